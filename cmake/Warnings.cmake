@@ -1,0 +1,6 @@
+# Warnings for the project's own targets; CI turns them into errors.
+option(VANTREL_WERROR "Treat warnings as errors" OFF)
+
+add_library(vantrel_warnings INTERFACE)
+target_compile_options(vantrel_warnings INTERFACE -Wall -Wextra -Wshadow
+  $<$<BOOL:${VANTREL_WERROR}>:-Werror>)

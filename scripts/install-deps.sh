@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the recorder and the tests need. Idempotent: only
+# missing packages are installed, and the package lists are refreshed once, only when needed.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config clang-format
+    libexpat1-dev zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libmodbus-dev socat
+    qt6-base-dev
+)
+if [[ "${1:-}" == "--tests" ]]; then
+    packages+=(chromium xvfb)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

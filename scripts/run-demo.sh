@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the recorder and runs it headless on the built-in demo unit.
+# The web UI is then on http://localhost:38080 (user "admin", password "tulvo").
+# Extra arguments go to vantreld, e.g. --data /tmp/vantrel-demo or --trace.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+scripts/build.sh release -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=OFF
+exec build/release/src/app/vantreld --html html "$@"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test:
+#   - all tests and the fuzz corpora under AddressSanitizer + UBSan (tree build/asan),
+#   - the threaded tests again under ThreadSanitizer (tree build/tsan),
+#   - the benchmarks are built (not run) in the release tree, so they cannot rot.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh --tests
+scripts/format-check.sh
+
+export VANTREL_WERROR=ON
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+jobs="$(nproc)"
+
+scripts/build.sh asan -DVANTREL_BUILD_BENCH=OFF
+ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+scripts/build.sh tsan -DVANTREL_BUILD_SHELL=OFF -DVANTREL_BUILD_BENCH=OFF
+ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threaded
+
+scripts/build.sh release -DVANTREL_BUILD_TESTS=OFF
