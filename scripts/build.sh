@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds one tree: scripts/build.sh <tree> [cmake options...]
-# Trees live in build/<tree>; the name picks the sanitizer: asan, tsan or anything else (none).
+# Trees live in build/<tree>; a name ending in "asan" or "tsan" picks that sanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tree="$1"
 shift
 case "$tree" in
-    asan) sanitize=address ;;
-    tsan) sanitize=thread ;;
+    *asan) sanitize=address ;;
+    *tsan) sanitize=thread ;;
     *) sanitize="" ;;
 esac
 
