@@ -8,3 +8,8 @@ elseif(VANTREL_SANITIZE STREQUAL "thread")
 elseif(NOT VANTREL_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VANTREL_SANITIZE must be empty, 'address' or 'thread'")
 endif()
+
+# Coverage instrumentation for every library a libFuzzer target links.
+if(VANTREL_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -11,7 +11,7 @@ packages=(
     qt6-base-dev
 )
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(chromium xvfb)
+    packages+=(chromium xvfb clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -2,6 +2,7 @@
 # Installs what is missing, builds and runs every test:
 #   - all tests and the fuzz corpora under AddressSanitizer + UBSan (tree build/asan),
 #   - the threaded tests again under ThreadSanitizer (tree build/tsan),
+#   - every fuzz target runs briefly under libFuzzer (clang, tree build/fuzz-asan),
 #   - the benchmarks are built (not run) in the release tree, so they cannot rot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,5 +22,7 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 scripts/build.sh tsan -DVANTREL_BUILD_SHELL=OFF -DVANTREL_BUILD_BENCH=OFF
 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threaded
+
+scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-10}"
 
 scripts/build.sh release -DVANTREL_BUILD_TESTS=OFF
