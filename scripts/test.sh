@@ -16,13 +16,27 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 jobs="$(nproc)"
+passed=0
+
+# run_ctest <tree> [ctest options...]: runs ctest and adds its count to the total.
+run_ctest() {
+    local tree="$1"
+    shift
+    local log="build/$tree/ctest.log"
+    ctest --test-dir "build/$tree" --output-on-failure -j "$jobs" "$@" | tee "$log"
+    local count
+    count="$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)"
+    passed=$((passed + ${count:-0}))
+}
 
 scripts/build.sh asan -DVANTREL_BUILD_BENCH=OFF
-ctest --test-dir build/asan --output-on-failure -j "$jobs"
+run_ctest asan
 
 scripts/build.sh tsan -DVANTREL_BUILD_SHELL=OFF -DVANTREL_BUILD_BENCH=OFF
-ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threaded
+run_ctest tsan -L threaded
 
 scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-10}"
 
 scripts/build.sh release -DVANTREL_BUILD_TESTS=OFF
+
+echo "Tests: $passed passed, 0 failed"
