@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "record/record_queue.h"
+#include "record/record_worker.h"
+
+namespace vantrel {
+
+class CRamfile;
+struct SampleEntry;
+
+using RecordWorkerList = std::vector<std::unique_ptr<CRecordWorker>>;
+
+// The record dispatcher: the engine thread queues raw samples with Enqueue, the record
+// thread turns each into a RecordData and hands it to the workers in list order.
+class CRecord {
+  public:
+    // Creates the standard workers (MakeRecordWorkers) and starts the record thread.
+    explicit CRecord(CRamfile& routes);
+    // Same with a given worker list (tests, tools).
+    CRecord(CRamfile& routes, RecordWorkerList workers);
+    CRecord(const CRecord&) = delete;
+    CRecord& operator=(const CRecord&) = delete;
+    // Stops the record thread (which calls OnStop of every worker), then destroys the
+    // workers in list order. Samples still queued are dropped.
+    virtual ~CRecord();
+
+    // Called by the engine thread. Beyond the queue's limit the oldest sample is dropped
+    // and "Record Overflow" is logged.
+    void Enqueue(SampleEntry* entry);
+
+    const RecordWorkerList& Workers() const { return workers_; }
+
+  private:
+    void RecordThread();
+
+    CRamfile& routes_;
+    std::atomic<int32_t> runState_{1};
+    CRecordQueue queue_;
+    RecordWorkerList workers_;
+    std::thread thread_;
+};
+
+// The workers every CRecord made by the engine owns, in the order they see each record
+// (trend worker, then report worker); each is attached to the route table by CRecord.
+RecordWorkerList MakeRecordWorkers();
+
+}  // namespace vantrel

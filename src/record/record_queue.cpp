@@ -1,0 +1,49 @@
+#include "record/record_queue.h"
+
+namespace vantrel {
+
+CRecordQueue::CRecordQueue(std::size_t capacity) : ring_(capacity > 0 ? capacity : 1, nullptr) {}
+
+SampleEntry* CRecordQueue::Push(SampleEntry* entry) {
+    SampleEntry* dropped = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (count_ == ring_.size()) {
+            dropped = ring_[head_];
+            head_ = (head_ + 1) % ring_.size();
+            --count_;
+        }
+        ring_[(head_ + count_) % ring_.size()] = entry;
+        ++count_;
+    }
+    arrived_.notify_one();
+    return dropped;
+}
+
+SampleEntry* CRecordQueue::Pop(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> guard(lock_);
+    if (count_ == 0 && !arrived_.wait_for(guard, timeout, [this] { return count_ > 0; })) {
+        return nullptr;
+    }
+    SampleEntry* entry = ring_[head_];
+    head_ = (head_ + 1) % ring_.size();
+    --count_;
+    return entry;
+}
+
+void CRecordQueue::Drain(std::vector<SampleEntry*>& out) {
+    out.clear();
+    std::lock_guard<std::mutex> guard(lock_);
+    while (count_ > 0) {
+        out.push_back(ring_[head_]);
+        head_ = (head_ + 1) % ring_.size();
+        --count_;
+    }
+}
+
+std::size_t CRecordQueue::Size() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return count_;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+namespace vantrel {
+
+struct SampleEntry;
+
+// Samples waiting for the record thread. Half the engine's sample ring, so a queued entry
+// is never overwritten before it is processed.
+inline constexpr std::size_t kRecordQueueLimit = 90000;
+
+// First-in first-out queue of sample pointers bounded at a fixed capacity; the storage is
+// allocated once, so pushing and popping never allocate.
+class CRecordQueue {
+  public:
+    explicit CRecordQueue(std::size_t capacity = kRecordQueueLimit);
+
+    // Appends entry. When the queue was full, the oldest entry is removed to make room and
+    // returned; otherwise nullptr.
+    SampleEntry* Push(SampleEntry* entry);
+    // Removes and returns the oldest entry, waiting up to timeout for one; nullptr if none.
+    SampleEntry* Pop(std::chrono::milliseconds timeout);
+    // Removes every entry, oldest first, into out (which is cleared first).
+    void Drain(std::vector<SampleEntry*>& out);
+    std::size_t Size() const;
+
+  private:
+    mutable std::mutex lock_;
+    std::condition_variable arrived_;
+    std::vector<SampleEntry*> ring_;
+    std::size_t head_ = 0;  // oldest entry
+    std::size_t count_ = 0;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,29 @@
+#pragma once
+
+namespace vantrel {
+
+class CRamfile;
+class RecordData;
+
+// Base of the record workers (trend, report). The record thread calls OnRecord once per
+// processed sample and OnStop once after its loop; the engine thread calls OnStart once
+// after its warm-up. The record passed to OnRecord is rewritten for the next sample: a
+// worker copies whatever it keeps beyond the call.
+class CRecordWorker {
+  public:
+    CRecordWorker() = default;
+    CRecordWorker(const CRecordWorker&) = delete;
+    CRecordWorker& operator=(const CRecordWorker&) = delete;
+
+    virtual ~CRecordWorker() = default;
+    virtual void OnRecord(const RecordData& /*record*/) {}
+    // Workers register their web routes here; the base keeps the route table.
+    virtual void Attach(CRamfile& routes) { routes_ = &routes; }
+    virtual void OnStart() {}
+    virtual void OnStop() {}
+
+  protected:
+    CRamfile* routes_ = nullptr;
+};
+
+}  // namespace vantrel
