@@ -1,0 +1,49 @@
+#include "storage/data_folder.h"
+
+#include <mutex>
+
+#include "storage/documents_folder.h"
+
+namespace vantrel {
+namespace {
+
+// Set once at start-up, but read from every thread afterwards.
+std::mutex folderMutex;
+std::string dataFolder;
+
+void Store(std::string folder) {
+    std::lock_guard lock(folderMutex);
+    dataFolder = std::move(folder);
+}
+
+}  // namespace
+
+void SetDataFolder(std::string_view path) {
+    if (!path.empty()) {
+        std::string folder(path);
+        if (folder.back() != kPathSeparator) {
+            folder += kPathSeparator;
+        }
+        Store(std::move(folder));
+        return;
+    }
+    std::string documents = DocumentsFolder();
+    documents += kPathSeparator;
+    Store(documents);
+    // MakeFolders works below the data folder, which for now is the documents folder.
+    std::string relative = MakeFolders(kMakerFolder, kProductFolder);
+    Store(documents + relative);
+}
+
+std::string DataFolder() {
+    std::lock_guard lock(folderMutex);
+    return dataFolder;
+}
+
+std::string DataPath(std::string_view name) {
+    std::string path = DataFolder();
+    path += name;
+    return path;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,117 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "storage/data_folder.h"
+
+namespace vantrel {
+namespace {
+
+bool IsValidUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        size_t extra = 0;
+        char32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            extra = 1;
+            code = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2;
+            code = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size()) {
+            return false;
+        }
+        for (size_t k = 1; k <= extra; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// A part that could lead the listing out of the data folder or to the wrong folder.
+bool IsUnsafePart(std::string_view part) {
+    return part.empty() || part == "." || part == ".." ||
+           part.find(kPathSeparator) != std::string_view::npos ||
+           part.find('\0') != std::string_view::npos;
+}
+
+bool IsFolder(int folderFd, const dirent& entry) {
+    if (entry.d_type == DT_DIR) {
+        return true;
+    }
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
+        return false;
+    }
+    struct stat info {};
+    return fstatat(folderFd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string MakeFolders(std::string_view p1, std::string_view p2, std::string_view p3,
+                        std::string_view p4) {
+    std::string relative;
+    const std::string base = DataFolder();
+    for (std::string_view part : {p1, p2, p3, p4}) {
+        if (part.empty()) {
+            break;
+        }
+        relative += part;
+        relative += kPathSeparator;
+        // An existing folder, or one that cannot be made, shows later when a file is opened.
+        mkdir((base + relative).c_str(), 0777);
+    }
+    return relative;
+}
+
+void ListFolder(const std::vector<std::string>& parts, std::vector<std::string>& dirs,
+                std::vector<std::string>& files) {
+    dirs.clear();
+    files.clear();
+    std::string path = DataFolder();
+    for (const std::string& part : parts) {
+        if (IsUnsafePart(part)) {
+            return;
+        }
+        path += part;
+        path += kPathSeparator;
+    }
+    DIR* folder = opendir(path.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    const int folderFd = dirfd(folder);
+    while (const dirent* entry = readdir(folder)) {
+        std::string_view name(entry->d_name);
+        // Hidden entries include "." and "..".
+        if (name.empty() || name.front() == '.') {
+            continue;
+        }
+        if (name.size() + 1 > kMaxListedNameBytes || !IsValidUtf8(name)) {
+            continue;
+        }
+        (IsFolder(folderFd, *entry) ? dirs : files).emplace_back(name);
+    }
+    closedir(folder);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,42 @@
+#include "storage/log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+
+#include "storage/data_folder.h"
+#include "storage/time_prefix.h"
+
+namespace vantrel {
+namespace {
+
+std::mutex logMutex;
+
+}  // namespace
+
+void Log(std::string_view message) {
+    std::lock_guard lock(logMutex);
+    std::string line = LocalTimePrefix();
+    line += message;
+    line += '\n';
+    // O_APPEND and one write per line keep lines whole even when another process appends too.
+    int fd = open(DataPath(kLogFileName).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return;
+    }
+    const char* next = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        ssize_t written = write(fd, next, left);
+        if (written <= 0) {
+            break;
+        }
+        next += written;
+        left -= static_cast<size_t>(written);
+    }
+    close(fd);
+}
+
+}  // namespace vantrel

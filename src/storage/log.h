@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace vantrel {
+
+inline constexpr std::string_view kLogFileName = "Log.txt";
+
+// Appends "yyyy/mm/dd hh:mm:ss " + message + "\n" (local time) to Log.txt in the data folder.
+// Safe from every thread; never fails towards the caller (a line that cannot be written is lost).
+void Log(std::string_view message);
+
+}  // namespace vantrel

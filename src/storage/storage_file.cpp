@@ -1,0 +1,151 @@
+#include "storage/storage_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "storage/data_folder.h"
+#include "storage/file_access.h"
+
+namespace vantrel {
+namespace {
+
+// Leaves room in a 255-byte file name for the temporary file's prefix and suffix.
+constexpr size_t kTempBaseBytes = 200;
+constexpr int kTempNameAttempts = 16;
+
+std::atomic<uint64_t> tempCounter{0};
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind(kPathSeparator);
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A hidden name in the target's folder, so the final rename never crosses file systems and
+// folder listings never show a file being written.
+std::string TempPathFor(const std::string& path) {
+    std::string folder = FolderOf(path);
+    std::string base = path.substr(folder.size(), kTempBaseBytes);
+    return folder + "." + base + ".tmp-" + std::to_string(getpid()) + "-" +
+           std::to_string(tempCounter.fetch_add(1));
+}
+
+int CreateTemp(const std::string& path, std::string& tempPath) {
+    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+        tempPath = TempPathFor(path);
+        int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Makes the rename itself survive a power loss.
+void SyncFolder(const std::string& path) {
+    std::string folder = FolderOf(path);
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+}  // namespace
+
+CStorage::~CStorage() {
+    Close();
+}
+
+bool CStorage::Open(std::string_view name, int32_t requested, bool absolute) {
+    Close();
+    path = ResolvePath(name, absolute);
+    int fd = -1;
+    if (requested == kWrite) {
+        fd = CreateTemp(path, tempPath);
+    } else {
+        tempPath.clear();
+        fd = OpenRegularForReading(path);
+    }
+    if (fd < 0) {
+        return false;
+    }
+    file = fdopen(fd, requested == kWrite ? "wb" : "rb");
+    if (file == nullptr) {
+        close(fd);
+        if (!tempPath.empty()) {
+            unlink(tempPath.c_str());
+        }
+        return false;
+    }
+    mode = requested == kWrite ? kWrite : kRead;
+    return true;
+}
+
+int64_t CStorage::Write(const void* data, int64_t count) {
+    if (mode != kWrite || count < 0) {
+        return -1;
+    }
+    if (count == 0) {
+        return 0;
+    }
+    if (std::fwrite(data, 1, static_cast<size_t>(count), file) != static_cast<size_t>(count)) {
+        Abandon();
+        return -1;
+    }
+    return count;
+}
+
+int64_t CStorage::Read(void* buffer, int64_t count) {
+    if (mode != kRead || count < 0) {
+        return -1;
+    }
+    if (count == 0) {
+        return 0;
+    }
+    size_t got = std::fread(buffer, 1, static_cast<size_t>(count), file);
+    if (got < static_cast<size_t>(count) && std::ferror(file)) {
+        Close();
+        return -1;
+    }
+    return static_cast<int64_t>(got);
+}
+
+void CStorage::Skip(int64_t count) {
+    if (mode == kRead && count > 0) {
+        fseeko(file, static_cast<off_t>(count), SEEK_CUR);
+    }
+}
+
+bool CStorage::Close() {
+    if (mode == kClosed) {
+        return true;
+    }
+    if (mode == kRead) {
+        std::fclose(file);
+        file = nullptr;
+        mode = kClosed;
+        return true;
+    }
+    bool durable = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    mode = kClosed;
+    if (!durable || !closed || rename(tempPath.c_str(), path.c_str()) != 0) {
+        unlink(tempPath.c_str());
+        return false;
+    }
+    SyncFolder(path);
+    return true;
+}
+
+void CStorage::Abandon() {
+    std::fclose(file);
+    file = nullptr;
+    mode = kClosed;
+    unlink(tempPath.c_str());
+}
+
+}  // namespace vantrel
