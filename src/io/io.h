@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "config/recorder_settings.h"
+
+namespace vantrel {
+
+// AI1..AI16 then DI1..DI2.
+inline constexpr int kFreshCount = kAiCount + kDiCount;
+
+// Operation codes of a request slot; the status codes share the field.
+inline constexpr int32_t kRequestRead = 1;
+inline constexpr int32_t kRequestWrite = 2;
+inline constexpr int32_t kRequestDone = 0;  // completed, or idle
+inline constexpr int32_t kRequestFailed = -1;
+
+// First register of a channel's AI offset/gain pair, and the distance between channels.
+inline constexpr int32_t kAdjustmentBaseRegister = 1004;
+inline constexpr int32_t kAdjustmentChannelStride = 10;
+
+// Data of one device request: what to write, or room for what is read (2 bytes per register,
+// Modbus byte order as the unit sends it). Shared between the requester and the unit thread,
+// so a request that the requester gave up on may still finish its transfer safely.
+using RequestBuffer = std::shared_ptr<std::vector<uint8_t>>;
+
+// One pending device request of a unit. The requester posts, polls Status and cancels; the
+// unit thread takes the request, performs the transfer and completes it. A completion that
+// arrives after a cancel (or after a newer request was posted) is ignored.
+class RequestSlot {
+  public:
+    struct Pending {
+        int32_t operation = 0;
+        int32_t address = 0;
+        int32_t count = 0;  // 16-bit registers
+        RequestBuffer buffer;
+        uint64_t ticket = 0;
+    };
+
+    // Requester: address, count and buffer first, the operation last.
+    void Post(int32_t operation, const RequestBuffer& buffer, int32_t address, int32_t count);
+    // kRequestRead/kRequestWrite while pending, kRequestDone, or kRequestFailed.
+    int32_t Status() const;
+    void Cancel();
+
+    // Unit thread: true with the request when a read or write is pending.
+    bool Take(Pending& out) const;
+    void Complete(const Pending& request, bool succeeded);
+
+  private:
+    mutable std::mutex lock_;
+    int32_t operation_ = kRequestDone;
+    int32_t address_ = 0;
+    int32_t count_ = 0;
+    RequestBuffer buffer_;
+    uint64_t ticket_ = 0;
+};
+
+// The engine's single view of the connected hardware. The engine thread reads the inputs once
+// per sample; the record thread writes the outputs through the object that produced a sample;
+// the settings dialogs issue device requests. The base class serves requests through its own
+// slot (which a unit thread of a derived class serves) and reports no inputs.
+class CIo {
+  public:
+    // Keeps its own copy of settings (the connection fields it was created with).
+    explicit CIo(const RecorderSettings& settings);
+    CIo(const CIo&) = delete;
+    CIo& operator=(const CIo&) = delete;
+    // Derived classes stop their unit threads here (through Stop).
+    virtual ~CIo();
+
+    // Latest values; fresh flags tell which readings are new since the previous call.
+    virtual void ReadInputs(std::span<uint8_t, kFreshCount> fresh, std::span<int16_t, kAiCount> ai,
+                            std::span<int16_t, kDiCount> di);
+    virtual void WriteOutputs(std::span<const int16_t, kDoCount> outputs);
+    // Whether a real unit serves AI channel 0..15.
+    virtual bool IsUnitPresent(int32_t channel);
+    // byteCount bytes of buffer from register address on (read: room for them).
+    virtual void RequestRegisters(int32_t operation, const RequestBuffer& buffer, int32_t address,
+                                  int32_t byteCount);
+    // The offset/gain register pair (4 bytes) of one AI channel.
+    virtual void RequestAdjustment(int32_t operation, int32_t channel, const RequestBuffer& buffer);
+    virtual int32_t RequestStatus(int32_t channel);
+    virtual void CancelRequest(int32_t channel);
+
+    // Stops the unit threads and releases ports and sockets; called when the engine replaces
+    // the object. The object stays valid for samples that still refer to it: afterwards
+    // ReadInputs delivers the last values and WriteOutputs has no effect on any unit.
+    // Must be idempotent; derived destructors call it.
+    virtual void Stop() {}
+
+    const RecorderSettings& Settings() const { return *settings_; }
+    // 1 when the connected unit accepts a wireless LAN configuration.
+    bool WirelessLanCapable() const { return wirelessLanCapable_; }
+
+  protected:
+    RequestSlot request_;
+    bool wirelessLanCapable_ = false;  // set once, before the object is handed out
+
+  private:
+    std::unique_ptr<const RecorderSettings> settings_;
+};
+
+}  // namespace vantrel
