@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "config/recorder_settings.h"
+
+namespace vantrel {
+
+inline constexpr std::string_view kConfigFileName = "config.xml";
+// Message the application shows (or prints and logs, headless) when config.xml was refused.
+inline constexpr std::string_view kConfigErrorMessage = "ERROR: config.xml";
+
+enum class ConfigLoadStatus {
+    Defaults,  // no config.xml, or an empty one: defaults in force
+    Loaded,    // config.xml read and accepted
+    Invalid,   // config.xml refused: defaults in force, the file kept as config.xml.bad
+};
+std::string_view to_string(ConfigLoadStatus status);
+
+struct ConfigLoadResult {
+    ConfigLoadStatus status = ConfigLoadStatus::Defaults;
+    std::string detail;  // why the file was refused (not meant for the error box)
+};
+
+// Holds the published settings record. Records live in a ring of four slots allocated once;
+// publishing moves an atomic pointer, so a published record stays unchanged and valid for four
+// further publications. Readers call Current() once per unit of work without a lock.
+class CConfigBase {
+  public:
+    static constexpr int kSlotCount = 4;
+
+    // Publishes the defaults (after the machine fix-up) so Current() is never null.
+    CConfigBase();
+    CConfigBase(const CConfigBase&) = delete;
+    CConfigBase& operator=(const CConfigBase&) = delete;
+
+    // Reads config.xml from the data folder and publishes the result. An invalid file yields the
+    // defaults and status Invalid; the caller shows kConfigErrorMessage.
+    ConfigLoadResult Load();
+
+    // Stamps the edited record (check values, machine fix-up), writes config.xml atomically and
+    // publishes a copy. A failed write keeps the current record and returns false.
+    bool Save(RecorderSettings& edited);
+
+    const RecorderSettings* Current() const { return current_.load(std::memory_order_acquire); }
+
+  private:
+    RecorderSettings& NextSlot();
+    void Publish(const RecorderSettings& slot);
+
+    std::unique_ptr<std::array<RecorderSettings, kSlotCount>> slots_;
+    int lastSlot_ = 0;
+    std::mutex writeMutex_;  // one writer at a time
+    std::atomic<const RecorderSettings*> current_{nullptr};
+};
+
+}  // namespace vantrel
