@@ -3,10 +3,13 @@
 #include <chrono>
 #include <utility>
 
+#include "engine/sample_entry.h"
+#include "storage/log.h"
+
 namespace vantrel {
 
 namespace {
-// Idle poll of the record thread when the queue is empty.
+// Idle poll of the record thread while the queue is empty.
 constexpr std::chrono::milliseconds kIdlePoll{10};
 }  // namespace
 
@@ -31,21 +34,30 @@ CRecord::~CRecord() {
 }
 
 void CRecord::Enqueue(SampleEntry* entry) {
-    queue_.Push(entry);
+    if (queue_.Push(entry) != nullptr) {
+        Log("Record Overflow");
+    }
 }
 
 void CRecord::RecordThread() {
+    // The first sample only tells the settings the OI states start from. A stop before any
+    // sample arrived must still end the thread.
+    SampleEntry* first = nullptr;
+    while (first == nullptr && runState_.load() != 0) {
+        first = queue_.Pop(kIdlePoll);
+    }
+    if (first != nullptr) {
+        processor_.Initialise(*first);
+    }
     while (runState_.load() != 0) {
-        queue_.Pop(kIdlePoll);
+        if (SampleEntry* entry = queue_.Pop(kIdlePoll)) {
+            processor_.Process(*entry, workers_);
+        }
     }
     for (auto& worker : workers_) {
         worker->OnStop();
     }
     runState_.store(-1);
-}
-
-RecordWorkerList MakeRecordWorkers() {
-    return {};
 }
 
 }  // namespace vantrel

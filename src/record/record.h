@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "record/channel_processor.h"
 #include "record/record_queue.h"
 #include "record/record_worker.h"
 
@@ -13,8 +14,6 @@ namespace vantrel {
 
 class CRamfile;
 struct SampleEntry;
-
-using RecordWorkerList = std::vector<std::unique_ptr<CRecordWorker>>;
 
 // The record dispatcher: the engine thread queues raw samples with Enqueue, the record
 // thread turns each into a RecordData and hands it to the workers in list order.
@@ -35,6 +34,8 @@ class CRecord {
     void Enqueue(SampleEntry* entry);
 
     const RecordWorkerList& Workers() const { return workers_; }
+    // Samples waiting for the record thread.
+    std::size_t Queued() const { return queue_.Size(); }
 
   private:
     void RecordThread();
@@ -42,6 +43,7 @@ class CRecord {
     CRamfile& routes_;
     std::atomic<int32_t> runState_{1};
     CRecordQueue queue_;
+    CChannelProcessor processor_;  // touched by the record thread only
     RecordWorkerList workers_;
     std::thread thread_;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 namespace vantrel {
 
 class CRamfile;
@@ -25,5 +28,8 @@ class CRecordWorker {
   protected:
     CRamfile* routes_ = nullptr;
 };
+
+// Workers in the order they see each record.
+using RecordWorkerList = std::vector<std::unique_ptr<CRecordWorker>>;
 
 }  // namespace vantrel
