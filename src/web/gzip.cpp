@@ -1,0 +1,34 @@
+#include "web/gzip.h"
+
+#include <zlib.h>
+
+namespace vantrel {
+
+namespace {
+
+constexpr int kLevel = 1;
+constexpr int kGzipWindowBits = 15 + 16;  // 32 KiB window with the gzip wrapper
+constexpr int kMemoryLevel = 8;
+
+}  // namespace
+
+int32_t GzipCompress(char* output, int32_t& outputLength, const char* input, int32_t inputLength) {
+    z_stream stream{};
+    int result = deflateInit2(&stream, kLevel, Z_DEFLATED, kGzipWindowBits, kMemoryLevel,
+                              Z_DEFAULT_STRATEGY);
+    if (result != Z_OK)
+        return result;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input));
+    stream.avail_in = static_cast<uInt>(inputLength);
+    stream.next_out = reinterpret_cast<Bytef*>(output);
+    stream.avail_out = static_cast<uInt>(outputLength);
+    result = deflate(&stream, Z_FINISH);
+    if (result == Z_STREAM_END) {
+        outputLength = static_cast<int32_t>(stream.total_out);
+        return deflateEnd(&stream);
+    }
+    deflateEnd(&stream);
+    return result == Z_OK ? Z_BUF_ERROR : result;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,115 @@
+#include "web/http_response.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace vantrel {
+
+namespace {
+
+struct ContentType {
+    const char* patterns[2];
+    const char* type;
+    bool namesFile;  // the lower-case path follows the type as a Content-Disposition file name
+    const char* dotType = nullptr;  // type without disposition for a path beginning with "."
+};
+
+// Tested in this order; the first pattern found anywhere in the path wins.
+constexpr ContentType kContentTypes[] = {
+    {{".jpg", ".jpeg"}, "image/jpeg", false},
+    {{".png", nullptr}, "image/png", false},
+    {{".ico", nullptr}, "image/vnd.microsoft.icon", false},
+    {{".htm", ".html"}, "text/html\r\nContent-Disposition: inline; filename=", true, "text/html"},
+    {{".txt", nullptr}, "text/plain", false},
+    {{".crt", ".der"},
+     "application/x-x509-ca-cert\r\nContent-Disposition: attachment; filename=",
+     true},
+    {{".json", nullptr}, "application/json; charset=utf-8", false},
+    {{".js", nullptr}, "text/javascript; charset=utf-8", false},
+    {{".css", nullptr}, "text/css", false},
+    {{".csv", nullptr}, "application/x-csv\r\nContent-Disposition: attachment; filename=", true},
+    {{".class", ".jar"}, "application/java-vm", false},
+    {{".xml", nullptr}, "text/xml", false},
+    {{".pdf", nullptr}, "application/pdf", false},
+    {{".gif", nullptr}, "image/gif", false},
+    {{".mp3", nullptr}, "audio/mpeg", false},
+    {{".mp4", nullptr}, "audio/mp4", false},
+    {{".mpeg", ".mpg"}, "video/mpeg", false},
+};
+constexpr ContentType kDefaultType{
+    {nullptr, nullptr},
+    "application/octet-stream\r\nContent-Disposition: attachment; filename=",
+    true};
+
+// Type text and file-name part for a lower-case path.
+void FindContentType(const char* lowerPath, const char*& type, const char*& fileName) {
+    for (const ContentType& entry : kContentTypes) {
+        for (const char* pattern : entry.patterns) {
+            if (pattern == nullptr || std::strstr(lowerPath, pattern) == nullptr)
+                continue;
+            if (entry.dotType != nullptr && lowerPath[0] == '.') {
+                type = entry.dotType;
+                fileName = "";
+                return;
+            }
+            type = entry.type;
+            fileName = entry.namesFile ? lowerPath : "";
+            return;
+        }
+    }
+    type = kDefaultType.type;
+    fileName = lowerPath;
+}
+
+int32_t Clamp(int written, std::span<char> text) {
+    if (written < 0)
+        return 0;
+    const auto limit = static_cast<int>(text.size()) - 1;
+    return written > limit ? limit : written;
+}
+
+}  // namespace
+
+int32_t BuildResponseHeader(std::span<char> text, const char* lowerPath, int32_t length,
+                            const char* lastModified, bool compressed, bool keepAlive) {
+    const char* type = nullptr;
+    const char* fileName = nullptr;
+    FindContentType(lowerPath, type, fileName);
+    const char* connection = keepAlive ? "" : "Connection: close\r\n";
+    char cache[128];
+    if (lastModified != nullptr) {
+        std::snprintf(cache, sizeof cache, "Cache-Control: no-cache\r\nLast-Modified: %s",
+                      lastModified);
+    } else {
+        std::snprintf(cache, sizeof cache, "Cache-Control: no-store");
+    }
+    int written = 0;
+    if (length == 0) {
+        written = std::snprintf(
+            text.data(), text.size(),
+            "HTTP/1.1 200\r\n%sContent-Type: %s%s\r\nContent-Length: 0\r\nCache-Control: "
+            "no-store\r\n\r\n",
+            connection, type, fileName);
+    } else if (compressed) {
+        written = std::snprintf(text.data(), text.size(),
+                                "HTTP/1.1 200\r\n%sContent-Encoding: gzip\r\nContent-Type: "
+                                "%s%s\r\nContent-Length: %d\r\n%s\r\n\r\n",
+                                connection, type, fileName, length, cache);
+    } else {
+        written = std::snprintf(text.data(), text.size(),
+                                "HTTP/1.1 200\r\n%sContent-Type: %s%s\r\nContent-Length: %d\r\n%s"
+                                "\r\n\r\n",
+                                connection, type, fileName, length, cache);
+    }
+    return Clamp(written, text);
+}
+
+int32_t BuildStatusResponse(std::span<char> text, int32_t code) {
+    const char* rest = code == 401 ? "WWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: "
+                                     "text/html\r\n\r\n<HTML><BODY>Authorization Required\r\n"
+                                     "</BODY></HTML>\r\n"
+                                   : "\r\n";
+    return Clamp(std::snprintf(text.data(), text.size(), "HTTP/1.0 %d\r\n%s", code, rest), text);
+}
+
+}  // namespace vantrel

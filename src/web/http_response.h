@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace vantrel {
+
+// Capacity of the text of one response header or whole status response.
+inline constexpr int32_t kHeaderTextSize = 4100;
+
+// The header of a 200 answer to GET or HEAD. lowerPath picks the content type (first match in
+// a fixed table, tested as "contains", so the query string counts); lastModified may be null.
+// Returns the header length (without the terminating zero written after it).
+int32_t BuildResponseHeader(std::span<char> text, const char* lowerPath, int32_t length,
+                            const char* lastModified, bool compressed, bool keepAlive);
+
+// Every answer other than a 200 to GET or HEAD: "HTTP/1.0 <code>" and, for 401, the Basic
+// challenge. Returns the length.
+int32_t BuildStatusResponse(std::span<char> text, int32_t code);
+
+}  // namespace vantrel

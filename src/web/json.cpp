@@ -1,0 +1,205 @@
+#include "web/json.h"
+
+#include <charconv>
+
+namespace vantrel {
+
+namespace {
+
+constexpr int32_t kNumberText = 64;  // room for any int64 or a fixed double up to +-1e20
+
+char EscapeLetter(unsigned char c) {
+    switch (c) {
+        case '"':
+            return '"';
+        case '\\':
+            return '\\';
+        case '/':
+            return '/';
+        case '\b':
+            return 'b';
+        case '\f':
+            return 'f';
+        case '\n':
+            return 'n';
+        case '\r':
+            return 'r';
+        case '\t':
+            return 't';
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void CJson::Put(std::string_view text) {
+    if (overflowed || static_cast<int64_t>(length) + static_cast<int64_t>(text.size()) >
+                          static_cast<int64_t>(capacity)) {
+        overflowed = true;
+        return;
+    }
+    text.copy(buffer + length, text.size());
+    length += static_cast<int32_t>(text.size());
+}
+
+void CJson::PutName(std::string_view name, std::string_view opener) {
+    Put("\"");
+    Put(name);
+    Put("\":");
+    Put(opener);
+}
+
+void CJson::PutEscaped(std::string_view text) {
+    // Escapes are written in runs between special bytes so plain text is copied in one go.
+    size_t runStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const char letter = EscapeLetter(c);
+        if (letter == 0 && c >= 0x20)
+            continue;
+        Put(text.substr(runStart, i - runStart));
+        runStart = i + 1;
+        if (letter != 0) {
+            const char pair[2] = {'\\', letter};
+            Put(std::string_view(pair, 2));
+        } else {
+            // Other control characters are not allowed raw inside a JSON string.
+            static constexpr char kHex[] = "0123456789abcdef";
+            const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+            Put(std::string_view(escape, 6));
+        }
+    }
+    Put(text.substr(runStart));
+}
+
+void CJson::PutInt(int64_t value) {
+    char text[kNumberText];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    Put(std::string_view(text, result.ptr));
+}
+
+void CJson::PutFixed(double value, int32_t places) {
+    // std::to_chars is locale-independent: the decimal separator stays a full stop even when
+    // the desktop shell switched the process to a locale with a decimal comma.
+    char text[kNumberText];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places);
+    if (result.ec != std::errc()) {
+        overflowed = true;
+        return;
+    }
+    Put(std::string_view(text, result.ptr));
+}
+
+void CJson::Close(char closer, bool comma) {
+    if (length > 0 && !overflowed && buffer[length - 1] == ',')
+        --length;
+    const char text[2] = {closer, ','};
+    Put(std::string_view(text, comma ? 2 : 1));
+}
+
+void CJson::Begin() {
+    length = 0;
+    overflowed = false;
+    Put("{");
+}
+
+void CJson::OpenObject(std::string_view name) {
+    PutName(name, "{");
+}
+
+void CJson::OpenArray(std::string_view name) {
+    PutName(name, "[");
+}
+
+void CJson::OpenElement() {
+    Put("{");
+}
+
+void CJson::AddInt(std::string_view name, int32_t value) {
+    PutName(name, "");
+    PutInt(value);
+    Put(",");
+}
+
+void CJson::AddUInt(std::string_view name, uint32_t value) {
+    PutName(name, "");
+    PutInt(value);
+    Put(",");
+}
+
+void CJson::AddReal(std::string_view name, double value) {
+    PutName(name, "");
+    PutFixed(value, 3);
+    Put(",");
+}
+
+void CJson::AddString(std::string_view name, std::string_view text) {
+    PutName(name, "\"");
+    PutEscaped(text);
+    Put("\",");
+}
+
+void CJson::AddColor(std::string_view name, uint32_t colour) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    char text[6];
+    for (int32_t i = 0; i < 6; ++i)
+        text[i] = kHex[(colour >> (20 - 4 * i)) & 0xF];
+    PutName(name, "\"#");
+    Put(std::string_view(text, 6));
+    Put("\",");
+}
+
+void CJson::AddIntText(std::string_view name, int32_t value) {
+    PutName(name, "\"");
+    PutInt(value);
+    Put("\",");
+}
+
+void CJson::AddFixedText(std::string_view name, double value, int32_t places) {
+    PutName(name, "\"");
+    PutFixed(value, ((places % 4) + 4) % 4);
+    Put("\",");
+}
+
+void CJson::AddElement(std::string_view text) {
+    Put("\"");
+    PutEscaped(text);
+    Put("\",");
+}
+
+void CJson::AddIntElement(int32_t value) {
+    PutInt(value);
+    Put(",");
+}
+
+void CJson::AddUIntElement(uint32_t value) {
+    PutInt(value);
+    Put(",");
+}
+
+void CJson::AddRealElement(double value) {
+    PutFixed(value, 3);
+    Put(",");
+}
+
+void CJson::CloseObject() {
+    Close('}', true);
+}
+
+void CJson::CloseArray() {
+    Close(']', true);
+}
+
+int32_t CJson::End() {
+    Close('}', false);
+    if (length < capacity) {
+        buffer[length] = 0;
+    } else {
+        overflowed = true;
+    }
+    return overflowed ? -1 : length;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,73 @@
+#include "web/ramfile.h"
+
+namespace vantrel {
+
+namespace {
+
+// A "?" this close to the start cannot end a path such as "/a.json", so the request is then
+// matched whole.
+constexpr size_t kFirstQueryIndex = 3;
+
+std::string_view MatchKey(const char* request) {
+    const std::string_view whole(request);
+    const size_t query = whole.find('?');
+    if (query == std::string_view::npos || query < kFirstQueryIndex)
+        return whole;
+    return whole.substr(0, query);
+}
+
+}  // namespace
+
+void CRamfile::Add(FileList& files, std::string_view path, void* owner, RamfileHandler handler) {
+    for (auto& file : files) {
+        if (file->path == path) {
+            file->owner = owner;
+            file->handler = handler;
+            return;
+        }
+    }
+    files.push_back(std::make_unique<VirtualFile>(VirtualFile{std::string(path), owner, handler}));
+}
+
+int32_t CRamfile::IndexOf(const FileList& files, const char* request) {
+    const std::string_view key = MatchKey(request);
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i]->path == key)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+int32_t CRamfile::Call(const FileList& files, const char* request, char* buffer, int32_t capacity) {
+    std::lock_guard guard(lock);
+    const int32_t index = IndexOf(files, request);
+    if (index < 0)
+        return 0;
+    const VirtualFile& file = *files[static_cast<size_t>(index)];
+    return file.handler(request, buffer, capacity, file.owner);
+}
+
+void CRamfile::AddGet(std::string_view path, void* owner, RamfileHandler handler) {
+    std::lock_guard guard(lock);
+    Add(getFiles, path, owner, handler);
+}
+
+void CRamfile::AddPost(std::string_view path, void* owner, RamfileHandler handler) {
+    std::lock_guard guard(lock);
+    Add(postFiles, path, owner, handler);
+}
+
+int32_t CRamfile::Find(const char* request) {
+    std::lock_guard guard(lock);
+    return IndexOf(getFiles, request);
+}
+
+int32_t CRamfile::Get(const char* request, char* buffer, int32_t capacity) {
+    return Call(getFiles, request, buffer, capacity);
+}
+
+int32_t CRamfile::Post(const char* request, char* body, int32_t length) {
+    return Call(postFiles, request, body, length);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,314 @@
+#include "web/web.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "config/config_base.h"
+#include "storage/log.h"
+#include "web/basic_auth.h"
+#include "web/ramfile.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr int kIoWaitMs = 1000;  // longest wait for a socket to become readable or writable
+constexpr int kListenBacklog = 1;
+constexpr int32_t kRestartPause = 1000;
+constexpr int32_t kStopPollWait = 100;
+
+// Waits for one readiness event; >0 ready, 0 time-out, -1 failure. Interrupted waits retry.
+int WaitFor(int32_t socket, short events) {
+    pollfd entry{socket, events, 0};
+    for (;;) {
+        const int result = poll(&entry, 1, kIoWaitMs);
+        if (result < 0 && errno == EINTR)
+            continue;
+        return result < 0 ? -1 : result;
+    }
+}
+
+std::string WithSeparator(std::string folder) {
+    if (!folder.empty() && folder.back() != '/')
+        folder.push_back('/');
+    return folder;
+}
+
+bool IsTransientAcceptError(int error) {
+    // A connection reset before it was accepted, or a momentary lack of descriptors, must not
+    // end the listener; the next poll tries again.
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED ||
+           error == EPROTO || error == EMFILE || error == ENFILE || error == ENOBUFS ||
+           error == ENOMEM || error == EPERM;
+}
+
+void SetOption(int32_t socket, int level, int name) {
+    const int on = 1;
+    setsockopt(socket, level, name, &on, sizeof on);
+}
+
+}  // namespace
+
+CWeb::CWeb(CRamfile& routes, CConfigBase& settings, WebOptions options)
+    : files(WithSeparator(options.htmlFolder.empty() ? StaticFiles::ChooseFolder()
+                                                     : options.htmlFolder)),
+      bindAddress(options.bindAddress),
+      virtualFiles(routes),
+      config(settings) {}
+
+CWeb::~CWeb() {
+    if (restartThread.joinable())
+        restartThread.join();
+    Stop();
+    if (serverThread.joinable())
+        serverThread.join();
+    for (std::thread& thread : connectionThreads) {
+        if (thread.joinable())
+            thread.join();
+    }
+}
+
+int32_t CWeb::ConfiguredPort() const {
+    return static_cast<int32_t>(config.Current()->CFG_WEB.PORT);
+}
+
+void CWeb::Start() {
+    port = ConfiguredPort();
+    stopRequested = false;
+    running = true;
+    StartServerThread();
+}
+
+void CWeb::Stop() {
+    stopRequested = true;
+    while (running)
+        Wait(kStopPollWait);
+}
+
+void CWeb::RestartServer() {
+    Stop();
+    port = ConfiguredPort();
+    stopRequested = false;
+    running = true;
+    StartServerThread();
+    Wait(kRestartPause);
+    restartInProgress = 0;
+}
+
+void CWeb::StartRestartThread() {
+    if (restartThread.joinable())
+        restartThread.join();
+    restartThread = std::thread([this] { RestartServer(); });
+}
+
+void CWeb::SetErrorSink(std::function<void(std::string_view)> sink) {
+    std::lock_guard guard(sinkLock);
+    errorSink = std::move(sink);
+}
+
+void CWeb::ShowError(std::string_view message) {
+    std::lock_guard guard(sinkLock);
+    if (errorSink) {
+        errorSink(message);
+        return;
+    }
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    Log(message);
+}
+
+void CWeb::Wait(int32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+char* CWeb::Allocate(int64_t size) {
+    if (size <= 0)
+        return nullptr;
+    return static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+}
+
+void CWeb::Release(char* buffer) {
+    std::free(buffer);
+}
+
+int32_t CWeb::Receive(int32_t socket, char* buffer, int32_t capacity) {
+    const int ready = WaitFor(socket, POLLIN);
+    if (ready <= 0)
+        return ready;
+    for (;;) {
+        const ssize_t count = recv(socket, buffer, static_cast<size_t>(capacity), 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        return static_cast<int32_t>(count);
+    }
+}
+
+int32_t CWeb::Send(int32_t socket, const char* data, int32_t length) {
+    const int ready = WaitFor(socket, POLLOUT);
+    if (ready <= 0)
+        return ready;
+    for (;;) {
+        const ssize_t count = send(socket, data, static_cast<size_t>(length), MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        return static_cast<int32_t>(count);
+    }
+}
+
+int32_t CWeb::SendPair(int32_t socket, const char* first, int32_t firstLength, const char* second,
+                       int32_t secondLength) {
+    const int ready = WaitFor(socket, POLLOUT);
+    if (ready <= 0)
+        return ready;
+    // Header and body in one write: two writes on a kept-alive connection meet Nagle's
+    // algorithm and the peer's delayed acknowledgement and stall each answer by about 40 ms.
+    iovec pieces[2] = {{const_cast<char*>(first), static_cast<size_t>(firstLength)},
+                       {const_cast<char*>(second), static_cast<size_t>(secondLength)}};
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = secondLength > 0 ? 2 : 1;
+    for (;;) {
+        const ssize_t count = sendmsg(socket, &message, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        return static_cast<int32_t>(count);
+    }
+}
+
+bool CWeb::OpenListener(int32_t listenPort, int32_t& socket) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0) {
+        ShowError(kSocketErrorMessage);
+        return false;
+    }
+    // Lets a restarted program bind while connections of its predecessor sit in TIME_WAIT;
+    // on Linux it does not let two listeners share the port.
+    SetOption(listener, SOL_SOCKET, SO_REUSEADDR);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(listenPort));
+    if (inet_pton(AF_INET, bindAddress.c_str(), &address.sin_addr) != 1 || listenPort < 0 ||
+        listenPort > 65535 ||
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(listener);
+        ShowError(kPortErrorMessage);
+        return false;
+    }
+    if (listen(listener, kListenBacklog) != 0) {
+        close(listener);
+        ShowError(kListenErrorMessage);
+        return false;
+    }
+    sockaddr_in bound{};
+    socklen_t boundLength = sizeof bound;
+    if (getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &boundLength) == 0) {
+        boundPort = ntohs(bound.sin_port);
+    }
+    socket = listener;
+    return true;
+}
+
+int32_t CWeb::AcceptClient(int32_t listener, int32_t& socket) {
+    const int ready = WaitFor(listener, POLLIN);
+    if (ready == 0)
+        return 0;
+    if (ready > 0) {
+        const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0) {
+            SetOption(client, SOL_SOCKET, SO_KEEPALIVE);
+            SetOption(client, IPPROTO_TCP, TCP_NODELAY);
+            socket = client;
+            return 1;
+        }
+        if (IsTransientAcceptError(errno))
+            return 0;
+    }
+    const int error = errno;
+    close(listener);
+    boundPort = 0;
+    ShowError(std::string(kAcceptErrorMessage) + " " + std::to_string(error));
+    return -1;
+}
+
+void CWeb::StartServerThread() {
+    if (serverThread.joinable())
+        serverThread.join();
+    serverThread = std::thread([this] { RunServer(); });
+}
+
+void CWeb::StartConnectionThread(ConnectionSlot& slot) {
+    std::thread& thread = connectionThreads[static_cast<size_t>(slot.index)];
+    // The previous connection of this slot gave the slot back as its last act.
+    if (thread.joinable())
+        thread.join();
+    thread = std::thread([this, &slot] { RunConnection(slot); });
+}
+
+void CWeb::CloseSocket(int32_t socket) {
+    close(socket);
+}
+
+int32_t CWeb::Authenticate(std::string_view user, std::string_view password, const char*) {
+    const WebSettings& web = config.Current()->CFG_WEB;
+    // Both comparisons always run, so the time does not tell which of the two failed.
+    const bool userMatches = EqualsInConstantTime(user, web.LOGIN);
+    const bool passwordMatches = EqualsInConstantTime(password, web.PASSWORD);
+    return (userMatches & passwordMatches) ? 1 : 0;
+}
+
+int32_t CWeb::GetFileSize(const char* path) {
+    return files.Size(path);
+}
+
+void CWeb::GetFileTime(const char* path, HttpDate& date) {
+    if (!files.Time(path, date))
+        date = kFallbackHttpDate;
+}
+
+int32_t CWeb::ReadFile(const char* path, char* buffer, int32_t capacity) {
+    return files.Read(path, buffer, capacity);
+}
+
+int32_t CWeb::FindVirtualFile(const char* path) {
+    return virtualFiles.Find(path);
+}
+
+int32_t CWeb::PostVirtualFile(const char* path, char* body, int32_t length) {
+    return virtualFiles.Post(path, body, length);
+}
+
+int32_t CWeb::GetVirtualFile(const char* path, char* buffer, int32_t capacity) {
+    return virtualFiles.Get(path, buffer, capacity);
+}
+
+ConnectionSlot* CWeb::TakeSlot() {
+    std::lock_guard guard(poolLock);
+    return CWebServer::TakeSlot();
+}
+
+void CWeb::ReturnSlot(ConnectionSlot* slot) {
+    std::lock_guard guard(poolLock);
+    CWebServer::ReturnSlot(slot);
+}
+
+int32_t CWeb::FreeSlotCount() {
+    std::lock_guard guard(poolLock);
+    return CWebServer::FreeSlotCount();
+}
+
+int32_t CWeb::Compress(char* output, int32_t& outputLength, const char* input,
+                       int32_t inputLength) {
+    std::lock_guard guard(compressionLock);
+    return CWebServer::Compress(output, outputLength, input, inputLength);
+}
+
+}  // namespace vantrel

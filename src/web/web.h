@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "web/static_files.h"
+#include "web/web_server.h"
+
+namespace vantrel {
+
+class CConfigBase;
+class CRamfile;
+
+// Listener and accept failures (their texts are fixed); the server thread waits for the sink.
+inline constexpr std::string_view kSocketErrorMessage = "HTTP Socket Error";
+inline constexpr std::string_view kPortErrorMessage = "HTTP Port Error";
+inline constexpr std::string_view kListenErrorMessage = "HTTP Socket Listen Error";
+inline constexpr std::string_view kAcceptErrorMessage = "HTTP Socket Accept Error";
+
+struct WebOptions {
+    // Folder of the browser application; empty chooses "html/" or "../html/".
+    std::string htmlFolder;
+    // Address to listen on (IPv4 text); tests listen on loopback only.
+    std::string bindAddress = "0.0.0.0";
+};
+
+// The HTTP server bound to POSIX sockets, the html folder, the virtual-file table, the web
+// settings (port, login, password) and zlib.
+//
+// Engine use: Start() (or set port, clear stopRequested, set running, StartServerThread());
+// when the configured port differs from port and restartInProgress is 0, set it to 1 and call
+// StartRestartThread(); at shutdown Stop(), then destroy. Destruction stops and joins all
+// threads itself if the owner did not.
+class CWeb : public CWebServer {
+  public:
+    CWeb(CRamfile& routes, CConfigBase& settings, WebOptions options = {});
+    ~CWeb() override;
+
+    std::atomic<int32_t> restartInProgress{0};
+
+    void Start();
+    void Stop();
+    // A restart thread's body: stop, take the configured port, start, pause 1 s, then clear
+    // restartInProgress.
+    void RestartServer();
+    // Runs RestartServer on a thread the server owns (joined on destruction).
+    void StartRestartThread();
+
+    // The port the listener is bound to (differs from port when port is 0); 0 when not bound.
+    int32_t BoundPort() const { return boundPort.load(); }
+    const std::string& HtmlFolder() const { return files.Folder(); }
+
+    // Where listener and accept failures go; by default standard error and the log.
+    void SetErrorSink(std::function<void(std::string_view)> sink);
+
+    void Wait(int32_t milliseconds) override;
+    char* Allocate(int64_t size) override;
+    void Release(char* buffer) override;
+    int32_t Receive(int32_t socket, char* buffer, int32_t capacity) override;
+    int32_t Send(int32_t socket, const char* data, int32_t length) override;
+    int32_t SendPair(int32_t socket, const char* first, int32_t firstLength, const char* second,
+                     int32_t secondLength) override;
+    bool OpenListener(int32_t listenPort, int32_t& socket) override;
+    int32_t AcceptClient(int32_t listener, int32_t& socket) override;
+    void StartServerThread() override;
+    void StartConnectionThread(ConnectionSlot& slot) override;
+    void CloseSocket(int32_t socket) override;
+    int32_t Authenticate(std::string_view user, std::string_view password,
+                         const char* path) override;
+    int32_t GetFileSize(const char* path) override;
+    void GetFileTime(const char* path, HttpDate& date) override;
+    int32_t ReadFile(const char* path, char* buffer, int32_t capacity) override;
+    int32_t FindVirtualFile(const char* path) override;
+    int32_t PostVirtualFile(const char* path, char* body, int32_t length) override;
+    int32_t GetVirtualFile(const char* path, char* buffer, int32_t capacity) override;
+    ConnectionSlot* TakeSlot() override;
+    void ReturnSlot(ConnectionSlot* slot) override;
+    int32_t FreeSlotCount() override;
+    int32_t Compress(char* output, int32_t& outputLength, const char* input,
+                     int32_t inputLength) override;
+
+  private:
+    void ShowError(std::string_view message);
+    int32_t ConfiguredPort() const;
+
+    std::mutex poolLock;
+    std::mutex compressionLock;
+    const StaticFiles files;
+    const std::string bindAddress;
+    CRamfile& virtualFiles;
+    CConfigBase& config;
+    std::atomic<int32_t> boundPort{0};
+    std::mutex sinkLock;
+    std::function<void(std::string_view)> errorSink;
+    std::thread serverThread;
+    std::thread restartThread;
+    std::array<std::thread, kSlotCount> connectionThreads;
+};
+
+}  // namespace vantrel

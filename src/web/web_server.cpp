@@ -1,0 +1,433 @@
+#include "web/web_server.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+#include "web/basic_auth.h"
+#include "web/gzip.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::string_view kIndexPath = "/index.html";
+constexpr int32_t kBodySlack = 32;  // extra bytes allocated after a response body
+constexpr int32_t kPostSlack = 64;  // extra bytes allocated after a request body
+constexpr int32_t kModifiedSinceLength = 29;
+constexpr int32_t kServerIdleWait = 1000;
+constexpr int32_t kAcceptRetryWait = 10;
+constexpr int32_t kStopPollWait = 100;
+
+constexpr std::string_view kContentLength = "Content-Length:";
+constexpr std::string_view kAuthorization = "Authorization: Basic ";
+constexpr std::string_view kModifiedSince = "If-Modified-Since: ";
+
+// Types offered Last-Modified and 304: the browser application's own pages, scripts, styles
+// and pictures.
+constexpr const char* kConditionalTypes[] = {".htm", ".html", ".js", ".css",
+                                             ".jpg", ".jpeg", ".png"};
+constexpr const char* kCompressedTypes[] = {".htm", ".html", ".json", ".js", ".xml"};
+
+enum class Method { kGet, kHead, kPost };
+
+template <size_t N>
+bool ContainsAny(const char* text, const char* const (&patterns)[N]) {
+    for (const char* pattern : patterns) {
+        if (std::strstr(text, pattern) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+bool StartsWith(const char* line, std::string_view prefix) {
+    return std::strncmp(line, prefix.data(), prefix.size()) == 0;
+}
+
+// Decimal with optional leading white space and sign; no digits read as 0; values too large
+// for 64 bits read as the largest value (and so are refused as too long).
+int64_t ParseLength(const char* text) {
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (*text == '+')
+        ++text;
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text, text + std::strlen(text), value);
+    if (error == std::errc::result_out_of_range) {
+        return *text == '-' ? std::numeric_limits<int64_t>::min()
+                            : std::numeric_limits<int64_t>::max();
+    }
+    return error == std::errc() ? value : 0;
+}
+
+struct RequestHead {
+    int64_t contentLength = 0;
+    char modifiedSince[kModifiedSinceLength + 1] = {};
+};
+
+}  // namespace
+
+void SetPath(FileName& name, std::string_view path, const char* fallback) {
+    if (fallback != nullptr && (path.empty() || path == "/"))
+        path = fallback;
+    const size_t length = std::min(path.size(), static_cast<size_t>(kPathCapacity - 1));
+    for (size_t i = 0; i < length; ++i) {
+        const char c = path[i];
+        name.path[i] = c;
+        name.lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    name.path[length] = 0;
+    name.lower[length] = 0;
+}
+
+CWebServer::CWebServer() : contexts(std::make_unique<ConnectionContext[]>(kSlotCount)) {
+    for (int32_t i = 0; i < kSlotCount; ++i) {
+        slots[i] = ConnectionSlot{this, -1, &contexts[i], i};
+        freeSlots.push_back(&slots[i]);
+    }
+}
+
+CWebServer::~CWebServer() = default;
+
+void CWebServer::Wait(int32_t) {}
+char* CWebServer::Allocate(int64_t) {
+    return nullptr;
+}
+void CWebServer::Release(char*) {}
+int32_t CWebServer::Receive(int32_t, char*, int32_t) {
+    return 0;
+}
+int32_t CWebServer::Send(int32_t, const char*, int32_t) {
+    return 0;
+}
+
+int32_t CWebServer::SendPair(int32_t socket, const char* first, int32_t firstLength,
+                             const char* second, int32_t secondLength) {
+    return firstLength > 0 ? Send(socket, first, firstLength) : Send(socket, second, secondLength);
+}
+
+bool CWebServer::OpenListener(int32_t, int32_t&) {
+    return false;
+}
+int32_t CWebServer::AcceptClient(int32_t, int32_t&) {
+    return -1;
+}
+void CWebServer::StartServerThread() {}
+void CWebServer::StartConnectionThread(ConnectionSlot&) {}
+void CWebServer::CloseSocket(int32_t) {}
+int32_t CWebServer::Authenticate(std::string_view, std::string_view, const char*) {
+    return 2;
+}
+int32_t CWebServer::GetFileSize(const char*) {
+    return -1;
+}
+void CWebServer::GetFileTime(const char*, HttpDate& date) {
+    date = kFallbackHttpDate;
+}
+int32_t CWebServer::ReadFile(const char*, char*, int32_t) {
+    return 0;
+}
+int32_t CWebServer::FindVirtualFile(const char*) {
+    return -1;
+}
+int32_t CWebServer::PostVirtualFile(const char*, char*, int32_t) {
+    return 0;
+}
+int32_t CWebServer::GetVirtualFile(const char*, char*, int32_t) {
+    return 0;
+}
+
+ConnectionSlot* CWebServer::TakeSlot() {
+    if (freeSlots.empty())
+        return nullptr;
+    ConnectionSlot* slot = freeSlots.front();
+    freeSlots.pop_front();
+    return slot;
+}
+
+void CWebServer::ReturnSlot(ConnectionSlot* slot) {
+    freeSlots.push_back(slot);
+}
+
+int32_t CWebServer::FreeSlotCount() {
+    return static_cast<int32_t>(freeSlots.size());
+}
+
+int32_t CWebServer::Compress(char* output, int32_t& outputLength, const char* input,
+                             int32_t inputLength) {
+    return GzipCompress(output, outputLength, input, inputLength);
+}
+
+void CWebServer::RunServer() {
+    int32_t listener = -1;
+    if (OpenListener(port.load(), listener)) {
+        bool listenerOpen = true;
+        ConnectionSlot* slot = nullptr;
+        while (!stopRequested && listenerOpen) {
+            slot = TakeSlot();
+            if (slot == nullptr) {
+                Wait(kServerIdleWait);
+                continue;
+            }
+            while (!stopRequested) {
+                int32_t socket = -1;
+                const int32_t accepted = AcceptClient(listener, socket);
+                if (accepted == 1) {
+                    slot->socket = socket;
+                    StartConnectionThread(*slot);
+                    slot = nullptr;  // the connection thread owns it now
+                    break;
+                }
+                if (accepted < 0) {
+                    listenerOpen = false;  // AcceptClient closed it
+                    break;
+                }
+                Wait(kAcceptRetryWait);
+            }
+        }
+        if (slot != nullptr)
+            ReturnSlot(slot);
+        while (FreeSlotCount() < kSlotCount)
+            Wait(kStopPollWait);
+        if (listenerOpen)
+            CloseSocket(listener);
+    }
+    running = false;
+}
+
+void CWebServer::RunConnection(ConnectionSlot& slot) {
+    ConnectionContext& context = *slot.context;
+    context = ConnectionContext{};
+    context.keepAlive = keepAlive;
+    context.start = context.read = context.fill = context.request;
+    context.socket = slot.socket;
+    while (!stopRequested) {
+        if (HandleRequest(context) == RequestResult::kClose)
+            break;
+    }
+    CloseSocket(context.socket);
+    ReturnSlot(&slot);
+}
+
+char* CWebServer::ReadLine(ConnectionContext& context) {
+    for (;;) {
+        for (char* at = context.read; at + 1 < context.fill; ++at) {
+            if (at[0] == '\r' && at[1] == '\n') {
+                at[0] = 0;
+                char* line = context.read;
+                context.read = at + 2;
+                return line;
+            }
+        }
+        const auto pending = static_cast<int32_t>(context.fill - context.read);
+        std::memmove(context.start, context.read, static_cast<size_t>(pending));
+        context.read = context.start;
+        context.fill = context.start + pending;
+        if (pending >= kRequestBufferSize)
+            return nullptr;
+        if (std::chrono::steady_clock::now() >= context.headDeadline)
+            return nullptr;
+        const int32_t received =
+            Receive(context.socket, context.fill, kRequestBufferSize - pending);
+        if (received <= 0 || received > kRequestBufferSize - pending)
+            return nullptr;
+        context.fill += received;
+        *context.fill = 0;
+    }
+}
+
+bool CWebServer::ReadBody(ConnectionContext& context, char* destination, int32_t length) {
+    const auto buffered = static_cast<int32_t>(context.fill - context.read);
+    int32_t have = std::min(buffered, length);
+    std::memcpy(destination, context.read, static_cast<size_t>(have));
+    context.read += have;
+    while (have < length) {
+        const int32_t received = Receive(context.socket, destination + have, length - have);
+        if (received <= 0 || received > length - have)
+            break;
+        have += received;
+    }
+    return have == length;
+}
+
+bool CWebServer::SendAll(ConnectionContext& context, const char* header, int32_t headerLength,
+                         const char* body, int32_t bodyLength) {
+    const int64_t total = static_cast<int64_t>(headerLength) + bodyLength;
+    int64_t sent = 0;
+    while (sent < total) {
+        int32_t count = 0;
+        if (sent < headerLength) {
+            const auto offset = static_cast<int32_t>(sent);
+            count =
+                SendPair(context.socket, header + offset, headerLength - offset, body, bodyLength);
+        } else {
+            const auto offset = static_cast<int32_t>(sent - headerLength);
+            count = Send(context.socket, body + offset, bodyLength - offset);
+        }
+        if (count <= 0)
+            return false;
+        sent += count;
+    }
+    return true;
+}
+
+RequestResult CWebServer::SendStatus(ConnectionContext& context, int32_t code) {
+    const int32_t length = BuildStatusResponse(context.header, code);
+    SendAll(context, context.header, length, nullptr, 0);
+    return RequestResult::kClose;
+}
+
+int32_t CWebServer::CheckCredentials(const char* encoded, const char* path) {
+    const Credentials credentials = DecodeBasicCredentials(encoded);
+    return Authenticate(credentials.user, credentials.password, path);
+}
+
+RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
+    context.lastModified = nullptr;
+    context.path = FileName{};
+    context.authorised = Authenticate("", "", context.path.path);
+    context.headDeadline = std::chrono::steady_clock::now() + kRequestHeadDeadline;
+
+    char* line = nullptr;
+    do {
+        line = ReadLine(context);
+        if (line == nullptr)
+            return RequestResult::kClose;
+    } while (*line == 0);
+
+    Method method = Method::kGet;
+    const char* rest = nullptr;
+    if (StartsWith(line, "GET ")) {
+        rest = line + 4;
+    } else if (StartsWith(line, "HEAD ")) {
+        method = Method::kHead;
+        rest = line + 5;
+    } else if (StartsWith(line, "POST ")) {
+        method = Method::kPost;
+        rest = line + 5;
+    } else {
+        return RequestResult::kClose;
+    }
+    const std::string_view afterMethod(rest);
+    SetPath(context.path, afterMethod.substr(0, afterMethod.find(' ')),
+            method == Method::kPost ? nullptr : kIndexPath.data());
+
+    RequestHead head;
+    for (;;) {
+        line = ReadLine(context);
+        if (line == nullptr)
+            return RequestResult::kClose;
+        if (*line == 0)
+            break;
+        if (StartsWith(line, kContentLength)) {
+            head.contentLength = ParseLength(line + kContentLength.size());
+        } else if (StartsWith(line, kAuthorization)) {
+            context.authorised = CheckCredentials(line + kAuthorization.size(), context.path.path);
+        } else if (StartsWith(line, kModifiedSince)) {
+            std::strncpy(head.modifiedSince, line + kModifiedSince.size(), kModifiedSinceLength);
+        }
+    }
+    if (method == Method::kPost)
+        return HandlePost(context, head.contentLength);
+    return HandleGet(context, method == Method::kHead, head.modifiedSince);
+}
+
+RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
+                                    const char* modifiedSince) {
+    if (context.authorised == 0)
+        return SendStatus(context, 401);
+    bool notModified = false;
+    bool isVirtual = false;
+    int32_t size = GetFileSize(context.path.path);
+    if (size > 0) {
+        if (ContainsAny(context.path.lower, kConditionalTypes)) {
+            HttpDate date{};
+            GetFileTime(context.path.path, date);
+            FormatHttpDate(date, context.dateText);
+            context.lastModified = context.dateText;
+            notModified = std::strcmp(context.dateText, modifiedSince) == 0;
+        }
+    } else {
+        if (FindVirtualFile(context.path.path) < 0)
+            return SendStatus(context, 404);
+        isVirtual = true;
+        size = kVirtualFileCapacity;
+    }
+    const RequestResult done =
+        context.keepAlive != 0 ? RequestResult::kKeep : RequestResult::kClose;
+    if (head) {
+        const int32_t length = BuildResponseHeader(context.header, context.path.lower, size,
+                                                   context.lastModified, false, context.keepAlive);
+        return SendAll(context, context.header, length, nullptr, 0) ? done : RequestResult::kClose;
+    }
+    if (notModified)
+        return SendStatus(context, 304);
+
+    char* body = Allocate(static_cast<int64_t>(size) + kBodySlack);
+    if (body == nullptr)
+        return RequestResult::kClose;
+    int32_t length = 0;
+    if (isVirtual) {
+        length = GetVirtualFile(context.path.path, body, kVirtualFileCapacity);
+        if (length > kVirtualFileCapacity)
+            length = -1;  // a handler overran its buffer
+    } else {
+        length = ReadFile(context.path.path, body, size);
+        if (length != size)
+            length = -1;
+    }
+    if (length < 0) {
+        Release(body);
+        return RequestResult::kClose;
+    }
+    const RequestResult result = SendBody(context, body, length);
+    Release(body);
+    return result;
+}
+
+RequestResult CWebServer::SendBody(ConnectionContext& context, char* body, int32_t length) {
+    const RequestResult done =
+        context.keepAlive != 0 ? RequestResult::kKeep : RequestResult::kClose;
+    if (length >= kCompressMinimum && ContainsAny(context.path.lower, kCompressedTypes)) {
+        char* packed = Allocate(kCompressCapacity);
+        if (packed == nullptr)
+            return RequestResult::kClose;
+        int32_t packedLength = kCompressCapacity;
+        bool sent = false;
+        const bool compressed = Compress(packed, packedLength, body, length) == 0;
+        if (compressed) {
+            const int32_t headerLength =
+                BuildResponseHeader(context.header, context.path.lower, packedLength,
+                                    context.lastModified, true, context.keepAlive);
+            sent = SendAll(context, context.header, headerLength, packed, packedLength);
+        }
+        Release(packed);
+        if (compressed)
+            return sent ? done : RequestResult::kClose;
+    }
+    const int32_t headerLength = BuildResponseHeader(
+        context.header, context.path.lower, length, context.lastModified, false, context.keepAlive);
+    return SendAll(context, context.header, headerLength, body, length) ? done
+                                                                        : RequestResult::kClose;
+}
+
+RequestResult CWebServer::HandlePost(ConnectionContext& context, int64_t bodyLength) {
+    if (context.authorised == 0)
+        return SendStatus(context, 401);
+    if (bodyLength > kMaxPostBody)
+        return SendStatus(context, 413);
+    if (bodyLength < 0)
+        return SendStatus(context, 400);
+    const auto length = static_cast<int32_t>(bodyLength);
+    char* body = Allocate(static_cast<int64_t>(length) + kPostSlack);
+    if (body == nullptr)
+        return SendStatus(context, 400);
+    bool accepted = false;
+    if (ReadBody(context, body, length)) {
+        accepted = PostVirtualFile(context.path.path, body, length) > 0;
+    }
+    Release(body);
+    return SendStatus(context, accepted ? 200 : 400);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+
+#include "web/http_date.h"
+#include "web/http_response.h"
+
+namespace vantrel {
+
+inline constexpr int32_t kSlotCount = 20;             // connections served at once
+inline constexpr int32_t kRequestBufferSize = 16384;  // request line and headers must fit
+inline constexpr int32_t kPathCapacity = 128;         // request path, at most 127 used
+inline constexpr int32_t kDateTextSize = 64;
+inline constexpr int32_t kVirtualFileCapacity = 33554432;  // buffer offered to a GET handler
+inline constexpr int32_t kMaxPostBody = 33554432;
+inline constexpr int32_t kCompressCapacity = 8388608;  // gzip output buffer
+inline constexpr int32_t kCompressMinimum = 1024;      // shorter bodies go out as they are
+inline constexpr int32_t kDefaultPort = 80;
+// A request line with its headers must arrive within this time in all, on top of the 1 s limit
+// per receive, so a client trickling one byte a second cannot hold a slot for ever.
+inline constexpr std::chrono::milliseconds kRequestHeadDeadline{3000};
+
+struct FileName {
+    char path[kPathCapacity];   // as received: finds files and virtual files
+    char lower[kPathCapacity];  // lower-case copy: decides type, caching and compression
+};
+
+struct ConnectionContext {
+    int32_t socket;
+    char header[kHeaderTextSize];
+    char request[kRequestBufferSize + 1];
+    char* start;  // start of the request buffer
+    char* read;   // first unconsumed byte
+    char* fill;   // one past the last received byte
+    const char* lastModified;
+    int32_t authorised;
+    int32_t keepAlive;
+    FileName path;
+    char dateText[kDateTextSize];
+    std::chrono::steady_clock::time_point headDeadline;
+};
+
+class CWebServer;
+
+struct ConnectionSlot {
+    CWebServer* server;
+    int32_t socket;
+    ConnectionContext* context;
+    int32_t index;
+};
+
+enum class RequestResult { kKeep, kClose };
+
+// The HTTP engine: a pool of connection slots, request parsing and the response rules. It
+// reaches sockets, files, virtual files, credentials and compression only through the virtual
+// hooks below; the defaults do nothing (a server that accepts no connections).
+class CWebServer {
+  public:
+    CWebServer();
+    virtual ~CWebServer();
+    CWebServer(const CWebServer&) = delete;
+    CWebServer& operator=(const CWebServer&) = delete;
+
+    std::atomic<int32_t> port{kDefaultPort};
+    const int32_t keepAlive = 1;
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopRequested{false};
+
+    // Hooks.
+    virtual void Wait(int32_t milliseconds);
+    virtual char* Allocate(int64_t size);
+    virtual void Release(char* buffer);
+    virtual int32_t Receive(int32_t socket, char* buffer, int32_t capacity);
+    virtual int32_t Send(int32_t socket, const char* data, int32_t length);
+    // Sends from two pieces in one write when the platform can; returns bytes sent (a prefix of
+    // first then second) or the failure. The default sends the first non-empty piece alone.
+    virtual int32_t SendPair(int32_t socket, const char* first, int32_t firstLength,
+                             const char* second, int32_t secondLength);
+    virtual bool OpenListener(int32_t listenPort, int32_t& socket);
+    virtual int32_t AcceptClient(int32_t listener, int32_t& socket);
+    virtual void StartServerThread();
+    virtual void StartConnectionThread(ConnectionSlot& slot);
+    virtual void CloseSocket(int32_t socket);
+    virtual int32_t Authenticate(std::string_view user, std::string_view password,
+                                 const char* path);
+    virtual int32_t GetFileSize(const char* path);
+    virtual void GetFileTime(const char* path, HttpDate& date);
+    virtual int32_t ReadFile(const char* path, char* buffer, int32_t capacity);
+    virtual int32_t FindVirtualFile(const char* path);
+    virtual int32_t PostVirtualFile(const char* path, char* body, int32_t length);
+    virtual int32_t GetVirtualFile(const char* path, char* buffer, int32_t capacity);
+    virtual ConnectionSlot* TakeSlot();
+    virtual void ReturnSlot(ConnectionSlot* slot);
+    virtual int32_t FreeSlotCount();
+    virtual int32_t Compress(char* output, int32_t& outputLength, const char* input,
+                             int32_t inputLength);
+
+    // The server thread's body: listen, hand accepted connections to slots, and on a stop wait
+    // until every slot is back before clearing running.
+    void RunServer();
+    // A connection thread's body: serve requests until one answers "close", then close the
+    // socket and give the slot back.
+    void RunConnection(ConnectionSlot& slot);
+
+  protected:
+    RequestResult HandleRequest(ConnectionContext& context);
+    ConnectionSlot& Slot(int32_t index) { return slots[index]; }
+
+  private:
+    char* ReadLine(ConnectionContext& context);
+    bool ReadBody(ConnectionContext& context, char* destination, int32_t length);
+    bool SendAll(ConnectionContext& context, const char* header, int32_t headerLength,
+                 const char* body, int32_t bodyLength);
+    RequestResult SendStatus(ConnectionContext& context, int32_t code);
+    int32_t CheckCredentials(const char* encoded, const char* path);
+    RequestResult HandleGet(ConnectionContext& context, bool head, const char* modifiedSince);
+    RequestResult HandlePost(ConnectionContext& context, int64_t bodyLength);
+    RequestResult SendBody(ConnectionContext& context, char* body, int32_t length);
+
+    ConnectionSlot slots[kSlotCount];
+    std::unique_ptr<ConnectionContext[]> contexts;
+
+  protected:
+    std::deque<ConnectionSlot*> freeSlots;
+};
+
+// Stores path (or fallback when path is empty or "/" and fallback is given), cut to 127
+// characters, with its lower-case copy.
+void SetPath(FileName& name, std::string_view path, const char* fallback);
+
+}  // namespace vantrel
