@@ -1,8 +1,35 @@
 #include "config/config_base.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config/config_xml_reader.h"
+#include "config/config_xml_writer.h"
+#include "storage/data_folder.h"
+#include "storage/log.h"
+#include "storage/whole_file.h"
 
 namespace vantrel {
+namespace {
+
+constexpr std::string_view kBadConfigFileName = "config.xml.bad";
+
+// config.xml holds the web password: only its owner may read it.
+void RestrictToOwner(std::string_view name) {
+    ::chmod(DataPath(name).c_str(), S_IRUSR | S_IWUSR);
+}
+
+bool WriteOwnerOnly(std::string_view name, const void* data, int64_t length) {
+    if (WriteWholeFile(name, data, length) != length)
+        return false;
+    RestrictToOwner(name);
+    return true;
+}
+
+}  // namespace
 
 std::string_view to_string(ConfigLoadStatus status) {
     switch (status) {
@@ -40,15 +67,42 @@ ConfigLoadResult CConfigBase::Load() {
     RecorderSettings& slot = NextSlot();
     SetDefaults(slot);
     ComputeCheckValues(slot);
+
+    ConfigLoadResult result;
+    std::vector<char> text;
+    const ConfigFileStatus file = ReadConfigFile(kConfigFileName, false, text);
+    if (file != ConfigFileStatus::Absent && !(file == ConfigFileStatus::Read && text.empty())) {
+        uint32_t flags = kConfigUnreadable;
+        if (file == ConfigFileStatus::Read) {
+            flags = LoadConfigXml(slot, text.data(), text.size(), result.detail);
+        } else {
+            result.detail = to_string(file);
+        }
+        if ((flags & kConfigInvalid) != 0) {
+            // Kept so that the next save, which replaces config.xml, cannot destroy it.
+            if (!text.empty())
+                WriteOwnerOnly(kBadConfigFileName, text.data(), std::ssize(text));
+            Log(std::string(kConfigErrorMessage));
+            SetDefaults(slot);
+            result.status = ConfigLoadStatus::Invalid;
+        } else {
+            result.status = ConfigLoadStatus::Loaded;
+        }
+        ComputeCheckValues(slot);
+    }
     ApplyMachineFixup(slot);
     Publish(slot);
-    return {};
+    return result;
 }
 
 bool CConfigBase::Save(RecorderSettings& edited) {
     std::lock_guard lock(writeMutex_);
     ComputeCheckValues(edited);
+    const std::string text = WriteConfigXml(edited);
     ApplyMachineFixup(edited);
+    if (!WriteOwnerOnly(kConfigFileName, text.data(), static_cast<int64_t>(text.size()))) {
+        return false;  // the storage layer has logged the failure
+    }
     RecorderSettings& slot = NextSlot();
     slot = edited;
     Publish(slot);

@@ -1,0 +1,31 @@
+#include "config/config_check.h"
+
+#include <memory>
+#include <vector>
+
+#include "config/config_base.h"
+#include "config/config_file.h"
+#include "config/config_xml_reader.h"
+#include "config/recorder_settings.h"
+
+namespace vantrel {
+ConfigCheckResult CheckConfigFile(std::string_view path) {
+    const bool absolute = !path.empty();
+    const std::string_view name = absolute ? path : kConfigFileName;
+    ConfigCheckResult result;
+    std::vector<char> text;
+    const ConfigFileStatus file = ReadConfigFile(name, absolute, text);
+    if (file != ConfigFileStatus::Read) {
+        result.flags = kConfigUnreadable;
+        result.detail = to_string(file);
+        return result;
+    }
+    auto settings = std::make_unique<RecorderSettings>();
+    SetDefaults(*settings);
+    if (!text.empty())
+        result.flags = LoadConfigXml(*settings, text.data(), text.size(), result.detail);
+    result.valid = (result.flags & kConfigInvalid) == 0;
+    return result;
+}
+
+}  // namespace vantrel
