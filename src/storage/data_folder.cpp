@@ -1,5 +1,6 @@
 #include "storage/data_folder.h"
 
+#include <filesystem>
 #include <mutex>
 
 #include "storage/documents_folder.h"
@@ -28,6 +29,9 @@ void SetDataFolder(std::string_view path) {
         return;
     }
     std::string documents = DocumentsFolder();
+    // A fresh account, or one without a desktop, may not have its documents folder yet.
+    std::error_code ignored;
+    std::filesystem::create_directories(documents, ignored);
     documents += kPathSeparator;
     Store(documents);
     // MakeFolders works below the data folder, which for now is the documents folder.

@@ -14,8 +14,9 @@ namespace vantrel {
 
 int64_t WriteWholeFile(std::string_view name, const void* data, int64_t length) {
     CStorage storage;
-    if (!storage.Open(name, CStorage::kWrite) || storage.Write(data, length) != length ||
-        !storage.Close()) {
+    // A negative length would equal Write's failure value; refuse it before touching the file.
+    if (length < 0 || !storage.Open(name, CStorage::kWrite) ||
+        storage.Write(data, length) != length || !storage.Close()) {
         Log("FILE ERROR (" + std::string(name) + ")");
         return -1;
     }

@@ -1,0 +1,125 @@
+#include <algorithm>
+#include <filesystem>
+
+#include "storage/data_folder.h"
+#include "storage_fixture.h"
+
+namespace vantrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+TEST(StorageDataFolderTest, GivenPathIsKeptAndEndsWithSeparatorButIsNotCreated) {
+    SetDataFolder("/nonexistent/vantrel-data");
+    EXPECT_EQ(DataFolder(), "/nonexistent/vantrel-data/");
+    EXPECT_FALSE(fs::exists("/nonexistent/vantrel-data"));
+    SetDataFolder("relative/dir/");
+    EXPECT_EQ(DataFolder(), "relative/dir/");
+    EXPECT_EQ(DataPath("Log.txt"), "relative/dir/Log.txt");
+}
+
+TEST(StorageDataFolderTest, EmptyPathCreatesProductFolderInDocuments) {
+    std::string home = MakeTempFolder();
+    home.pop_back();
+    EnvOverride homeVar("HOME", home);
+    EnvOverride configVar("XDG_CONFIG_HOME", std::nullopt);
+    fs::create_directories(home + "/.config");
+    WriteText(home + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+
+    SetDataFolder("");
+
+    EXPECT_EQ(DataFolder(), home + "/Docs/Quillon/Vantrel/");
+    EXPECT_TRUE(fs::is_directory(home + "/Docs/Quillon/Vantrel"));
+    fs::remove_all(home);
+}
+
+TEST_F(StorageTest, MakeFoldersCreatesEachLevelAndIsRepeatable) {
+    EXPECT_EQ(MakeFolders("TREND", "2024", "05", ""), "TREND/2024/05/");
+    EXPECT_TRUE(fs::is_directory(folder + "TREND/2024/05"));
+    EXPECT_EQ(MakeFolders("TREND", "2024", "05", ""), "TREND/2024/05/");
+    EXPECT_THAT(AllEntries(folder + "TREND/2024/05"), IsEmpty());
+    EXPECT_EQ(MakeFolders("TREND", "2024", "05", "17"), "TREND/2024/05/17/");
+    EXPECT_TRUE(fs::is_directory(folder + "TREND/2024/05/17"));
+}
+
+TEST_F(StorageTest, MakeFoldersStopsAtFirstEmptyPart) {
+    EXPECT_EQ(MakeFolders("RPT"), "RPT/");
+    EXPECT_EQ(MakeFolders("A", "", "C"), "A/");
+    EXPECT_FALSE(fs::exists(folder + "A/C"));
+    EXPECT_FALSE(fs::exists(folder + "C"));
+    EXPECT_EQ(MakeFolders(""), "");
+    EXPECT_THAT(AllEntries(folder), ElementsAre("A", "RPT"));
+}
+
+TEST_F(StorageTest, MakeFoldersPassesOverFailures) {
+    WriteText(folder + "FILE", "x");
+    EXPECT_EQ(MakeFolders("FILE", "sub"), "FILE/sub/");
+    EXPECT_TRUE(fs::is_regular_file(folder + "FILE"));
+}
+
+TEST_F(StorageTest, ListFolderSeparatesFoldersFromFilesAndSkipsHidden) {
+    MakeFolders("TREND", "2024", "05");
+    MakeFolders("TREND", "2023");
+    WriteText(folder + "TREND/a.trd", "1");
+    WriteText(folder + "TREND/b.trd", "2");
+    WriteText(folder + "TREND/.hidden", "3");
+    MakeFolders("TREND", ".cache");
+    fs::create_directory_symlink(folder + "TREND/2023", folder + "TREND/linked");
+
+    std::vector<std::string> dirs{"stale"};
+    std::vector<std::string> files{"stale"};
+    ListFolder({"TREND"}, dirs, files);
+
+    EXPECT_THAT(dirs, UnorderedElementsAre("2024", "2023", "linked"));
+    EXPECT_THAT(files, UnorderedElementsAre("a.trd", "b.trd"));
+
+    ListFolder({"TREND", "2024"}, dirs, files);
+    EXPECT_THAT(dirs, ElementsAre("05"));
+    EXPECT_THAT(files, IsEmpty());
+}
+
+TEST_F(StorageTest, ListFolderRefusesPartsThatLeaveTheFolder) {
+    MakeFolders("TREND", "2024");
+    MakeFolders("x");
+    WriteText(folder + "TREND/a.trd", "1");
+    WriteText(folder + "top.txt", "1");
+    const std::vector<std::vector<std::string>> refused = {
+        {"TREND", ".."}, {"TREND", ""},
+        {"."},           {".."},
+        {"", "TREND"},   {"x/../TREND"},
+        {"TREND/2024"},  {"TREND", "2024/.."},
+        {"TREND", "."},  {std::string("TR\0END", 6)},
+    };
+    for (const auto& parts : refused) {
+        std::vector<std::string> dirs{"stale"};
+        std::vector<std::string> files{"stale"};
+        ListFolder(parts, dirs, files);
+        EXPECT_THAT(dirs, IsEmpty()) << ::testing::PrintToString(parts);
+        EXPECT_THAT(files, IsEmpty()) << ::testing::PrintToString(parts);
+    }
+}
+
+TEST_F(StorageTest, ListFolderOfMissingFolderIsEmpty) {
+    std::vector<std::string> dirs{"stale"};
+    std::vector<std::string> files{"stale"};
+    ListFolder({"RPT", "2031"}, dirs, files);
+    EXPECT_THAT(dirs, IsEmpty());
+    EXPECT_THAT(files, IsEmpty());
+}
+
+TEST_F(StorageTest, ListFolderLeavesOutNamesThatAreNotUtf8) {
+    MakeFolders("RPT");
+    WriteText(folder + "RPT/report\xff.csv", "1");
+    WriteText(folder + "RPT/\xe6\x97\xa5\xe5\xa0\xb1.csv", "1");  // 日報
+    WriteText(folder + "RPT/overlong\xc0\xaf.csv", "1");
+    std::vector<std::string> dirs;
+    std::vector<std::string> files;
+    ListFolder({"RPT"}, dirs, files);
+    EXPECT_THAT(files, ElementsAre("\xe6\x97\xa5\xe5\xa0\xb1.csv"));
+}
+
+}  // namespace
+}  // namespace vantrel::test

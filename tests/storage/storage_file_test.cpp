@@ -1,0 +1,205 @@
+#include "storage/storage_file.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include "storage/log.h"
+#include "storage/whole_file.h"
+#include "storage_fixture.h"
+
+namespace vantrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+TEST_F(StorageTest, WrittenBytesReadBackUnchanged) {
+    const char data[] = "a\r\nb\nc\0d";
+    CStorage out;
+    ASSERT_TRUE(out.Open("bytes.bin", CStorage::kWrite));
+    EXPECT_EQ(out.Mode(), CStorage::kWrite);
+    EXPECT_EQ(out.Write(data, sizeof data), static_cast<int64_t>(sizeof data));
+    EXPECT_EQ(out.Read(nullptr, 1), -1);
+    EXPECT_TRUE(out.Close());
+    EXPECT_EQ(out.Mode(), CStorage::kClosed);
+
+    CStorage in;
+    ASSERT_TRUE(in.Open("bytes.bin", CStorage::kRead));
+    EXPECT_EQ(in.Mode(), CStorage::kRead);
+    EXPECT_EQ(in.Write(data, 1), -1);
+    char back[64] = {};
+    EXPECT_EQ(in.Read(back, sizeof back), static_cast<int64_t>(sizeof data));
+    EXPECT_EQ(std::memcmp(back, data, sizeof data), 0);
+    EXPECT_EQ(in.Read(back, sizeof back), 0);
+}
+
+TEST_F(StorageTest, SkipMovesForwardOnlyWhenReading) {
+    WriteText(folder + "abc.bin", "0123456789");
+    CStorage in;
+    ASSERT_TRUE(in.Open("abc.bin", CStorage::kRead));
+    in.Skip(3);
+    in.Skip(0);
+    in.Skip(-2);
+    char two[2];
+    ASSERT_EQ(in.Read(two, 2), 2);
+    EXPECT_EQ(std::string(two, 2), "34");
+    in.Skip(100);
+    EXPECT_EQ(in.Read(two, 2), 0);
+}
+
+TEST_F(StorageTest, OpenForReadingFailsOnMissingFilesAndFolders) {
+    MakeFolders("TREND");
+    CStorage in;
+    EXPECT_FALSE(in.Open("missing.bin", CStorage::kRead));
+    EXPECT_FALSE(in.Open("TREND", CStorage::kRead));
+    EXPECT_EQ(in.Mode(), CStorage::kClosed);
+    EXPECT_EQ(in.Read(nullptr, 1), -1);
+}
+
+TEST_F(StorageTest, WriteInMissingFolderFails) {
+    CStorage out;
+    EXPECT_FALSE(out.Open("TREND/2024/x.trd", CStorage::kWrite));
+    EXPECT_EQ(out.Mode(), CStorage::kClosed);
+    EXPECT_EQ(out.Write("x", 1), -1);
+}
+
+TEST_F(StorageTest, FileBeingWrittenIsHiddenAndOldContentStaysUntilClose) {
+    WriteText(folder + "state.dat", "old");
+    CStorage out;
+    ASSERT_TRUE(out.Open("state.dat", CStorage::kWrite));
+    ASSERT_EQ(out.Write("new content", 11), 11);
+    EXPECT_EQ(ReadText(folder + "state.dat"), "old");
+    std::vector<std::string> dirs;
+    std::vector<std::string> files;
+    ListFolder({}, dirs, files);
+    EXPECT_THAT(files, ElementsAre("state.dat"));
+    ASSERT_TRUE(out.Close());
+    EXPECT_EQ(ReadText(folder + "state.dat"), "new content");
+    EXPECT_THAT(AllEntries(folder), ElementsAre("state.dat"));
+}
+
+TEST_F(StorageTest, DestructionCompletesTheFile) {
+    {
+        CStorage out;
+        ASSERT_TRUE(out.Open("done.txt", CStorage::kWrite));
+        out.Write("abc", 3);
+    }
+    EXPECT_EQ(ReadText(folder + "done.txt"), "abc");
+    EXPECT_THAT(AllEntries(folder), ElementsAre("done.txt"));
+}
+
+TEST_F(StorageTest, WholeFileRoundTripAndReplacement) {
+    EXPECT_EQ(WriteWholeFile("config.xml", "first version", 13), 13);
+    EXPECT_EQ(WriteWholeFile("config.xml", "second", 6), 6);
+    char buffer[32] = {};
+    EXPECT_EQ(ReadWholeFile("config.xml", buffer, sizeof buffer), 6);
+    EXPECT_EQ(std::string(buffer, 6), "second");
+    EXPECT_EQ(ReadWholeFile("config.xml", buffer, 3), 3);
+    EXPECT_EQ(ReadWholeFile(folder + "config.xml", buffer, sizeof buffer, true), 6);
+    EXPECT_EQ(ReadWholeFile("missing.xml", buffer, sizeof buffer), -1);
+    EXPECT_EQ(WriteWholeFile("empty.dat", nullptr, 0), 0);
+    EXPECT_EQ(FileSize("empty.dat"), 0);
+    EXPECT_THAT(AllEntries(folder), ElementsAre("config.xml", "empty.dat"));
+    EXPECT_FALSE(fs::exists(folder + "Log.txt"));
+}
+
+TEST_F(StorageTest, FailedWholeFileWriteKeepsOldFileAndLogs) {
+    WriteText(folder + "report.dat", "intact");
+    MakeFolders("busy", "child");  // a folder cannot be replaced by a file
+
+    EXPECT_EQ(WriteWholeFile("busy", "data", 4), -1);
+    EXPECT_EQ(WriteWholeFile("nofolder/report.dat", "data", 4), -1);
+    EXPECT_EQ(WriteWholeFile("report.dat", "data", -1), -1);
+
+    EXPECT_EQ(ReadText(folder + "report.dat"), "intact");
+    EXPECT_TRUE(fs::is_directory(folder + "busy/child"));
+    EXPECT_THAT(AllEntries(folder), ElementsAre("Log.txt", "busy", "report.dat"));
+    std::string log = ReadText(folder + "Log.txt");
+    EXPECT_THAT(log, HasSubstr(" FILE ERROR (busy)\n"));
+    EXPECT_THAT(log, HasSubstr(" FILE ERROR (nofolder/report.dat)\n"));
+    EXPECT_THAT(log, HasSubstr(" FILE ERROR (report.dat)\n"));
+}
+
+// A file size limit makes the disk refuse bytes part-way, as a full disk would.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limited = old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+
+  private:
+    rlimit old{};
+    void (*oldHandler)(int);
+};
+
+TEST_F(StorageTest, WriteCutShortByFullDiskKeepsOldFile) {
+    const std::string old(100, 'o');
+    WriteText(folder + "report.dat", old);
+    const std::string big(64 * 1024, 'n');
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_EQ(WriteWholeFile("report.dat", big.data(), static_cast<int64_t>(big.size())), -1);
+
+        CStorage out;
+        ASSERT_TRUE(out.Open("report.dat", CStorage::kWrite));
+        int64_t result = 0;
+        for (int i = 0; i < 64 && result >= 0; ++i) {
+            result = out.Write(big.data(), 1024);
+        }
+        EXPECT_TRUE(result == -1 || !out.Close());
+        EXPECT_EQ(out.Mode(), CStorage::kClosed);
+    }
+    EXPECT_EQ(ReadText(folder + "report.dat"), old);
+    EXPECT_THAT(AllEntries(folder), ElementsAre("Log.txt", "report.dat"));
+    EXPECT_THAT(ReadText(folder + "Log.txt"), HasSubstr(" FILE ERROR (report.dat)\n"));
+}
+
+TEST_F(StorageTest, RemoveFileIgnoresMissingFiles) {
+    WriteText(folder + "gone.dat", "x");
+    RemoveFile("gone.dat");
+    RemoveFile("gone.dat");
+    EXPECT_FALSE(fs::exists(folder + "gone.dat"));
+}
+
+TEST_F(StorageTest, FileSizeAndTime) {
+    WriteText(folder + "sized.bin", std::string(1234, 'x'));
+    EXPECT_EQ(FileSize("sized.bin"), 1234);
+    EXPECT_EQ(FileSize(folder + "sized.bin", true), 1234);
+    EXPECT_EQ(FileSize("missing.bin"), -1);
+    MakeFolders("TREND");
+    EXPECT_EQ(FileSize("TREND"), -1);
+
+    // 2024-02-29 13:14:15 UTC, a Thursday, day 59 of the year counted from 0.
+    const timespec stamp[2] = {{1709212455, 0}, {1709212455, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder + "sized.bin").c_str(), stamp, 0), 0);
+    std::tm time{};
+    ASSERT_TRUE(FileTime("sized.bin", false, time));
+    EXPECT_EQ(time.tm_year + 1900, 2024);
+    EXPECT_EQ(time.tm_mon + 1, 2);
+    EXPECT_EQ(time.tm_mday, 29);
+    EXPECT_EQ(time.tm_hour, 13);
+    EXPECT_EQ(time.tm_min, 14);
+    EXPECT_EQ(time.tm_sec, 15);
+    EXPECT_EQ(time.tm_wday, 4);
+    EXPECT_EQ(time.tm_yday, 59);
+    EXPECT_EQ(time.tm_isdst, 0);
+    EXPECT_TRUE(FileTime(folder + "sized.bin", true, time));
+    EXPECT_FALSE(FileTime("missing.bin", false, time));
+}
+
+}  // namespace
+}  // namespace vantrel::test

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/data_folder.h"
+
+namespace vantrel::test {
+
+// A fresh, empty folder under the system's temporary folder, ending with a separator.
+std::string MakeTempFolder();
+
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
+
+// Every name in a folder, hidden ones included, sorted.
+std::vector<std::string> AllEntries(const std::string& folder);
+
+// Sets (or, with nullopt, removes) an environment variable for the life of the object.
+class EnvOverride {
+  public:
+    EnvOverride(const char* name, std::optional<std::string> value);
+    ~EnvOverride();
+    EnvOverride(const EnvOverride&) = delete;
+    EnvOverride& operator=(const EnvOverride&) = delete;
+
+  private:
+    std::string name;
+    std::optional<std::string> saved;
+};
+
+// Each test works in its own data folder, removed afterwards.
+class StorageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = MakeTempFolder();
+        SetDataFolder(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string folder;
+};
+
+}  // namespace vantrel::test
