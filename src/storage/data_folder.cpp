@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "storage/documents_folder.h"
+#include "storage/file_access.h"
 
 namespace vantrel {
 namespace {
@@ -33,10 +34,7 @@ void SetDataFolder(std::string_view path) {
     std::error_code ignored;
     std::filesystem::create_directories(documents, ignored);
     documents += kPathSeparator;
-    Store(documents);
-    // MakeFolders works below the data folder, which for now is the documents folder.
-    std::string relative = MakeFolders(kMakerFolder, kProductFolder);
-    Store(documents + relative);
+    Store(documents + MakeFoldersBelow(documents, {kMakerFolder, kProductFolder}));
 }
 
 std::string DataFolder() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,12 @@ namespace vantrel {
 
 // name itself with absolute set, else name below the data folder.
 std::string ResolvePath(std::string_view name, bool absolute);
+
+// Creates base + parts[0], then base + parts[0]/parts[1] ... up to the first empty part, passing
+// over existing folders and failures; returns the relative path made, each part followed by a
+// separator.
+std::string MakeFoldersBelow(const std::string& base,
+                             std::initializer_list<std::string_view> parts);
 
 // A descriptor open for reading on a regular file, or -1. Never blocks on a FIFO or device.
 int OpenRegularForReading(const std::string& path);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "storage/data_folder.h"
+#include "storage/file_access.h"
 
 namespace vantrel {
 namespace {
@@ -67,11 +68,10 @@ bool IsFolder(int folderFd, const dirent& entry) {
 
 }  // namespace
 
-std::string MakeFolders(std::string_view p1, std::string_view p2, std::string_view p3,
-                        std::string_view p4) {
+std::string MakeFoldersBelow(const std::string& base,
+                             std::initializer_list<std::string_view> parts) {
     std::string relative;
-    const std::string base = DataFolder();
-    for (std::string_view part : {p1, p2, p3, p4}) {
+    for (std::string_view part : parts) {
         if (part.empty()) {
             break;
         }
@@ -81,6 +81,11 @@ std::string MakeFolders(std::string_view p1, std::string_view p2, std::string_vi
         mkdir((base + relative).c_str(), 0777);
     }
     return relative;
+}
+
+std::string MakeFolders(std::string_view p1, std::string_view p2, std::string_view p3,
+                        std::string_view p4) {
+    return MakeFoldersBelow(DataFolder(), {p1, p2, p3, p4});
 }
 
 void ListFolder(const std::vector<std::string>& parts, std::vector<std::string>& dirs,

@@ -36,6 +36,19 @@ TEST(StorageDataFolderTest, EmptyPathCreatesProductFolderInDocuments) {
     fs::remove_all(home);
 }
 
+TEST(StorageDataFolderTest, EmptyPathCreatesMissingDocumentsFolder) {
+    std::string home = MakeTempFolder();
+    home.pop_back();
+    EnvOverride homeVar("HOME", home);
+    EnvOverride configVar("XDG_CONFIG_HOME", std::nullopt);
+
+    SetDataFolder("");
+
+    EXPECT_EQ(DataFolder(), home + "/Documents/Quillon/Vantrel/");
+    EXPECT_TRUE(fs::is_directory(home + "/Documents/Quillon/Vantrel"));
+    fs::remove_all(home);
+}
+
 TEST_F(StorageTest, MakeFoldersCreatesEachLevelAndIsRepeatable) {
     EXPECT_EQ(MakeFolders("TREND", "2024", "05", ""), "TREND/2024/05/");
     EXPECT_TRUE(fs::is_directory(folder + "TREND/2024/05"));
