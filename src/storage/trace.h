@@ -6,7 +6,7 @@
 
 namespace vantrel {
 
-// Longest diagnostic message kept; longer ones are cut.
+// Size of the trace text area, terminating zero included; longer messages are cut.
 inline constexpr size_t kTraceTextBytes = 20000;
 
 // Formats a diagnostic message (printf rules). It is kept in memory only, never written to a
