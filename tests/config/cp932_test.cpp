@@ -104,7 +104,7 @@ TEST(Utf8ToCp932, RulesForEachRange) {
          "a" + Bytes({0x81, 0x48}) + "b"},  // cut sequence
         {"\x80\xFF", Bytes({0x81, 0x48, 0x81, 0x48})},
         {"\xC0\xAF", Bytes({0x81, 0x48, 0x81, 0x48})},  // overlong "/": two bad bytes
-        {"\xED\xA0\x80", Bytes({0x81, 0x48})},  // surrogate
+        {"\xED\xA0\x80", Bytes({0x81, 0x48})},          // surrogate
         {"", ""},
     };
     for (const auto& c : cases)
