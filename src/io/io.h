@@ -23,9 +23,18 @@ inline constexpr int32_t kRequestFailed = -1;
 inline constexpr int32_t kAdjustmentBaseRegister = 1004;
 inline constexpr int32_t kAdjustmentChannelStride = 10;
 
-// Data of one device request: what to write, or room for what is read (2 bytes per register,
-// Modbus byte order as the unit sends it). Shared between the requester and the unit thread,
-// so a request that the requester gave up on may still finish its transfer safely.
+// Wireless LAN configuration block of a unit (registers 2001..2063) and its write enable.
+inline constexpr int32_t kLanConfigRegister = 2001;
+inline constexpr int32_t kLanConfigBytes = 126;
+inline constexpr int32_t kLanConfigEnableRegister = 2099;
+// Written to the enable register before a block write, 0 after it. The units' firmware fixes
+// the value; keep it in step with the unit emulator.
+inline constexpr uint16_t kLanConfigEnableCode = 0x5A5A;
+
+// Data of one device request: what to write, or room for what is read. Register k of the
+// request lies in bytes 2k (low byte) and 2k + 1 (high byte). Shared between the requester and
+// the unit thread, so a request that the requester gave up on may still finish its transfer
+// safely.
 using RequestBuffer = std::shared_ptr<std::vector<uint8_t>>;
 
 // One pending device request of a unit. The requester posts, polls Status and cancels; the

@@ -1,5 +1,6 @@
 #include "io/io_demo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantrel {

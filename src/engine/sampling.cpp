@@ -1,0 +1,118 @@
+#include "engine/sampling.h"
+
+#include "config/config_base.h"
+#include "engine/rtc.h"
+#include "io/create_io.h"
+#include "record/record.h"
+#include "storage/trace.h"
+#include "web/ramfile.h"
+
+namespace vantrel {
+
+bool IoPartChanged(const RecorderSettings& before, const RecorderSettings& after) {
+    if (before.CFG_TYPE.COMM != after.CFG_TYPE.COMM) {
+        return true;
+    }
+    if (after.CFG_TYPE.COMM == CommType::Usb) {
+        return before.check.checkCom != after.check.checkCom;
+    }
+    return before.check.checkLan != after.check.checkLan;
+}
+
+CSampling::CSampling(CConfigBase& config, CClockSource& clock, SamplingOptions options)
+    : config_(config),
+      clock_(clock),
+      options_(std::move(options)),
+      samples_(std::make_unique<SampleEntry[]>(kSampleRingSize)),
+      thread_([this] { Run(); }) {}
+
+CSampling::~CSampling() {
+    running_ = 0;
+    thread_.join();
+}
+
+std::shared_ptr<CIo> CSampling::Io() const {
+    std::lock_guard<std::mutex> hold(ioLock_);
+    return io_;
+}
+
+void CSampling::SetIo(std::shared_ptr<CIo> io) {
+    std::lock_guard<std::mutex> hold(ioLock_);
+    io_ = std::move(io);
+}
+
+void CSampling::HandOn(SampleEntry& entry, const RecorderSettings* settings, CRecord& record) {
+    // Only the engine thread changes io_, so reading it here needs no lock.
+    entry.io = io_;
+    entry.io->ReadInputs(entry.fresh, entry.ai, entry.di);
+    entry.settings = settings;
+    record.Enqueue(&entry);
+    ++sampleCount_;
+    clock_.Sleep(kHandOverPauseMs);
+    sampleIndex_ = (sampleIndex_ + 1) % kSampleRingSize;
+}
+
+void CSampling::Run() {
+    auto rtc = std::make_unique<CRtc>(clock_);
+    const RecorderSettings* settings = config_.Current();
+    SetIo(CreateIo(*settings));
+    auto routes = std::make_unique<CRamfile>();
+    auto record = options_.makeWorkers ? std::make_unique<CRecord>(*routes, options_.makeWorkers())
+                                       : std::make_unique<CRecord>(*routes);
+    auto web = std::make_unique<CWeb>(*routes, config_, options_.web);
+
+    int64_t lastTime = 0;
+    for (int i = 0; i < kWarmUpSamples; ++i) {
+        SampleEntry& entry = samples_[sampleIndex_];
+        entry.tick = *rtc->Mailbox().Fetch();
+        lastTime = entry.tick.timeValue;
+        HandOn(entry, settings, *record);
+    }
+
+    web->Start();  // on the published record's port
+    for (const auto& worker : record->Workers()) {
+        worker->OnStart();
+    }
+
+    while (running_ != 0) {
+        SampleEntry& entry = samples_[sampleIndex_];
+        entry.tick = *rtc->Mailbox().Fetch();
+        const int64_t d = entry.tick.timeValue - lastTime;
+        if (d == 0) {
+            // The primary clock thread re-made a slot a catch-up thread already delivered.
+            continue;
+        }
+        if (d != kTickMs) {
+            Trace("Time change[%d].\n", static_cast<int>(d));
+        }
+        lastTime = entry.tick.timeValue;
+        HandOn(entry, settings, *record);
+
+        const RecorderSettings* next = config_.Current();
+        if (web->port != static_cast<int32_t>(next->CFG_WEB.PORT) && web->restartInProgress != 1) {
+            web->restartInProgress = 1;
+            web->StartRestartThread();
+            ++webRestarts_;
+        }
+        if (next != settings && IoPartChanged(*settings, *next)) {
+            swapping_ = 1;
+            // Samples still queued keep the old object alive; stopping it releases its unit.
+            io_->Stop();
+            SetIo(nullptr);
+            SetIo(CreateIo(*next));
+            swapping_ = 0;
+        }
+        settings = next;
+    }
+
+    web->Stop();
+    web.reset();
+    record.reset();
+    routes.reset();
+    io_->Stop();
+    SetIo(nullptr);
+    rtc.reset();
+    running_ = -1;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+
+#include "engine/clock_source.h"
+#include "engine/sample_entry.h"
+#include "record/record_worker.h"
+#include "web/web.h"
+
+namespace vantrel {
+
+class CConfigBase;
+class CRecord;
+class CRtc;
+
+struct SamplingOptions {
+    WebOptions web;
+    // The record workers; empty: the standard trend and report workers.
+    std::function<RecordWorkerList()> makeWorkers;
+};
+
+// The engine: its thread turns every clock tick into a sample, hands it to the record thread,
+// replaces the I/O object when the connection settings change and restarts the web server when
+// its port changes. It owns the clock, the sample ring, the I/O object, the web route table,
+// the record dispatcher and the web server.
+class CSampling {
+  public:
+    static constexpr int32_t kSampleRingSize = 180000;  // five hours at one sample per 100 ms
+    static constexpr int kWarmUpSamples = 10;
+    static constexpr int32_t kHandOverPauseMs = 10;
+    // Device requests wait at most this many polls of this length (about 10 s).
+    static constexpr int kRequestPolls = 100;
+    static constexpr int32_t kRequestPollMs = 100;
+
+    // Starts the engine thread; returns at once.
+    CSampling(CConfigBase& config, CClockSource& clock, SamplingOptions options = {});
+    CSampling(const CSampling&) = delete;
+    CSampling& operator=(const CSampling&) = delete;
+    // Stops everything the engine owns, in order; blocks until the engine thread has ended.
+    virtual ~CSampling();
+
+    // Device requests of the settings dialogs (run on the caller's thread, up to about 10 s).
+    bool ReadAdjustment(int32_t channel, int16_t& offset, int16_t& gain);
+    bool WriteAdjustment(int32_t channel, int16_t offset, int16_t gain);
+    bool ReadLanConfig(std::span<uint8_t, kLanConfigBytes> block);
+    bool WriteUnitRegisters(int32_t address, std::span<const uint8_t> data);
+    bool WriteLanConfig(std::span<const uint8_t, kLanConfigBytes> block);
+
+    // Advisory state for menus: the current I/O object (null before the engine created it or
+    // while it is replaced) and whether it is being replaced.
+    std::shared_ptr<CIo> Io() const;
+    bool Swapping() const { return swapping_ != 0; }
+    // 1 running, 0 stop requested, -1 the engine thread has ended.
+    int32_t Running() const { return running_; }
+    // Samples handed to the record thread so far.
+    int64_t SampleCount() const { return sampleCount_; }
+    // Web server restarts started after a port change.
+    int32_t WebRestarts() const { return webRestarts_; }
+
+  private:
+    void Run();
+    void HandOn(SampleEntry& entry, const RecorderSettings* settings, CRecord& record);
+    void SetIo(std::shared_ptr<CIo> io);
+    bool AwaitRequest(CIo& io, int32_t channel);
+    bool RequestRegisters(int32_t operation, const RequestBuffer& buffer, int32_t address,
+                          int32_t byteCount);
+
+    CConfigBase& config_;
+    CClockSource& clock_;
+    const SamplingOptions options_;
+    std::unique_ptr<SampleEntry[]> samples_;
+    int32_t sampleIndex_ = 0;  // next ring slot; engine thread only
+    std::atomic<int32_t> running_{1};
+    std::atomic<uint8_t> swapping_{0};
+    std::atomic<int64_t> sampleCount_{0};
+    std::atomic<int32_t> webRestarts_{0};
+    mutable std::mutex ioLock_;  // guards io_ (read by the dialogs' thread)
+    std::shared_ptr<CIo> io_;
+    std::thread thread_;
+};
+
+// Whether the connection part differs between two settings records, so that the I/O object
+// must be replaced. LAN time-outs are read on every wait and take no part.
+bool IoPartChanged(const RecorderSettings& before, const RecorderSettings& after);
+
+}  // namespace vantrel
