@@ -1,7 +1,6 @@
 #include "web/http_date.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace vantrel {
 
@@ -31,11 +30,7 @@ int32_t FormatHttpDate(const HttpDate& date, std::span<char> text) {
     return written < 0 ? 0 : written;
 }
 
-HttpDate HttpDateFromUnix(int64_t seconds) {
-    const std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm fields{};
-    if (gmtime_r(&time, &fields) == nullptr)
-        return kFallbackHttpDate;
+HttpDate HttpDateFromTm(const std::tm& fields) {
     return HttpDate{
         static_cast<uint16_t>(fields.tm_year + 1900), static_cast<uint16_t>(fields.tm_mon + 1),
         static_cast<uint16_t>(fields.tm_mday),        static_cast<uint16_t>(fields.tm_hour),

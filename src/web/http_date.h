@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <span>
 
 namespace vantrel {
@@ -21,7 +22,7 @@ inline constexpr HttpDate kFallbackHttpDate{2023, 4, 1, 0, 0, 0};
 // The weekday is computed from the date, not taken from a clock.
 int32_t FormatHttpDate(const HttpDate& date, std::span<char> text);
 
-// The UTC calendar fields of a time in seconds since 1970.
-HttpDate HttpDateFromUnix(int64_t seconds);
+// The calendar fields of a broken-down UTC time.
+HttpDate HttpDateFromTm(const std::tm& fields);
 
 }  // namespace vantrel

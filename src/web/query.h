@@ -18,4 +18,8 @@ bool GetQueryString(std::string_view request, std::string_view key, std::string&
 // int32 range saturate.
 bool GetQueryInt(std::string_view request, std::string_view key, int32_t& number);
 
+// A decimal integer: optional leading white space and sign, then digits up to the first other
+// character. No digits read as 0; values beyond the int64 range saturate.
+int64_t ReadDecimal(std::string_view text);
+
 }  // namespace vantrel

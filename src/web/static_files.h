@@ -10,7 +10,8 @@ namespace vantrel {
 
 // Read access to the files of the html folder for request paths. A request path is cut at its
 // first "?" and appended to the folder. Only regular files that lie inside the folder once
-// links are resolved are ever opened; a path containing ".." is refused outright.
+// links are resolved are ever opened (through the storage file functions); a path containing
+// ".." is refused outright.
 class StaticFiles {
   public:
     explicit StaticFiles(std::string path) : folder(std::move(path)) {}
@@ -29,8 +30,8 @@ class StaticFiles {
     static std::string ChooseFolder();
 
   private:
-    // Opens the file for reading, or returns -1.
-    int OpenInside(const char* requestPath) const;
+    // The file's resolved path when it lies below the folder, else empty.
+    std::string Resolve(const char* requestPath) const;
 
     std::string folder;
 };

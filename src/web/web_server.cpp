@@ -1,11 +1,10 @@
 #include "web/web_server.h"
 
-#include <charconv>
 #include <cstring>
-#include <limits>
 
 #include "web/basic_auth.h"
 #include "web/gzip.h"
+#include "web/query.h"
 
 namespace vantrel {
 
@@ -42,22 +41,6 @@ bool ContainsAny(const char* text, const char* const (&patterns)[N]) {
 
 bool StartsWith(const char* line, std::string_view prefix) {
     return std::strncmp(line, prefix.data(), prefix.size()) == 0;
-}
-
-// Decimal with optional leading white space and sign; no digits read as 0; values too large
-// for 64 bits read as the largest value (and so are refused as too long).
-int64_t ParseLength(const char* text) {
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    if (*text == '+')
-        ++text;
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text, text + std::strlen(text), value);
-    if (error == std::errc::result_out_of_range) {
-        return *text == '-' ? std::numeric_limits<int64_t>::min()
-                            : std::numeric_limits<int64_t>::max();
-    }
-    return error == std::errc() ? value : 0;
 }
 
 struct RequestHead {
@@ -320,7 +303,7 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
         if (*line == 0)
             break;
         if (StartsWith(line, kContentLength)) {
-            head.contentLength = ParseLength(line + kContentLength.size());
+            head.contentLength = ReadDecimal(line + kContentLength.size());
         } else if (StartsWith(line, kAuthorization)) {
             context.authorised = CheckCredentials(line + kAuthorization.size(), context.path.path);
         } else if (StartsWith(line, kModifiedSince)) {

@@ -1,0 +1,165 @@
+#include "http_client.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace vantrel::test {
+
+HttpClient::HttpClient(int32_t port) {
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+HttpClient::~HttpClient() {
+    if (fd >= 0)
+        close(fd);
+}
+
+bool HttpClient::Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(sent));
+    }
+    return true;
+}
+
+void HttpClient::ShutdownWrite() {
+    shutdown(fd, SHUT_WR);
+}
+
+bool HttpClient::Fill(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd entry{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) <= 0)
+        return false;
+    char chunk[65536];
+    const ssize_t count = recv(fd, chunk, sizeof chunk, 0);
+    if (count <= 0)
+        return false;
+    pending.append(chunk, static_cast<size_t>(count));
+    return true;
+}
+
+HttpAnswer HttpClient::Read(bool headOnly, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    HttpAnswer answer;
+    size_t end = std::string::npos;
+    while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
+        if (!Fill(deadline))
+            return answer;
+    }
+    answer.received = true;
+    answer.headerText = pending.substr(0, end + 4);
+    pending.erase(0, end + 4);
+    const size_t firstEnd = answer.headerText.find("\r\n");
+    answer.statusLine = answer.headerText.substr(0, firstEnd);
+    for (size_t at = firstEnd + 2; at < end;) {
+        const size_t lineEnd = answer.headerText.find("\r\n", at);
+        const std::string line = answer.headerText.substr(at, lineEnd - at);
+        const size_t colon = line.find(": ");
+        if (colon != std::string::npos)
+            answer.headers[line.substr(0, colon)] = line.substr(colon + 2);
+        at = lineEnd + 2;
+    }
+    if (headOnly)
+        return answer;
+    if (answer.Has("Content-Length")) {
+        const size_t length = std::strtoull(answer.headers["Content-Length"].c_str(), nullptr, 10);
+        while (pending.size() < length) {
+            if (!Fill(deadline))
+                break;
+        }
+        answer.body = pending.substr(0, length);
+        pending.erase(0, answer.body.size());
+    } else {
+        while (Fill(deadline)) {
+        }
+        answer.body.swap(pending);
+    }
+    return answer;
+}
+
+bool HttpClient::ClosedWithoutAnswer(std::chrono::milliseconds timeout) {
+    pollfd entry{fd, POLLIN, 0};
+    if (!pending.empty() || poll(&entry, 1, static_cast<int>(timeout.count())) <= 0)
+        return false;
+    char byte = 0;
+    // A close with unread request bytes arrives as a reset.
+    const ssize_t count = recv(fd, &byte, 1, 0);
+    return count == 0 || (count < 0 && errno == ECONNRESET);
+}
+
+bool HttpClient::SilentFor(std::chrono::milliseconds time) {
+    pollfd entry{fd, POLLIN, 0};
+    return pending.empty() && poll(&entry, 1, static_cast<int>(time.count())) == 0;
+}
+
+std::string Base64(std::string_view text) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < text.size(); i += 3) {
+        const uint32_t group = (static_cast<uint8_t>(text[i]) << 16) |
+                               (static_cast<uint8_t>(text[i + 1]) << 8) |
+                               static_cast<uint8_t>(text[i + 2]);
+        for (int shift = 18; shift >= 0; shift -= 6)
+            out.push_back(kAlphabet[(group >> shift) & 63]);
+    }
+    const size_t rest = text.size() - i;
+    if (rest > 0) {
+        uint32_t group = static_cast<uint8_t>(text[i]) << 16;
+        if (rest == 2)
+            group |= static_cast<uint8_t>(text[i + 1]) << 8;
+        out.push_back(kAlphabet[(group >> 18) & 63]);
+        out.push_back(kAlphabet[(group >> 12) & 63]);
+        out.push_back(rest == 2 ? kAlphabet[(group >> 6) & 63] : '=');
+        out.push_back('=');
+    }
+    return out;
+}
+
+std::string Get(std::string_view path, std::string_view credentials,
+                std::string_view extraHeaders) {
+    std::string request = "GET ";
+    request.append(path).append(" HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    if (!credentials.empty()) {
+        request.append("Authorization: Basic ").append(Base64(credentials)).append("\r\n");
+    }
+    request.append(extraHeaders).append("\r\n");
+    return request;
+}
+
+std::string Gunzip(std::string_view packed) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK)
+        return {};
+    std::string out(64 * 1024 * 1024, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return result == Z_STREAM_END ? out : std::string();
+}
+
+}  // namespace vantrel::test

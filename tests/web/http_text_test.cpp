@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "web/basic_auth.h"
+#include "web/gzip.h"
+#include "web/http_date.h"
+#include "web/http_response.h"
+#include "web/web_server.h"
+
+namespace vantrel {
+namespace {
+
+std::string Header(const char* path, int32_t length, const char* modified, bool compressed,
+                   bool keepAlive) {
+    char text[kHeaderTextSize];
+    const int32_t size = BuildResponseHeader(text, path, length, modified, compressed, keepAlive);
+    return std::string(text, static_cast<size_t>(size));
+}
+
+TEST(ResponseHeaderTest, ContentTypeTableInOrder) {
+    struct Case {
+        const char* path;
+        const char* typePart;
+    };
+    const Case cases[] = {
+        {"/a.jpg", "image/jpeg"},
+        {"/a.jpeg", "image/jpeg"},
+        {"/a.png", "image/png"},
+        {"/favicon.ico", "image/vnd.microsoft.icon"},
+        {"/index.html", "text/html\r\nContent-Disposition: inline; filename=/index.html"},
+        {"/a.htm", "text/html\r\nContent-Disposition: inline; filename=/a.htm"},
+        {".hidden.html", "text/html"},
+        {"/a.txt", "text/plain"},
+        {"/ca.crt",
+         "application/x-x509-ca-cert\r\nContent-Disposition: attachment; filename=/ca.crt"},
+        {"/ca.der",
+         "application/x-x509-ca-cert\r\nContent-Disposition: attachment; filename=/ca.der"},
+        {"/t.json", "application/json; charset=utf-8"},
+        {"/t.js", "text/javascript; charset=utf-8"},
+        {"/t.css", "text/css"},
+        {"/r.csv", "application/x-csv\r\nContent-Disposition: attachment; filename=/r.csv"},
+        {"/a.class", "application/java-vm"},
+        {"/a.jar", "application/java-vm"},
+        {"/a.xml", "text/xml"},
+        {"/a.pdf", "application/pdf"},
+        {"/a.gif", "image/gif"},
+        {"/a.mp3", "audio/mpeg"},
+        {"/a.mp4", "audio/mp4"},
+        {"/a.mpeg", "video/mpeg"},
+        {"/a.mpg", "video/mpeg"},
+        {"/a.bin", "application/octet-stream\r\nContent-Disposition: attachment; filename=/a.bin"},
+        // Earlier rows win, and the whole path counts.
+        {"/a.png.jpg", "image/jpeg"},
+        {"/a.json?x=.png", "image/png"},
+        {"/page.html?f=.json",
+         "text/html\r\nContent-Disposition: inline; filename=/page.html?f=.json"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Header(c.path, 5, nullptr, false, true),
+                  std::string("HTTP/1.1 200\r\nContent-Type: ") + c.typePart +
+                      "\r\nContent-Length: 5\r\nCache-Control: no-store\r\n\r\n")
+            << c.path;
+    }
+}
+
+TEST(ResponseHeaderTest, VariantsByteForByte) {
+    const char* date = "Sat, 01 Apr 2023 00:00:00 GMT";
+    EXPECT_EQ(Header("/a.js", 10, date, false, true),
+              "HTTP/1.1 200\r\nContent-Type: text/javascript; charset=utf-8\r\nContent-Length: "
+              "10\r\nCache-Control: no-cache\r\nLast-Modified: Sat, 01 Apr 2023 00:00:00 "
+              "GMT\r\n\r\n");
+    EXPECT_EQ(Header("/a.json", 77, nullptr, true, false),
+              "HTTP/1.1 200\r\nConnection: close\r\nContent-Encoding: gzip\r\nContent-Type: "
+              "application/json; charset=utf-8\r\nContent-Length: 77\r\nCache-Control: "
+              "no-store\r\n\r\n");
+    EXPECT_EQ(Header("/a.css", 0, date, false, false),
+              "HTTP/1.1 200\r\nConnection: close\r\nContent-Type: text/css\r\nContent-Length: "
+              "0\r\nCache-Control: no-store\r\n\r\n");
+}
+
+TEST(ResponseHeaderTest, StatusResponses) {
+    char text[kHeaderTextSize];
+    for (int32_t code : {200, 304, 400, 404, 413}) {
+        const int32_t length = BuildStatusResponse(text, code);
+        EXPECT_EQ(std::string(text, static_cast<size_t>(length)),
+                  "HTTP/1.0 " + std::to_string(code) + "\r\n\r\n");
+    }
+    const int32_t length = BuildStatusResponse(text, 401);
+    EXPECT_EQ(std::string(text, static_cast<size_t>(length)),
+              "HTTP/1.0 401\r\nWWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: "
+              "text/html\r\n\r\n<HTML><BODY>Authorization Required\r\n</BODY></HTML>\r\n");
+}
+
+TEST(HttpDateTest, FormatsWithComputedWeekday) {
+    struct Case {
+        HttpDate date;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kFallbackHttpDate, "Sat, 01 Apr 2023 00:00:00 GMT"},
+        {{2024, 2, 29, 23, 59, 59}, "Thu, 29 Feb 2024 23:59:59 GMT"},
+        {{2000, 1, 1, 0, 0, 0}, "Sat, 01 Jan 2000 00:00:00 GMT"},
+        {{2026, 12, 13, 9, 5, 7}, "Sun, 13 Dec 2026 09:05:07 GMT"},
+        {{1970, 1, 1, 0, 0, 0}, "Thu, 01 Jan 1970 00:00:00 GMT"},
+    };
+    for (const Case& c : cases) {
+        char text[kDateTextSize];
+        FormatHttpDate(c.date, text);
+        EXPECT_STREQ(text, c.text);
+    }
+    const std::time_t leapDay = 1709251199;  // 2024-02-29 23:59:59 UTC
+    std::tm fields{};
+    gmtime_r(&leapDay, &fields);
+    char text[kDateTextSize];
+    FormatHttpDate(HttpDateFromTm(fields), text);
+    EXPECT_STREQ(text, "Thu, 29 Feb 2024 23:59:59 GMT");
+}
+
+TEST(SetPathTest, DefaultCutAndLowerCase) {
+    FileName name{};
+    SetPath(name, "/", "/index.html");
+    EXPECT_STREQ(name.path, "/index.html");
+    SetPath(name, "", "/index.html");
+    EXPECT_STREQ(name.path, "/index.html");
+    SetPath(name, "/", nullptr);
+    EXPECT_STREQ(name.path, "/");
+    SetPath(name, "/Data/Trend.JSON?Q=A", nullptr);
+    EXPECT_STREQ(name.path, "/Data/Trend.JSON?Q=A");
+    EXPECT_STREQ(name.lower, "/data/trend.json?q=a");
+    const std::string longPath = "/" + std::string(200, 'X');
+    SetPath(name, longPath, nullptr);
+    EXPECT_EQ(std::string(name.path), longPath.substr(0, 127));
+    EXPECT_EQ(std::string(name.lower), "/" + std::string(126, 'x'));
+}
+
+TEST(BasicCredentialsTest, DecodingRules) {
+    struct Case {
+        const char* encoded;
+        const char* user;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"dXNlcjpwYXNz", "user", "pass"},  // user:pass
+        {"dXNlcg==", "user", ""},          // no colon
+        {"dXNlcjpwYQ==", "user", "pa"},    // padding ends the text
+        {"dXNlcjpwYQ", "user", "pa"},      // partial group without padding
+        {"dXNlcjpw", "user", "p"},         // user:p
+        {"dXNlcjpwYXNz trailing", "user", "pass"},
+        {"dXNl"
+         "\xc3\xa9"
+         "cjpwYXNz",
+         "use", ""},               // a byte of 128 or more stops decoding
+        {"OnBhc3M=", "", "pass"},  // :pass
+        {"", "", ""},
+        {"Y", "", ""},  // one character carries no byte
+    };
+    for (const Case& c : cases) {
+        const Credentials credentials = DecodeBasicCredentials(c.encoded);
+        EXPECT_EQ(credentials.user, c.user) << c.encoded;
+        EXPECT_EQ(credentials.password, c.password) << c.encoded;
+    }
+    // Decoding stops after the group that reaches 128 bytes.
+    const std::string longText(400, 'Q');  // "QQQQ" decodes to three bytes 0x41 0x04 0x10
+    const Credentials cut = DecodeBasicCredentials(longText);
+    EXPECT_EQ(cut.user.size(), 129u);
+}
+
+TEST(BasicCredentialsTest, ConstantTimeEquality) {
+    EXPECT_TRUE(EqualsInConstantTime("", ""));
+    EXPECT_TRUE(EqualsInConstantTime("secret", "secret"));
+    EXPECT_FALSE(EqualsInConstantTime("secret", "secreT"));
+    EXPECT_FALSE(EqualsInConstantTime("secret", std::string_view("secret\0", 7)));
+    EXPECT_FALSE(EqualsInConstantTime(std::string_view("secret\0", 7), "secret"));
+    EXPECT_FALSE(EqualsInConstantTime("", "x"));
+    EXPECT_FALSE(EqualsInConstantTime(std::string(300, 'a'), std::string(299, 'a')));
+    EXPECT_TRUE(EqualsInConstantTime(std::string(300, 'a'), std::string(300, 'a')));
+}
+
+TEST(GzipTest, RoundTripAndTooSmallOutput) {
+    std::string input;
+    for (int i = 0; i < 5000; ++i)
+        input += std::to_string(i * 37 % 101) + ",";
+    std::vector<char> output(kCompressCapacity);
+    int32_t length = kCompressCapacity;
+    ASSERT_EQ(GzipCompress(output.data(), length, input.data(), static_cast<int32_t>(input.size())),
+              0);
+    ASSERT_GT(length, 18);
+    EXPECT_EQ(static_cast<unsigned char>(output[0]), 0x1f);  // gzip magic
+    EXPECT_EQ(static_cast<unsigned char>(output[1]), 0x8b);
+    std::string back(input.size(), '\0');
+    z_stream stream{};
+    ASSERT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
+    stream.next_in = reinterpret_cast<Bytef*>(output.data());
+    stream.avail_in = static_cast<uInt>(length);
+    stream.next_out = reinterpret_cast<Bytef*>(back.data());
+    stream.avail_out = static_cast<uInt>(back.size());
+    EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
+    inflateEnd(&stream);
+    EXPECT_EQ(back, input);
+
+    int32_t tiny = 16;
+    EXPECT_EQ(GzipCompress(output.data(), tiny, input.data(), static_cast<int32_t>(input.size())),
+              Z_BUF_ERROR);
+    EXPECT_EQ(tiny, 16);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,141 @@
+#include "web_fixture.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "storage/data_folder.h"
+
+namespace vantrel::test {
+
+namespace {
+
+std::atomic<int32_t> fixtureCount{0};
+
+void CopyText(char* target, const char* text) {
+    std::strncpy(target, text, kWebTextLength);
+    target[kWebTextLength] = 0;
+}
+
+}  // namespace
+
+void WebFixture::SetUp() {
+    root = std::filesystem::temp_directory_path() /
+           ("vantrel_web_" + std::to_string(getpid()) + "_" + std::to_string(++fixtureCount));
+    std::filesystem::create_directories(root / "html" / "sub");
+    SetDataFolder(root.string());
+    WriteFile("html/index.html", "<html><body>index</body></html>\n");
+    WriteFile("html/app.js", std::string(4096, 'j'));
+    WriteFile("html/style.css", std::string(200, 'c'));
+    WriteFile("html/notes.txt", "plain notes\n");
+    WriteFile("html/data.bin", "xyz");
+    WriteFile("html/empty.txt", "");
+    WriteFile("html/sub/page.html", "<p>sub</p>");
+    WriteFile("secret.txt", "top secret");
+    std::filesystem::create_symlink("../secret.txt", root / "html" / "link.txt");
+    SetWebSettings(kUser, kPassword, 0);
+
+    routes.AddGet("/sized.json", this, &SizedHandler);
+    routes.AddGet("/count.json", this, &CountingHandler);
+    routes.AddGet("/empty.txt", this, &CountingHandler);
+    routes.AddGet("/a..b.json", this, &CountingHandler);
+    routes.AddGet("/" + std::string(126, 'p'), this, &CountingHandler);
+    routes.AddGet("/gate.json", this, &GateHandler);
+    routes.AddPost("/comment.txt", this, &PostHandler);
+    StartWeb();
+}
+
+void WebFixture::StartWeb() {
+    web = std::make_unique<CWeb>(routes, config, WebOptions{(root / "html").string(), "127.0.0.1"});
+    web->Start();
+    for (int i = 0; i < 500 && web->BoundPort() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(web->BoundPort(), 0);
+}
+
+void WebFixture::TearDown() {
+    {
+        std::lock_guard lock(gateMutex);
+        gateOpen = true;
+    }
+    gateChanged.notify_all();
+    web.reset();
+    std::error_code error;
+    std::filesystem::remove_all(root, error);
+}
+
+void WebFixture::WriteFile(const std::string& relative, const std::string& content) {
+    std::ofstream(root / relative, std::ios::binary) << content;
+}
+
+void WebFixture::SetWebSettings(const char* login, const char* password, uint32_t port) {
+    RecorderSettings edited = *config.Current();
+    CopyText(edited.CFG_WEB.LOGIN, login);
+    CopyText(edited.CFG_WEB.PASSWORD, password);
+    edited.CFG_WEB.PORT = port;
+    ASSERT_TRUE(config.Save(edited));
+}
+
+HttpAnswer WebFixture::Fetch(const std::string& request) {
+    HttpClient client(Port());
+    EXPECT_TRUE(client.Send(request));
+    return client.Read();
+}
+
+bool WebFixture::AllSlotsFree(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // While the server runs, its accept loop holds the slot for the next connection.
+    while (web->FreeSlotCount() < kSlotCount - 1) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+int32_t WebFixture::SizedHandler(const char* request, char* buffer, int32_t capacity, void* owner) {
+    auto& self = *static_cast<WebFixture*>(owner);
+    self.NoteRequest(request);
+    const int32_t length = std::min(self.sizedLength.load(), capacity);
+    // Varied but compressible content so a broken gzip stream cannot pass by accident.
+    for (int32_t i = 0; i < length; ++i)
+        buffer[i] = static_cast<char>('a' + (i * 7 + i / 13) % 26);
+    return length;
+}
+
+int32_t WebFixture::CountingHandler(const char* request, char* buffer, int32_t capacity,
+                                    void* owner) {
+    auto& self = *static_cast<WebFixture*>(owner);
+    self.NoteRequest(request);
+    ++self.getCalls;
+    const std::string text = "{\"ok\":1}";
+    if (capacity < static_cast<int32_t>(text.size()))
+        return -1;
+    text.copy(buffer, text.size());
+    return static_cast<int32_t>(text.size());
+}
+
+int32_t WebFixture::GateHandler(const char* request, char* buffer, int32_t capacity, void* owner) {
+    auto& self = *static_cast<WebFixture*>(owner);
+    {
+        std::unique_lock lock(self.gateMutex);
+        ++self.gateWaiting;
+        self.gateChanged.notify_all();
+        self.gateChanged.wait(lock, [&] { return self.gateOpen; });
+    }
+    return CountingHandler(request, buffer, capacity, owner);
+}
+
+int32_t WebFixture::PostHandler(const char* request, char* body, int32_t length, void* owner) {
+    auto& self = *static_cast<WebFixture*>(owner);
+    self.NoteRequest(request);
+    (void)body;
+    ++self.postCalls;
+    self.postLength = length;
+    return self.postResult.load();
+}
+
+}  // namespace vantrel::test

@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "web_fixture.h"
+
+namespace vantrel::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+using WebServerTest = WebFixture;
+
+TEST_F(WebServerTest, RootAndEmptyPathServeIndexWithInlineDisposition) {
+    for (const std::string& request :
+         {Get("/", kCredentials),
+          std::string("GET \r\nAuthorization: Basic ") + Base64(kCredentials) + "\r\n\r\n"}) {
+        const HttpAnswer answer = Fetch(request);
+        ASSERT_TRUE(answer.received) << request;
+        EXPECT_EQ(answer.statusLine, "HTTP/1.1 200");
+        EXPECT_EQ(answer.body, "<html><body>index</body></html>\n");
+        EXPECT_EQ(answer.headers.at("Content-Type"), "text/html");
+        EXPECT_EQ(answer.headers.at("Content-Disposition"), "inline; filename=/index.html");
+        EXPECT_EQ(answer.headers.at("Cache-Control"), "no-cache");
+        EXPECT_TRUE(answer.Has("Last-Modified"));
+        EXPECT_FALSE(answer.Has("Connection"));
+    }
+}
+
+TEST_F(WebServerTest, QueryIsCutForTheFileButCountsForTheType) {
+    HttpAnswer answer = Fetch(Get("/index.html?x=1", kCredentials));
+    EXPECT_EQ(answer.body, "<html><body>index</body></html>\n");
+    answer = Fetch(Get("/data.bin?f=.json", kCredentials));
+    EXPECT_EQ(answer.body, "xyz");
+    EXPECT_EQ(answer.headers.at("Content-Type"), "application/json; charset=utf-8");
+    answer = Fetch(Get("/data.bin", kCredentials));
+    EXPECT_EQ(answer.headers.at("Content-Type"), "application/octet-stream");
+    EXPECT_EQ(answer.headers.at("Content-Disposition"), "attachment; filename=/data.bin");
+}
+
+TEST_F(WebServerTest, VirtualFileSeesQueryAndLongPathIsCutTo127) {
+    HttpAnswer answer = Fetch(Get("/count.json?code=5", kCredentials));
+    EXPECT_EQ(answer.body, "{\"ok\":1}");
+    EXPECT_EQ(LastRequest(), "/count.json?code=5");
+
+    const std::string stored = "/" + std::string(126, 'p');
+    answer = Fetch(Get(stored + "tail-that-is-cut", kCredentials));
+    EXPECT_EQ(answer.statusLine, "HTTP/1.1 200");
+    EXPECT_EQ(LastRequest(), stored);
+}
+
+TEST_F(WebServerTest, NothingOutsideTheHtmlFolderIsServed) {
+    // secret.txt sits next to the html folder; link.txt inside it points there.
+    for (const char* path :
+         {"/../secret.txt", "//../secret.txt", "/sub/../../secret.txt", "/sub//..//../secret.txt",
+          "/..%2fsecret.txt", "/%2e%2e/secret.txt", "/%2e%2e%2fsecret.txt", "/.%2e/secret.txt",
+          "/..\\secret.txt", "../secret.txt", "/link.txt", "/sub/../index.html", "//etc/passwd",
+          "/sub", "/sub/"}) {
+        const HttpAnswer answer = Fetch(Get(path, kCredentials));
+        EXPECT_EQ(answer.statusLine, "HTTP/1.0 404") << path;
+        EXPECT_EQ(answer.body.find("secret"), std::string::npos) << path;
+    }
+    // Doubled separators that stay inside the folder are harmless.
+    EXPECT_EQ(Fetch(Get("//sub//page.html", kCredentials)).body, "<p>sub</p>");
+    // A virtual file may still carry "..".
+    EXPECT_EQ(Fetch(Get("/a..b.json", kCredentials)).statusLine, "HTTP/1.1 200");
+}
+
+TEST_F(WebServerTest, EmptyStaticFileIsMissingUnlessVirtual) {
+    // empty.txt exists as a 0-byte file and as a virtual file: the virtual one answers.
+    EXPECT_EQ(Fetch(Get("/empty.txt", kCredentials)).body, "{\"ok\":1}");
+    WriteFile("html/none.txt", "");
+    const HttpAnswer answer = Fetch(Get("/none.txt", kCredentials));
+    EXPECT_EQ(answer.statusLine, "HTTP/1.0 404");
+    EXPECT_EQ(answer.headerText, "HTTP/1.0 404\r\n\r\n");
+}
+
+TEST_F(WebServerTest, CredentialsAreChecked) {
+    struct Case {
+        const char* login;
+        const char* password;
+        std::string credentials;  // empty: no Authorization header
+        bool admitted;
+    };
+    const std::vector<Case> cases = {
+        {"user", "pass", "user:pass", true},
+        {"user", "pass", "", false},
+        {"user", "pass", "user:pas", false},
+        {"user", "pass", "User:pass", false},
+        {"user", "pass", "user:passx", false},
+        {"user", "pass", "user", false},
+        {"user", "", "user", true},  // no colon: empty password
+        {"", "", "", true},          // nothing configured: no header needed
+        {"", "", ":", true},
+        {"user", "pa:ss", "user:pa:ss", true},  // split at the first colon only
+    };
+    for (const Case& c : cases) {
+        SetWebSettings(c.login, c.password, 0);
+        const HttpAnswer answer = Fetch(Get("/notes.txt", c.credentials));
+        EXPECT_EQ(answer.statusLine, c.admitted ? "HTTP/1.1 200" : "HTTP/1.0 401")
+            << c.login << "/" << c.password << " with '" << c.credentials << "'";
+    }
+    SetWebSettings(kUser, kPassword, 0);
+    const HttpAnswer challenge = Fetch(Get("/notes.txt"));
+    EXPECT_EQ(challenge.headerText,
+              "HTTP/1.0 401\r\nWWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: "
+              "text/html\r\n\r\n");
+    EXPECT_EQ(challenge.body, "<HTML><BODY>Authorization Required\r\n</BODY></HTML>\r\n");
+}
+
+TEST_F(WebServerTest, LastAuthorizationHeaderCountsAndLoginChangeAppliesToOpenConnection) {
+    HttpClient client(Port());
+    ASSERT_TRUE(client.Send(
+        Get("/notes.txt", "bad:bad", "Authorization: Basic " + Base64(kCredentials) + "\r\n")));
+    EXPECT_EQ(client.Read().statusLine, "HTTP/1.1 200");
+    SetWebSettings(kUser, "changed", 0);
+    ASSERT_TRUE(client.Send(Get("/notes.txt", kCredentials)));
+    EXPECT_EQ(client.Read().statusLine, "HTTP/1.0 401");
+}
+
+TEST_F(WebServerTest, IfModifiedSinceOnlyExactAndOnlyForListedTypes) {
+    const HttpAnswer first = Fetch(Get("/style.css", kCredentials));
+    ASSERT_TRUE(first.Has("Last-Modified"));
+    const std::string stamp = first.headers.at("Last-Modified");
+    EXPECT_EQ(stamp.size(), 29u);
+    EXPECT_EQ(stamp.substr(stamp.size() - 4), " GMT");
+
+    HttpClient client(Port());
+    ASSERT_TRUE(
+        client.Send(Get("/style.css", kCredentials, "If-Modified-Since: " + stamp + "\r\n")));
+    const HttpAnswer notModified = client.Read();
+    EXPECT_EQ(notModified.headerText, "HTTP/1.0 304\r\n\r\n");
+    EXPECT_TRUE(client.ClosedWithoutAnswer());
+
+    std::string other = stamp;
+    other[other.size() - 5] = other[other.size() - 5] == '0' ? '1' : '0';
+    for (const std::string& since : {other, stamp.substr(0, 28), std::string()}) {
+        const HttpAnswer full =
+            Fetch(Get("/style.css", kCredentials, "If-Modified-Since: " + since + "\r\n"));
+        EXPECT_EQ(full.statusLine, "HTTP/1.1 200") << since;
+        EXPECT_EQ(full.body.size(), 200u);
+    }
+    // Text files get neither Last-Modified nor 304.
+    const HttpAnswer text =
+        Fetch(Get("/notes.txt", kCredentials, "If-Modified-Since: " + stamp + "\r\n"));
+    EXPECT_EQ(text.statusLine, "HTTP/1.1 200");
+    EXPECT_FALSE(text.Has("Last-Modified"));
+    EXPECT_EQ(text.headers.at("Cache-Control"), "no-store");
+}
+
+TEST_F(WebServerTest, HeadOfVirtualFileDoesNotCallTheHandlerAndKeepsTheConnection) {
+    HttpClient client(Port());
+    std::string head = Get("/count.json", kCredentials);
+    head.replace(0, 3, "HEAD");
+    ASSERT_TRUE(client.Send(head));
+    const HttpAnswer answer = client.Read(true);
+    EXPECT_EQ(answer.statusLine, "HTTP/1.1 200");
+    EXPECT_EQ(answer.headers.at("Content-Length"), "33554432");
+    EXPECT_EQ(getCalls.load(), 0);
+    ASSERT_TRUE(client.Send(Get("/count.json", kCredentials)));
+    const HttpAnswer next = client.Read();
+    EXPECT_EQ(next.body, "{\"ok\":1}");  // no stray body bytes came before it
+    EXPECT_EQ(getCalls.load(), 1);
+}
+
+TEST_F(WebServerTest, JsonIsCompressedFrom1024Bytes) {
+    for (const int32_t length : {1023, 1024, 300000}) {
+        sizedLength = length;
+        std::string expected(static_cast<size_t>(length), 0);
+        SizedHandler("", expected.data(), length, this);
+        const HttpAnswer answer = Fetch(Get("/sized.json", kCredentials));
+        ASSERT_EQ(answer.statusLine, "HTTP/1.1 200");
+        if (length < 1024) {
+            EXPECT_FALSE(answer.Has("Content-Encoding"));
+            EXPECT_EQ(answer.body, expected);
+        } else {
+            EXPECT_EQ(answer.headers.at("Content-Encoding"), "gzip");
+            EXPECT_LT(answer.body.size(), expected.size());
+            EXPECT_EQ(Gunzip(answer.body), expected) << length;
+        }
+    }
+}
+
+TEST_F(WebServerTest, StaticScriptIsCompressedAndCssIsNot) {
+    HttpAnswer answer = Fetch(Get("/app.js", kCredentials));
+    EXPECT_EQ(answer.headers.at("Content-Encoding"), "gzip");
+    EXPECT_EQ(answer.headers.at("Content-Type"), "text/javascript; charset=utf-8");
+    EXPECT_EQ(Gunzip(answer.body), std::string(4096, 'j'));
+    WriteFile("html/big.css", std::string(5000, 'c'));
+    answer = Fetch(Get("/big.css", kCredentials));
+    EXPECT_FALSE(answer.Has("Content-Encoding"));
+    EXPECT_EQ(answer.body.size(), 5000u);
+}
+
+TEST_F(WebServerTest, EmptyVirtualAnswerHasExactHeader) {
+    sizedLength = 0;
+    const HttpAnswer answer = Fetch(Get("/sized.json", kCredentials));
+    EXPECT_EQ(answer.headerText,
+              "HTTP/1.1 200\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
+              "0\r\nCache-Control: no-store\r\n\r\n");
+}
+
+TEST_F(WebServerTest, KeepAliveServesSeveralRequestsAndIdleConnectionIsDropped) {
+    HttpClient client(Port());
+    // Two requests in one packet are answered in order.
+    ASSERT_TRUE(client.Send(Get("/notes.txt", kCredentials) + Get("/style.css", kCredentials)));
+    EXPECT_EQ(client.Read().body, "plain notes\n");
+    EXPECT_EQ(client.Read().body.size(), 200u);
+    ASSERT_TRUE(client.Send(Get("/count.json", kCredentials)));
+    EXPECT_EQ(client.Read().body, "{\"ok\":1}");
+    // More than 1 s without a request ends the connection.
+    EXPECT_TRUE(client.ClosedWithoutAnswer(milliseconds(3000)));
+}
+
+std::string Post(const std::string& path, const std::string& lengthHeader) {
+    return "POST " + path + " HTTP/1.1\r\nAuthorization: Basic " + Base64(kCredentials) + "\r\n" +
+           lengthHeader + "\r\n";
+}
+
+TEST_F(WebServerTest, PostLimitsAndAnswers) {
+    {
+        HttpClient client(Port());
+        ASSERT_TRUE(client.Send(Post("/comment.txt?t=1", "Content-Length: 5\r\n") + "hello"));
+        const HttpAnswer answer = client.Read();
+        EXPECT_EQ(answer.headerText, "HTTP/1.0 200\r\n\r\n");
+        EXPECT_EQ(postLength.load(), 5);
+        EXPECT_EQ(LastRequest(), "/comment.txt?t=1");
+        EXPECT_TRUE(client.ClosedWithoutAnswer());  // a POST never keeps the connection
+    }
+    // No Content-Length: an empty body.
+    EXPECT_EQ(Fetch(Post("/comment.txt", "")).statusLine, "HTTP/1.0 200");
+    EXPECT_EQ(postLength.load(), 0);
+    // The handler's refusal, an unknown path, and a POST to "/" (kept as "/") give 400.
+    postResult = 0;
+    EXPECT_EQ(Fetch(Post("/comment.txt", "")).statusLine, "HTTP/1.0 400");
+    postResult = 1;
+    EXPECT_EQ(Fetch(Post("/nothing.txt", "")).statusLine, "HTTP/1.0 400");
+    EXPECT_EQ(Fetch(Post("/", "")).statusLine, "HTTP/1.0 400");
+    const int32_t calls = postCalls.load();
+    EXPECT_EQ(Fetch(Post("/comment.txt", "Content-Length: 33554433\r\n")).statusLine,
+              "HTTP/1.0 413");
+    EXPECT_EQ(Fetch(Post("/comment.txt", "Content-Length: 99999999999999999999999\r\n")).statusLine,
+              "HTTP/1.0 413");
+    EXPECT_EQ(Fetch(Post("/comment.txt", "Content-Length: -5\r\n")).statusLine, "HTTP/1.0 400");
+    EXPECT_EQ(postCalls.load(), calls);
+    // Without credentials: 401 before anything else.
+    EXPECT_EQ(Fetch("POST /comment.txt HTTP/1.1\r\nContent-Length: 1\r\n\r\nx").statusLine,
+              "HTTP/1.0 401");
+}
+
+TEST_F(WebServerTest, PostOfLargestBodyIsRead) {
+    // Built before connecting: the server allows 1 s of silence.
+    const std::string request =
+        Post("/comment.txt", "Content-Length: 33554432\r\n") + std::string(33554432, 'b');
+    HttpClient client(Port());
+    std::thread sender([&] { client.Send(request); });
+    const HttpAnswer answer = client.Read(false, milliseconds(60000));
+    sender.join();
+    EXPECT_EQ(answer.statusLine, "HTTP/1.0 200");
+    EXPECT_EQ(postLength.load(), 33554432);
+}
+
+TEST_F(WebServerTest, ShortPostBodyGives400WithoutCallingTheHandler) {
+    {
+        HttpClient client(Port());
+        ASSERT_TRUE(
+            client.Send(Post("/comment.txt", "Content-Length: 100\r\n") + std::string(50, 'x')));
+        client.ShutdownWrite();
+        EXPECT_EQ(client.Read().statusLine, "HTTP/1.0 400");
+    }
+    {
+        HttpClient client(Port());
+        ASSERT_TRUE(
+            client.Send(Post("/comment.txt", "Content-Length: 100\r\n") + std::string(50, 'x')));
+        EXPECT_EQ(client.Read().statusLine, "HTTP/1.0 400");  // after 1 s without data
+    }
+    EXPECT_EQ(postCalls.load(), 0);
+}
+
+TEST_F(WebServerTest, MalformedRequestsCloseWithoutAnswer) {
+    const std::vector<std::string> requests = {
+        "BREW /pot HTTP/1.1\r\n\r\n",
+        "get /index.html HTTP/1.1\r\n\r\n",
+        "GET\r\n\r\n",
+        "\r\n\r\nDELETE / HTTP/1.1\r\n\r\n",
+        std::string("GET /index.html HTTP/1.1\r\nX: ") + std::string(17000, 'a') + "\r\n\r\n",
+        std::string(20000, 'G'),
+    };
+    for (const std::string& request : requests) {
+        HttpClient client(Port());
+        client.Send(request);
+        EXPECT_TRUE(client.ClosedWithoutAnswer()) << request.substr(0, 40);
+    }
+    {
+        HttpClient client(Port());
+        client.Send("GET /index.html HTTP/1.1\r\nHost: x");  // then nothing more
+        client.ShutdownWrite();
+        EXPECT_TRUE(client.ClosedWithoutAnswer());
+    }
+    EXPECT_TRUE(AllSlotsFree());
+}
+
+TEST_F(WebServerTest, NegativeHandlerResultDropsTheConnection) {
+    routes.AddGet("/fail.json", this, [](const char*, char*, int32_t, void*) { return -1; });
+    HttpClient client(Port());
+    ASSERT_TRUE(client.Send(Get("/fail.json", kCredentials)));
+    EXPECT_TRUE(client.ClosedWithoutAnswer());
+}
+
+TEST_F(WebServerTest, TwentyFirstConnectionWaitsForAFreeSlot) {
+    // Each of the 20 holds its slot: one handler is inside the gate, the others wait for the
+    // table lock behind it.
+    std::vector<std::unique_ptr<HttpClient>> held;
+    for (int i = 0; i < kSlotCount; ++i) {
+        held.push_back(std::make_unique<HttpClient>(Port()));
+        ASSERT_TRUE(held.back()->Send(Get("/gate.json", kCredentials)));
+    }
+    {
+        std::unique_lock lock(gateMutex);
+        ASSERT_TRUE(
+            gateChanged.wait_for(lock, std::chrono::seconds(10), [&] { return gateWaiting > 0; }));
+    }
+    for (int i = 0; i < 200 && web->FreeSlotCount() != 0; ++i) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    ASSERT_EQ(web->FreeSlotCount(), 0);
+    HttpClient extra(Port());
+    ASSERT_TRUE(extra.Connected());
+    ASSERT_TRUE(extra.Send(Get("/notes.txt", kCredentials)));
+    EXPECT_TRUE(extra.SilentFor(milliseconds(1500)));
+    {
+        std::lock_guard lock(gateMutex);
+        gateOpen = true;
+    }
+    gateChanged.notify_all();
+    EXPECT_EQ(extra.Read().body, "plain notes\n");
+    for (auto& client : held)
+        EXPECT_EQ(client->Read().body, "{\"ok\":1}");
+    held.clear();
+    EXPECT_TRUE(AllSlotsFree());
+}
+
+TEST_F(WebServerTest, TricklingClientsDoNotLockOthersOut) {
+    // 40 clients send a request one byte at a time, each byte well within the 1 s limit.
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> tricklers;
+    for (int i = 0; i < 40; ++i) {
+        tricklers.emplace_back([&, i] {
+            HttpClient client(Port());
+            const std::string request = Get("/notes.txt", kCredentials);
+            for (size_t at = 0; !stop && at < request.size(); ++at) {
+                if (!client.Send(request.substr(at, 1)))
+                    return;
+                std::this_thread::sleep_for(milliseconds(500 + i % 7 * 50));
+            }
+        });
+    }
+    std::this_thread::sleep_for(milliseconds(1500));
+    const auto start = std::chrono::steady_clock::now();
+    HttpAnswer answer;
+    while (!answer.received &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        HttpClient client(Port());
+        client.Send(Get("/notes.txt", kCredentials));
+        answer = client.Read(false, milliseconds(20000));
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(answer.body, "plain notes\n");
+    EXPECT_LT(waited, std::chrono::seconds(15));
+    stop = true;
+    for (std::thread& thread : tricklers)
+        thread.join();
+    EXPECT_TRUE(AllSlotsFree());
+}
+
+TEST_F(WebServerTest, PortChangeRestartsOnTheNewPort) {
+    const int32_t oldPort = Port();
+    // Find a free port for the new setting.
+    int32_t newPort = 0;
+    {
+        CRamfile spareRoutes;
+        CWeb probe(spareRoutes, config, WebOptions{(root / "html").string(), "127.0.0.1"});
+        probe.port = 0;
+        probe.running = true;
+        probe.StartServerThread();
+        for (int i = 0; i < 500 && probe.BoundPort() == 0; ++i) {
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        newPort = probe.BoundPort();
+    }
+    ASSERT_NE(newPort, 0);
+    SetWebSettings(kUser, kPassword, static_cast<uint32_t>(newPort));
+    web->restartInProgress = 1;
+    web->StartRestartThread();
+    const auto start = std::chrono::steady_clock::now();
+    while (web->restartInProgress == 1 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(1000));
+    EXPECT_EQ(web->restartInProgress.load(), 0);
+    EXPECT_EQ(web->port.load(), newPort);
+    EXPECT_EQ(web->BoundPort(), newPort);
+    HttpClient onNew(newPort);
+    ASSERT_TRUE(onNew.Send(Get("/notes.txt", kCredentials)));
+    EXPECT_EQ(onNew.Read().body, "plain notes\n");
+    HttpClient onOld(oldPort);
+    EXPECT_FALSE(onOld.Connected());
+}
+
+TEST_F(WebServerTest, ListenerFailureIsReportedAndEndsTheServer) {
+    std::vector<std::string> messages;
+    std::mutex messagesMutex;
+    CRamfile spareRoutes;
+    CWeb second(spareRoutes, config, WebOptions{(root / "html").string(), "127.0.0.1"});
+    second.SetErrorSink([&](std::string_view text) {
+        std::lock_guard lock(messagesMutex);
+        messages.emplace_back(text);
+    });
+    second.port = Port();  // already taken by the fixture's server
+    second.running = true;
+    second.StartServerThread();
+    for (int i = 0; i < 500 && second.running; ++i)
+        std::this_thread::sleep_for(milliseconds(10));
+    EXPECT_FALSE(second.running);
+    std::lock_guard lock(messagesMutex);
+    EXPECT_EQ(messages, std::vector<std::string>{"HTTP Port Error"});
+}
+
+}  // namespace
+}  // namespace vantrel::test
