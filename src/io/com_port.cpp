@@ -1,0 +1,159 @@
+#include "io/com_port.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "io/com_port_assignment.h"
+#include "storage/trace.h"
+
+namespace vantrel {
+
+namespace {
+
+bool ConfigureLine(int fd) {
+    termios line{};
+    if (tcgetattr(fd, &line) != 0) {
+        return false;
+    }
+    // Binary mode: no echo, no line editing, no character translation, no signals.
+    cfmakeraw(&line);
+    cfsetispeed(&line, B115200);
+    cfsetospeed(&line, B115200);
+    line.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    line.c_cflag |= CS8 | CLOCAL | CREAD;
+    line.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
+    // No time-outs: a read returns what is queued; ReadBytes does the waiting.
+    line.c_cc[VMIN] = 0;
+    line.c_cc[VTIME] = 0;
+    return tcsetattr(fd, TCSANOW, &line) == 0;
+}
+
+// Moves all length bytes with read or write, retrying after interruptions. False on an error or
+// end of data.
+template <typename Move>
+bool MoveAll(uint8_t* data, size_t length, Move move) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = move(data + done, length - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void HoldControlLinesInactive(int fd) {
+    // Pseudo terminals have no modem lines; the request then fails harmlessly.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIC, &lines);
+}
+
+}  // namespace
+
+CComPort::~CComPort() {
+    ClosePort();
+}
+
+bool CComPort::OpenPort(int32_t portNumber) {
+    const std::string path = ResolveComPort(portNumber);
+    if (path.empty()) {
+        ClosePort();
+        Trace("ERROR_CODE=%d\n", ENOENT);
+        return false;
+    }
+    return OpenPath(path);
+}
+
+bool CComPort::OpenPath(const std::string& path) {
+    ClosePort();
+    // Non-blocking so that the open never waits for a carrier line.
+    const int handle = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (handle < 0) {
+        Trace("ERROR_CODE=%d\n", errno);
+        return false;
+    }
+    struct stat info {};
+    if (fstat(handle, &info) != 0 || !S_ISCHR(info.st_mode) || !isatty(handle)) {
+        Trace("ERROR_CODE=%d\n", ENOTTY);
+        close(handle);
+        return false;
+    }
+    // Exclusive use: a second recorder (or a terminal program) must not share the line.
+    if (flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        Trace("ERROR_CODE=%d\n", errno);
+        close(handle);
+        return false;
+    }
+    ioctl(handle, TIOCEXCL);
+    fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    fd = handle;
+    Purge();
+    const bool accepted = ConfigureLine(fd);
+    HoldControlLinesInactive(fd);
+    return accepted;
+}
+
+void CComPort::ClosePort() {
+    if (fd >= 0) {
+        ioctl(fd, TIOCNXCL);
+        close(fd);
+        fd = -1;
+    }
+}
+
+bool CComPort::Purge() {
+    if (fd < 0) {
+        return false;
+    }
+    tcflush(fd, TCIOFLUSH);
+    return true;
+}
+
+bool CComPort::WriteBytes(const uint8_t* data, size_t length) {
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = MoveAll(const_cast<uint8_t*>(data), length,
+                                 [this](uint8_t* at, size_t n) { return write(fd, at, n); });
+    if (!written) {
+        ClosePort();
+        return false;
+    }
+    tcdrain(fd);
+    return true;
+}
+
+bool CComPort::ReadBytes(uint8_t* data, size_t length) {
+    if (fd < 0) {
+        return false;
+    }
+    for (int32_t attempt = 0; attempt < kReadPollTries; ++attempt) {
+        int queued = 0;
+        if (ioctl(fd, FIONREAD, &queued) != 0) {
+            break;
+        }
+        if (static_cast<size_t>(queued) >= length) {
+            if (!MoveAll(data, length, [this](uint8_t* at, size_t n) { return read(fd, at, n); })) {
+                ClosePort();
+                return false;
+            }
+            return true;
+        }
+        std::this_thread::sleep_for(kReadPollInterval);
+    }
+    ClosePort();
+    return false;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,83 @@
+#include "io/modbus_client.h"
+
+#include <algorithm>
+
+namespace vantrel {
+
+void CModbusClient::OnReplyFault(ModbusOp, const ReplyVerdict&, int32_t) {}
+
+bool CModbusClient::ReadRegisters(uint16_t* buffer, int32_t reg, int32_t count) {
+    return Transact(ModbusOp::Read, buffer, nullptr, reg, count);
+}
+
+bool CModbusClient::WriteRegisters(const uint16_t* buffer, int32_t reg, int32_t count) {
+    return Transact(ModbusOp::Write, nullptr, buffer, reg, count);
+}
+
+namespace {
+
+// Calls transfer(offset, block) for consecutive blocks of at most kModbusMaxBlock registers.
+template <typename Transfer>
+bool InBlocks(int32_t count, Transfer transfer) {
+    for (int32_t done = 0; done < count;) {
+        const int32_t block = std::min(count - done, kModbusMaxBlock);
+        if (!transfer(done, block)) {
+            return false;
+        }
+        done += block;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CModbusClient::ReadRange(uint16_t* buffer, int32_t reg, int32_t count) {
+    return RangeReady() && InBlocks(count, [&](int32_t offset, int32_t block) {
+               return ReadRegisters(buffer + offset, reg + offset, block);
+           });
+}
+
+bool CModbusClient::WriteRange(const uint16_t* buffer, int32_t reg, int32_t count) {
+    return RangeReady() && InBlocks(count, [&](int32_t offset, int32_t block) {
+               return WriteRegisters(buffer + offset, reg + offset, block);
+           });
+}
+
+bool CModbusClient::Transact(ModbusOp op, uint16_t* readInto, const uint16_t* writeFrom,
+                             int32_t reg, int32_t count) {
+    if (!BeginTransaction()) {
+        return false;
+    }
+    const size_t length = BuildRequest(op, writeFrom, reg, count, request);
+    if (length == 0 || !SendFrame(op, std::span<const uint8_t>(request.data(), length))) {
+        return false;
+    }
+    size_t have = 0;
+    size_t want = FirstReplyBytes(op);
+    for (;;) {
+        // A checker always asks for more than it has seen; anything else would loop forever.
+        if (want <= have || want > response.size()) {
+            return false;
+        }
+        if (!ReceiveBytes(op, &response[have], want - have, have == 0)) {
+            return false;
+        }
+        have = want;
+        const ReplyVerdict verdict =
+            CheckReply(op, std::span<const uint8_t>(response.data(), have), count);
+        if (verdict.check == ReplyCheck::Valid) {
+            break;
+        }
+        if (verdict.check == ReplyCheck::Invalid) {
+            OnReplyFault(op, verdict, count);
+            return false;
+        }
+        want = verdict.needed;
+    }
+    if (op == ModbusOp::Read) {
+        RegistersFromWire(&response[ReadDataOffset()], readInto, count);
+    }
+    return true;
+}
+
+}  // namespace vantrel

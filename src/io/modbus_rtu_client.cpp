@@ -1,0 +1,44 @@
+#include "io/modbus_rtu_client.h"
+
+namespace vantrel {
+
+bool CModbusRtuClient::Open() {
+    opened = portNumber >= 0 && port.OpenPort(portNumber);
+    return opened;
+}
+
+void CModbusRtuClient::Close() {
+    opened = false;
+    port.ClosePort();
+}
+
+bool CModbusRtuClient::BeginTransaction() {
+    // A negative port number fails every transaction without touching the port. The purge also
+    // drops what is left of an earlier exception reply.
+    return portNumber >= 0 && port.Purge();
+}
+
+size_t CModbusRtuClient::BuildRequest(ModbusOp op, const uint16_t* values, int32_t reg,
+                                      int32_t count, std::span<uint8_t> out) {
+    return op == ModbusOp::Read ? BuildRtuReadRequest(out, reg, count)
+                                : BuildRtuWriteRequest(out, values, reg, count);
+}
+
+size_t CModbusRtuClient::FirstReplyBytes(ModbusOp op) const {
+    return op == ModbusOp::Read ? kRtuReadHeaderSize : kRtuWriteReplySize;
+}
+
+ReplyVerdict CModbusRtuClient::CheckReply(ModbusOp op, std::span<const uint8_t> reply,
+                                          int32_t count) const {
+    return op == ModbusOp::Read ? CheckRtuReadReply(reply, count) : CheckRtuWriteReply(reply);
+}
+
+bool CModbusRtuClient::SendFrame(ModbusOp, std::span<const uint8_t> frame) {
+    return port.WriteBytes(frame.data(), frame.size());
+}
+
+bool CModbusRtuClient::ReceiveBytes(ModbusOp, uint8_t* into, size_t length, bool) {
+    return port.ReadBytes(into, length);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,214 @@
+// The RTU link and the USB unit against the unit emulator, over a socat pseudo-terminal pair.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "config/recorder_settings.h"
+#include "io/com_port_assignment.h"
+#include "io/io_usb.h"
+#include "io/lan_config.h"
+#include "io/modbus_rtu_client.h"
+#include "io/request_buffer.h"
+#include "io/unit_information.h"
+#include "io/unit_models.h"
+#include "modbus_test_support.h"
+#include "unit_emulator.h"
+
+namespace vantrel {
+namespace {
+
+using emulator::CUnitEmulator;
+using emulator::Fault;
+using Bytes = std::vector<uint8_t>;
+using namespace std::chrono_literals;
+
+constexpr int32_t kPort = 7;  // COM number bound to the recorder's end of the pair
+
+class RtuLink : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(pair.Ready()) << "socat did not make the pty pair";
+        ASSERT_TRUE(unit.StartRtu(pair.UnitEnd()));
+        ASSERT_TRUE(BindComPort(kPort, pair.RecorderEnd()));
+    }
+
+    Bytes LastRequest() {
+        const auto requests = unit.RecentRequests();
+        return requests.empty() ? Bytes() : requests.back();
+    }
+
+    test::ScratchDataFolder folder;
+    test::SocatPair pair{folder.Path()};
+    CUnitEmulator unit{kModelSeldenN16, kSeldenN16WriteEnable};
+};
+
+TEST_F(RtuLink, ReadsAndWritesWithTheExactRequestBytes) {
+    CModbusRtuClient client(kPort);
+    ASSERT_TRUE(client.Open());
+    unit.SetRegister(3, 0xFFFE);
+    std::array<uint16_t, 34> inputs{};
+    ASSERT_TRUE(client.ReadRegisters(inputs.data(), 1, 34));
+    EXPECT_EQ(LastRequest(), (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x22, 0xC5, 0xD3}));
+    EXPECT_EQ(inputs[0], 100);
+    EXPECT_EQ(static_cast<int16_t>(inputs[2]), -2);
+    EXPECT_EQ(inputs[32], 1);
+
+    std::array<uint16_t, 44> info{};
+    ASSERT_TRUE(client.ReadRegisters(info.data(), 3001, 44));
+    EXPECT_EQ(LastRequest(), (Bytes{0x01, 0x03, 0x0B, 0xB8, 0x00, 0x2C, 0xC6, 0x16}));
+    EXPECT_EQ(info[3], kModelSeldenN16);
+
+    const std::array<uint16_t, 2> outputs = {1, 0};
+    ASSERT_TRUE(client.WriteRegisters(outputs.data(), 35, 2));
+    const Bytes write = LastRequest();
+    ASSERT_EQ(write.size(), 13u);
+    EXPECT_EQ(Bytes(write.begin(), write.begin() + 11),
+              (Bytes{0x01, 0x10, 0x00, 0x22, 0x00, 0x02, 0x04, 0x00, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(unit.Register(35), 1);
+    EXPECT_EQ(unit.Register(36), 0);
+}
+
+TEST_F(RtuLink, BadRepliesFailTheTransactionButNotTheNextOne) {
+    CModbusRtuClient client(kPort);
+    ASSERT_TRUE(client.Open());
+    for (const Fault fault : {Fault::Exception, Fault::BadCrc, Fault::BadLength}) {
+        SCOPED_TRACE(to_string(fault));
+        unit.SetFault({fault, 1});
+        std::array<uint16_t, 34> inputs{};
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(client.ReadRegisters(inputs.data(), 1, 34));
+        // Each fails on what arrived, long before the 10 s reply limit.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        EXPECT_TRUE(client.IsOpen());
+        ASSERT_TRUE(client.ReadRegisters(inputs.data(), 1, 34));
+        EXPECT_EQ(inputs[15], 1600);
+    }
+    unit.SetFault({Fault::BadCrc, 1});
+    const std::array<uint16_t, 2> outputs = {1, 1};
+    EXPECT_FALSE(client.WriteRegisters(outputs.data(), 35, 2));
+}
+
+TEST_F(RtuLink, NegativePortNumberFailsWithoutTouchingThePort) {
+    CModbusRtuClient client(-1);
+    EXPECT_FALSE(client.Open());
+    std::array<uint16_t, 2> regs{};
+    EXPECT_FALSE(client.ReadRegisters(regs.data(), 1, 2));
+    EXPECT_EQ(unit.Requests(), 0);
+}
+
+RecorderSettings UsbSettings(uint16_t machine) {
+    RecorderSettings settings{};
+    SetDefaults(settings);
+    settings.CFG_TYPE.COMM = CommType::Usb;
+    settings.CFG_COM.COM_PORT = kPort;
+    settings.CFG_COM.MACHINE = machine;
+    return settings;
+}
+
+TEST_F(RtuLink, UsbUnitDeliversInputsAndTakesOutputs) {
+    CIoUSB io(UsbSettings(2));
+    EXPECT_TRUE(io.WirelessLanCapable());
+    EXPECT_TRUE(io.IsUnitPresent(0));
+    unit.SetRegister(1, static_cast<uint16_t>(-1234));
+    unit.SetRegister(34, 1);
+    test::Sample sample;
+    ASSERT_TRUE(test::WaitFor(
+        [&] { return test::WaitForFreshSample(io, sample) && sample.ai[0] == -1234; }, 3s));
+    EXPECT_EQ(sample.ai[15], 1600);
+    EXPECT_EQ(sample.di[0], 1);
+    EXPECT_EQ(sample.di[1], 1);
+    // Fresh flags tell whether a reading arrived since the previous sample.
+    EXPECT_EQ(test::Take(io).fresh[17], 0);
+
+    const std::array<int16_t, kDoCount> outputs = {1, 1};
+    io.WriteOutputs(outputs);
+    EXPECT_TRUE(
+        test::WaitFor([&] { return unit.Register(35) == 1 && unit.Register(36) == 1; }, 3s));
+    EXPECT_EQ(UnitTableEntry(0).modelCode, kModelSeldenN16);
+    EXPECT_EQ(UnitAboutText(UnitTableEntry(0)), "SELDEN-N16 (1.2.3)");
+    io.Stop();
+    EXPECT_EQ(UnitTableEntry(0).modelCode, 0);
+    EXPECT_TRUE(folder.LogMessages().empty());
+}
+
+TEST_F(RtuLink, OneErrorPerOutageAndOneOkAtRecovery) {
+    CIoUSB io(UsbSettings(2));
+    test::Sample sample;
+    ASSERT_TRUE(test::WaitForFreshSample(io, sample));
+    unit.SetFault({Fault::BadCrc});
+    const int32_t before = unit.Requests();
+    // Many failed reconnections while the unit is out.
+    ASSERT_TRUE(test::WaitFor([&] { return unit.Requests() > before + 10; }, 5s));
+    unit.ClearFault();
+    ASSERT_TRUE(test::WaitFor(
+        [&] { return test::CountOf(folder.LogMessages(), "[USB] I/O OK") == 1; }, 3s));
+    io.Stop();
+    EXPECT_EQ(folder.LogMessages(), (std::vector<std::string>{"[USB] I/O ERROR", "[USB] I/O OK"}));
+}
+
+TEST_F(RtuLink, WrongModelIsNeverUsedAndRetriedEvery100ms) {
+    CIoUSB io(UsbSettings(1));  // TORVIK N16 configured, the unit reports SELDEN N16
+    EXPECT_FALSE(io.WirelessLanCapable());
+    std::this_thread::sleep_for(1s);
+    const auto requests = unit.RecentRequests();
+    io.Stop();
+    const Bytes information = {0x01, 0x03, 0x0B, 0xB8, 0x00, 0x2C, 0xC6, 0x16};
+    EXPECT_EQ(std::ranges::count(requests, information), std::ssize(requests));
+    EXPECT_GE(requests.size(), 5u);
+    EXPECT_LE(requests.size(), 12u);
+    EXPECT_EQ(test::Take(io).fresh[0], 0);
+    EXPECT_TRUE(folder.LogMessages().empty());
+}
+
+TEST_F(RtuLink, AdjustmentAndWirelessLanBlockRequests) {
+    unit.SetModelCode(kModelSeldenN4);
+    CIoUSB io(UsbSettings(3));
+    test::Sample sample;
+    ASSERT_TRUE(test::WaitForFreshSample(io, sample));
+
+    // Gain -500 entered in the dialog is written as 9,500 on AI4's pair 1034/1035.
+    auto adjust = std::make_shared<std::vector<uint8_t>>(4);
+    const std::array<uint16_t, 2> written = {static_cast<uint16_t>(-20), 10000 - 500};
+    RegistersToRequestBuffer(written.data(), adjust->data(), 2);
+    EXPECT_EQ(test::Transfer(io, [&] { io.RequestAdjustment(kRequestWrite, 3, adjust); }), 0);
+    EXPECT_EQ(static_cast<int16_t>(unit.Register(1034)), -20);
+    EXPECT_EQ(unit.Register(1035), 9500);
+    auto readBack = std::make_shared<std::vector<uint8_t>>(4);
+    EXPECT_EQ(test::Transfer(io, [&] { io.RequestAdjustment(kRequestRead, 3, readBack); }), 0);
+    EXPECT_EQ(*readBack, *adjust);
+
+    auto block = std::make_shared<std::vector<uint8_t>>(kLanBlockBytes);
+    ASSERT_EQ(test::Transfer(io, [&] { io.RequestRegisters(kRequestRead, block, 2001, 126); }), 0);
+    LanConfig config = DecodeLanBlock(LanBlockFromBuffer(
+        std::span<const uint8_t, kLanBlockBytes>(block->data(), kLanBlockBytes)));
+    EXPECT_EQ(config.address, (Ipv4Octets{192, 168, 0, 10}));
+    EXPECT_EQ(config.ssid, "VANTREL-UNIT");
+    config.ssid = "plant-7";
+    config.channel = 44;
+    LanBlockToBuffer(EncodeLanBlock(config),
+                     std::span<uint8_t, kLanBlockBytes>(block->data(), kLanBlockBytes));
+
+    const auto writeRegister = [&](uint16_t value) {
+        auto bytes = std::make_shared<std::vector<uint8_t>>(2);
+        RegistersToRequestBuffer(&value, bytes->data(), 1);
+        return test::Transfer(io, [&] { io.RequestRegisters(kRequestWrite, bytes, 2099, 2); });
+    };
+    ASSERT_EQ(writeRegister(LanWriteEnableCode(kModelSeldenN4)), 0);
+    ASSERT_EQ(test::Transfer(io, [&] { io.RequestRegisters(kRequestWrite, block, 2001, 126); }), 0);
+    ASSERT_EQ(writeRegister(0), 0);
+    EXPECT_EQ(unit.Register(2099), 0);
+    EXPECT_EQ(unit.Register(2009), 44);
+    EXPECT_EQ(unit.Register(2015), 'l' << 8 | 'p');
+    EXPECT_EQ(unit.Register(2001), 0xC0A8);
+    EXPECT_FALSE(unit.RefusedLockedWrite());
+}
+
+}  // namespace
+}  // namespace vantrel

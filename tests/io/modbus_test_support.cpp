@@ -1,0 +1,157 @@
+#include "modbus_test_support.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "storage/data_folder.h"
+#include "storage/log.h"
+
+extern char** environ;
+
+namespace vantrel::test {
+
+namespace {
+
+constexpr size_t kLogPrefixLength = 20;  // "yyyy/mm/dd hh:mm:ss "
+constexpr std::chrono::seconds kSocatStartLimit{10};
+
+}  // namespace
+
+ScratchDataFolder::ScratchDataFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vantrel-modbus-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+    SetDataFolder(path);
+}
+
+ScratchDataFolder::~ScratchDataFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::vector<std::string> ScratchDataFolder::LogMessages() const {
+    std::ifstream in(std::filesystem::path(path) / std::string(kLogFileName));
+    std::vector<std::string> messages;
+    for (std::string line; std::getline(in, line);) {
+        messages.push_back(line.size() >= kLogPrefixLength ? line.substr(kLogPrefixLength) : line);
+    }
+    return messages;
+}
+
+SocatPair::SocatPair(const std::string& folder)
+    : unitEnd(folder + "/unit-tty"), recorderEnd(folder + "/recorder-tty") {
+    const std::string a = "pty,raw,echo=0,link=" + unitEnd;
+    const std::string b = "pty,raw,echo=0,link=" + recorderEnd;
+    std::vector<char*> argv = {const_cast<char*>("socat"),   const_cast<char*>("-d"),
+                               const_cast<char*>("-d"),      const_cast<char*>(a.c_str()),
+                               const_cast<char*>(b.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&child, "socat", &actions, nullptr, argv.data(), environ) != 0) {
+        child = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ready = child > 0 && WaitFor(
+                             [this] {
+                                 return std::filesystem::exists(unitEnd) &&
+                                        std::filesystem::exists(recorderEnd);
+                             },
+                             kSocatStartLimit);
+}
+
+SocatPair::~SocatPair() {
+    if (child > 0) {
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+    }
+}
+
+BlackholeListener::BlackholeListener() {
+    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        listen(listener, 0) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        return;
+    }
+    port = ntohs(address.sin_port);
+    // The first connection fills the queue of a backlog-0 listener; once it is established,
+    // further handshakes are left unanswered. A second filler makes sure.
+    for (int i = 0; i < 2; ++i) {
+        const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        connect(filler, reinterpret_cast<sockaddr*>(&address), size);
+        fillers.push_back(filler);
+    }
+    pollfd first{fillers[0], POLLOUT, 0};
+    ready = poll(&first, 1, 2000) == 1;
+}
+
+BlackholeListener::~BlackholeListener() {
+    for (const int filler : fillers) {
+        close(filler);
+    }
+    if (listener >= 0) {
+        close(listener);
+    }
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+Sample Take(CIo& io) {
+    Sample s;
+    io.ReadInputs(s.fresh, s.ai, s.di);
+    return s;
+}
+
+bool WaitForFreshSample(CIo& io, Sample& sample) {
+    return WaitFor(
+        [&] {
+            sample = Take(io);
+            return sample.fresh[0] == 1;
+        },
+        std::chrono::seconds(3));
+}
+
+int32_t Transfer(CIo& io, const std::function<void()>& post, int32_t channel) {
+    post();
+    int32_t status = kRequestRead;
+    WaitFor(
+        [&] {
+            status = io.RequestStatus(channel);
+            return status == kRequestDone || status == kRequestFailed;
+        },
+        std::chrono::seconds(5));
+    return status;
+}
+
+size_t CountOf(const std::vector<std::string>& lines, const std::string& text) {
+    return static_cast<size_t>(std::ranges::count(lines, text));
+}
+
+}  // namespace vantrel::test

@@ -1,0 +1,112 @@
+#pragma once
+
+// A Modbus unit emulator on libmodbus: it serves the register map of one of the recorder's unit
+// models over Modbus TCP on a loopback port or over Modbus RTU on a tty (one end of a socat pty
+// pair), and can be told to misbehave in the ways real units and networks do.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+struct _modbus;
+struct _modbus_mapping_t;
+
+namespace vantrel::emulator {
+
+inline constexpr int32_t kRegisterCount = 3044;  // registers 1..3044 cover the whole map
+inline constexpr size_t kKeptRequests = 64;      // raw requests remembered for inspection
+
+enum class Fault : int32_t {
+    None,
+    Silent,            // no answer at all
+    Late,              // answer after the fault's delay
+    BadCrc,            // last byte of the reply flipped
+    WrongTransaction,  // TCP: transaction identifier of the reply one less than the request's
+    Exception,         // exception reply (illegal data address)
+    CloseConnection,   // TCP: drop the connection instead of answering
+    BadLength,         // TCP: length field off by two; RTU: byte count two short (valid CRC)
+    Duplicate,         // the reply twice, the copy left over for the next request
+};
+
+std::string_view to_string(Fault fault);
+// Accepts the names to_string gives with '-' for spaces ("bad-crc"); false for unknown names.
+bool ParseFault(std::string_view name, Fault& fault);
+
+struct FaultRule {
+    Fault fault = Fault::None;
+    int32_t times = -1;                  // replies affected; -1 until cleared
+    int32_t onlyRegister = 0;            // affect only requests starting at this register; 0 all
+    std::chrono::milliseconds delay{0};  // for Late
+};
+
+enum class Waveform : int32_t { Fixed, Sine };
+
+class CUnitEmulator {
+  public:
+    // Registers of the model (information block, adjustment, wireless LAN block).
+    CUnitEmulator(int32_t modelCode, uint16_t writeEnableCode);
+    ~CUnitEmulator();
+    CUnitEmulator(const CUnitEmulator&) = delete;
+    CUnitEmulator& operator=(const CUnitEmulator&) = delete;
+
+    // Listens on 127.0.0.1:port (0 picks a free port, see Port()) and starts serving.
+    bool StartTcp(uint16_t port);
+    // Serves on a tty at 115,200 baud 8N1 as unit address 1.
+    bool StartRtu(const std::string& ttyPath);
+    void Stop();
+    uint16_t Port() const { return port; }
+
+    void SetFault(const FaultRule& rule);
+    void ClearFault() { SetFault({}); }
+
+    // Register numbers count from 1, as in the unit's documentation.
+    void SetRegister(int32_t reg, uint16_t value);
+    uint16_t Register(int32_t reg);
+    void SetModelCode(int32_t code) { SetRegister(3004, static_cast<uint16_t>(code)); }
+    void SetWaveform(Waveform form);
+
+    int32_t Requests() const { return requests.load(); }
+    int32_t Connections() const { return connections.load(); }
+    // Raw request frames as received (MBAP or RTU framing), oldest first.
+    std::vector<std::vector<uint8_t>> RecentRequests();
+    // Whether any write to the wireless LAN block was refused for a missing write enable.
+    bool RefusedLockedWrite() const { return refusedLocked.load(); }
+
+  private:
+    bool StartThread();
+    void Serve();
+    void ServeTcpEvents();
+    void Handle(const uint8_t* query, int length);
+    std::vector<uint8_t> Capture(bool exception, const uint8_t* query, int length);
+    void Emit(const std::vector<uint8_t>& reply);
+    void CloseClient();
+    void UpdateWaveform();
+
+    const uint16_t writeEnable;
+    _modbus* ctx = nullptr;
+    _modbus_mapping_t* map = nullptr;
+    bool rtu = false;
+    int listenFd = -1;
+    int clientFd = -1;  // TCP connection, or the tty
+    uint16_t port = 0;
+
+    std::mutex lock;  // guards map, rule, kept requests
+    FaultRule rule;
+    Waveform waveform = Waveform::Fixed;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::deque<std::vector<uint8_t>> kept;
+
+    std::atomic<bool> running{false};
+    std::atomic<int32_t> requests{0};
+    std::atomic<int32_t> connections{0};
+    std::atomic<bool> refusedLocked{false};
+    std::thread thread;
+};
+
+}  // namespace vantrel::emulator
