@@ -1,0 +1,24 @@
+// Feeds arbitrary bytes to the config.xml reader as the start-up load would.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "config/config_xml_reader.h"
+#include "config/recorder_settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const auto defaults = [] {
+        auto settings = std::make_unique<vantrel::RecorderSettings>();
+        vantrel::SetDefaults(*settings);
+        return settings;
+    }();
+    auto settings = std::make_unique<vantrel::RecorderSettings>(*defaults);
+    std::string detail;
+    const uint32_t flags =
+        vantrel::LoadConfigXml(*settings, reinterpret_cast<const char*>(data), size, detail);
+    // Every text field stays terminated, whatever the file held.
+    if ((flags & vantrel::kConfigInvalid) == 0)
+        vantrel::ComputeCheckValues(*settings);
+    return 0;
+}
