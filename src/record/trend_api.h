@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+class CRamfile;
+class CRecordTrend;
+
+// Registers the trend pages, in this order: GET /trend.json, /event.json, /trendconfig.json,
+// /trend_dir.json, /trend_file.json, /trend_status.json, /over_view.json, POST /comment.txt.
+void RegisterTrendApi(CRamfile& routes, CRecordTrend& trend);
+
+// Free space a trend.json answer keeps before each block it adds.
+inline constexpr int32_t kTrendJsonReserve = 1024;
+// Longest comment body accepted, in bytes.
+inline constexpr int32_t kMaxCommentBody = 96;
+
+// The handlers, as the route table calls them (owner is the CRecordTrend).
+int32_t TrendJson(const char* request, char* buffer, int32_t capacity, void* owner);
+int32_t EventJson(const char* request, char* buffer, int32_t capacity, void* owner);
+int32_t TrendConfigJson(const char* request, char* buffer, int32_t capacity, void* owner);
+int32_t TrendDirJson(const char* request, char* buffer, int32_t capacity, void* owner);
+int32_t TrendFileJson(const char* request, char* buffer, int32_t capacity, void* owner);
+int32_t TrendStatusJson(const char* request, char* buffer, int32_t capacity, void* owner);
+int32_t OverViewJson(const char* request, char* buffer, int32_t capacity, void* owner);
+int32_t CommentTxt(const char* request, char* body, int32_t length, void* owner);
+
+// A folder level or file name taken from a request may reach the file system only when it is
+// not empty, ".", ".." and holds no path separator or zero byte.
+bool IsSafePathPart(std::string_view part);
+
+}  // namespace vantrel
