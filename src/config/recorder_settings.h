@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "config/settings_enums.h"
 
@@ -230,6 +231,9 @@ struct RecorderSettings {
     ReportSettings CFG_REP;
     CheckValues check;
 };
+
+// Records are copied as plain values (dialog copies, publication slots).
+static_assert(std::is_trivially_copyable_v<RecorderSettings>);
 
 // Zero-fills the record and writes every default.
 void SetDefaults(RecorderSettings& settings);
