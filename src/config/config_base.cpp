@@ -82,7 +82,7 @@ ConfigLoadResult CConfigBase::Load() {
             // Kept so that the next save, which replaces config.xml, cannot destroy it.
             if (!text.empty())
                 WriteOwnerOnly(kBadConfigFileName, text.data(), std::ssize(text));
-            Log(std::string(kConfigErrorMessage));
+            Log(kConfigErrorMessage);
             SetDefaults(slot);
             result.status = ConfigLoadStatus::Invalid;
         } else {

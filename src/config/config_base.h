@@ -40,7 +40,8 @@ class CConfigBase {
     CConfigBase& operator=(const CConfigBase&) = delete;
 
     // Reads config.xml from the data folder and publishes the result. An invalid file yields the
-    // defaults and status Invalid; the caller shows kConfigErrorMessage.
+    // defaults and status Invalid: it is copied to config.xml.bad and kConfigErrorMessage goes to
+    // the log; the caller shows the message (error box, or standard error when headless).
     ConfigLoadResult Load();
 
     // Stamps the edited record (check values, machine fix-up), writes config.xml atomically and
