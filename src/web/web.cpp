@@ -262,7 +262,7 @@ int32_t CWeb::Authenticate(std::string_view user, std::string_view password, con
     // Both comparisons always run, so the time does not tell which of the two failed.
     const bool userMatches = EqualsInConstantTime(user, web.LOGIN);
     const bool passwordMatches = EqualsInConstantTime(password, web.PASSWORD);
-    return (userMatches & passwordMatches) ? 1 : 0;
+    return (static_cast<int32_t>(userMatches) & static_cast<int32_t>(passwordMatches)) != 0 ? 1 : 0;
 }
 
 int32_t CWeb::GetFileSize(const char* path) {

@@ -1,0 +1,116 @@
+// Feeds arbitrary bytes as one client connection through the request handling of the HTTP
+// engine. Sockets, files and virtual files are replaced through the server's hooks.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "web/basic_auth.h"
+#include "web/json.h"
+#include "web/ramfile.h"
+#include "web/web_server.h"
+
+namespace vantrel {
+namespace {
+
+// Larger requests (the 32 MiB virtual-file buffer, the 8 MiB gzip buffer) share buffers
+// allocated once, so each input runs fast.
+constexpr int64_t kSmallAllocation = 1 << 20;
+
+int32_t JsonHandler(const char* request, char* buffer, int32_t capacity, void*) {
+    CJson json(buffer, capacity);
+    json.Begin();
+    json.AddString("request", request);
+    json.OpenArray("v");
+    for (int32_t i = 0; i < 200; ++i)
+        json.AddRealElement(i * 0.5);
+    json.CloseArray();
+    return json.End();
+}
+
+int32_t EmptyHandler(const char*, char*, int32_t, void*) {
+    return 0;
+}
+
+int32_t PostHandler(const char*, char* body, int32_t length, void*) {
+    return length > 0 && body[0] == 'x' ? 1 : 0;
+}
+
+class ScriptedServer : public CWebServer {
+  public:
+    explicit ScriptedServer(std::string_view bytes) : input(bytes) {
+        routes.AddGet("/trend.json", nullptr, &JsonHandler);
+        routes.AddGet("/empty.json", nullptr, &EmptyHandler);
+        routes.AddPost("/comment.txt", nullptr, &PostHandler);
+    }
+
+    void Serve() { RunConnection(Slot(0)); }
+
+    char* Allocate(int64_t size) override {
+        if (size <= kSmallAllocation)
+            return static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+        if (size == kCompressCapacity)
+            return Packed().data();
+        return size <= static_cast<int64_t>(Body().size()) ? Body().data() : nullptr;
+    }
+    void Release(char* buffer) override {
+        if (buffer != Packed().data() && buffer != Body().data())
+            std::free(buffer);
+    }
+    int32_t Receive(int32_t, char* buffer, int32_t capacity) override {
+        // Chunk sizes vary so lines and bodies arrive split at many places.
+        const int32_t chunk = 1 + static_cast<int32_t>((offset * 7 + 3) % 97);
+        const auto count = static_cast<int32_t>(std::min<size_t>(
+            {input.size() - offset, static_cast<size_t>(capacity), static_cast<size_t>(chunk)}));
+        std::memcpy(buffer, input.data() + offset, static_cast<size_t>(count));
+        offset += static_cast<size_t>(count);
+        return count;
+    }
+    int32_t Send(int32_t, const char*, int32_t length) override { return length; }
+    int32_t Authenticate(std::string_view user, std::string_view password, const char*) override {
+        return EqualsInConstantTime(user, "user") && EqualsInConstantTime(password, "pass") ? 1 : 0;
+    }
+    int32_t GetFileSize(const char* path) override {
+        if (std::strcmp(path, "/index.html") == 0)
+            return 3000;
+        if (std::strncmp(path, "/a.css", 6) == 0)
+            return 10;
+        return -1;
+    }
+    int32_t ReadFile(const char*, char* buffer, int32_t capacity) override {
+        std::memset(buffer, 'h', static_cast<size_t>(capacity));
+        return capacity;
+    }
+    int32_t FindVirtualFile(const char* path) override { return routes.Find(path); }
+    int32_t GetVirtualFile(const char* path, char* buffer, int32_t capacity) override {
+        return routes.Get(path, buffer, capacity);
+    }
+    int32_t PostVirtualFile(const char* path, char* body, int32_t length) override {
+        return routes.Post(path, body, length);
+    }
+
+  private:
+    std::string_view input;
+    size_t offset = 0;
+    static std::vector<char>& Body() {
+        static std::vector<char> body(kVirtualFileCapacity + 64);
+        return body;
+    }
+    static std::vector<char>& Packed() {
+        static std::vector<char> packed(kCompressCapacity);
+        return packed;
+    }
+
+    CRamfile routes;
+};
+
+}  // namespace
+}  // namespace vantrel
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    vantrel::ScriptedServer server(std::string_view(reinterpret_cast<const char*>(data), size));
+    server.Serve();
+    return 0;
+}
