@@ -101,6 +101,20 @@ VANTREL_ENUM_NAMES(AiType, "Percent", "Int");
 
 #undef VANTREL_ENUM_NAMES
 
+// Each table names every enumerator, in order.
+template <typename E>
+constexpr bool NamesEveryValue(E last) {
+    return EnumNameTable<E>::names.size() == static_cast<size_t>(last) + 1;
+}
+static_assert(NamesEveryValue(CommType::Lan) && NamesEveryValue(OnOff::Enable) &&
+              NamesEveryValue(OperandSource::Oi) && NamesEveryValue(ReportSource::Oi) &&
+              NamesEveryValue(PenSource::Do) && NamesEveryValue(DailyMode::Min) &&
+              NamesEveryValue(PeriodMode::Min) && NamesEveryValue(FileSpan::Month1) &&
+              NamesEveryValue(DivisionMode::Time) && NamesEveryValue(ErrorMode::FixChar) &&
+              NamesEveryValue(AutoStart::Trig) && NamesEveryValue(OiType::Time) &&
+              NamesEveryValue(TriggerMode::Edge) && NamesEveryValue(RecordSpeed::Hour1) &&
+              NamesEveryValue(AiType::Int));
+
 // All names of an enumeration, in index order (for drop-down lists and the file reader).
 template <typename E>
 constexpr std::span<const std::string_view> EnumNames() {
