@@ -1,0 +1,28 @@
+#include "app/daemon_options.h"
+
+namespace vantrel {
+
+bool ParseDaemonOptions(const std::vector<std::string_view>& arguments, DaemonOptions& options,
+                        std::string& error) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--trace") {
+            options.trace = true;
+        } else if (argument == "--help") {
+            options.help = true;
+        } else if (argument == "--data" || argument == "--html") {
+            // SetDataFolder takes an empty path as "the default"; an explicit one must not be.
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+                error = std::string(argument) + " needs a folder";
+                return false;
+            }
+            (argument == "--data" ? options.dataFolder : options.htmlFolder) = arguments[++i];
+        } else {
+            error = "unknown option " + std::string(argument);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,92 @@
+// The headless recorder: the engine on the configured I/O units, without the tray window.
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/daemon_options.h"
+#include "config/config_base.h"
+#include "engine/clock_source_posix.h"
+#include "engine/sampling.h"
+#include "storage/data_folder.h"
+#include "storage/instance_lock.h"
+#include "storage/log.h"
+#include "storage/trace.h"
+
+namespace vantrel {
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitNotStarted = 1;
+
+// Blocks the stop signals in this thread and in every thread started after it, so that only
+// the sigwait below receives them.
+sigset_t BlockStopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+int Run(const DaemonOptions& options) {
+    // A peer that closes its connection must not end the recorder.
+    std::signal(SIGPIPE, SIG_IGN);
+    const sigset_t stopSignals = BlockStopSignals();
+    SetTraceEcho(options.trace);
+    SetDataFolder(options.dataFolder);
+
+    CInstanceLock instance;
+    if (!instance.TryAcquire()) {
+        if (instance.Failure() == InstanceLockFailure::HeldElsewhere) {
+            std::fputs("Vantrel is already started.\n", stderr);
+        } else {
+            std::fprintf(stderr, "Vantrel cannot use its data folder %s: %s\n",
+                         DataFolder().c_str(), to_string(instance.Failure()));
+        }
+        return kExitNotStarted;
+    }
+
+    CConfigBase config;
+    const ConfigLoadResult loaded = config.Load();
+    if (loaded.status == ConfigLoadStatus::Invalid) {
+        std::fprintf(stderr, "%.*s (%s)\n", static_cast<int>(kConfigErrorMessage.size()),
+                     kConfigErrorMessage.data(), loaded.detail.c_str());
+        Log(kConfigErrorMessage);
+    }
+
+    Log("Start Vantrel");
+    CPosixClock clock;
+    SamplingOptions sampling;
+    sampling.web.htmlFolder = options.htmlFolder;
+    auto engine = std::make_unique<CSampling>(config, clock, std::move(sampling));
+
+    int signal = 0;
+    while (sigwait(&stopSignals, &signal) != 0) {
+    }
+    Log("Close Vantrel");
+    engine.reset();
+    return 0;
+}
+
+}  // namespace
+}  // namespace vantrel
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    vantrel::DaemonOptions options;
+    std::string error;
+    if (!vantrel::ParseDaemonOptions(arguments, options, error)) {
+        std::fprintf(stderr, "vantreld: %s\n%.*s", error.c_str(),
+                     static_cast<int>(vantrel::kDaemonUsage.size()), vantrel::kDaemonUsage.data());
+        return vantrel::kExitUsage;
+    }
+    if (options.help) {
+        std::fwrite(vantrel::kDaemonUsage.data(), 1, vantrel::kDaemonUsage.size(), stdout);
+        return 0;
+    }
+    return vantrel::Run(options);
+}

@@ -1,0 +1,41 @@
+#include "app/daemon_options.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel {
+namespace {
+
+TEST(DaemonOptions, CommandLines) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        bool accepted;
+        DaemonOptions expected;
+    };
+    const Case cases[] = {
+        {{}, true, {}},
+        {{"--data", "/tmp/d", "--trace"}, true, {"/tmp/d", "", true, false}},
+        {{"--html", "web", "--help"}, true, {"", "web", false, true}},
+        {{"--data"}, false, {}},
+        {{"--data", ""}, false, {}},
+        {{"--html"}, false, {}},
+        {{"--verbose"}, false, {}},
+        {{"/tmp/d"}, false, {}},
+    };
+    for (const Case& c : cases) {
+        DaemonOptions options;
+        std::string error;
+        const std::string line = c.arguments.empty() ? "(none)" : std::string(c.arguments[0]);
+        ASSERT_EQ(ParseDaemonOptions(c.arguments, options, error), c.accepted) << line;
+        if (c.accepted) {
+            EXPECT_EQ(options.dataFolder, c.expected.dataFolder) << line;
+            EXPECT_EQ(options.htmlFolder, c.expected.htmlFolder) << line;
+            EXPECT_EQ(options.trace, c.expected.trace) << line;
+            EXPECT_EQ(options.help, c.expected.help) << line;
+        } else {
+            EXPECT_FALSE(error.empty()) << line;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantrel

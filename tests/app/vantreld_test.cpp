@@ -1,0 +1,214 @@
+// Runs the vantreld program on a scratch data folder.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/config_base.h"
+#include "storage/data_folder.h"
+
+extern char** environ;
+
+namespace vantrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int32_t FreeLoopbackPort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+bool Accepts(int32_t port) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(s);
+    return connected;
+}
+
+// One run of vantreld; standard error goes to a file.
+class Daemon {
+  public:
+    Daemon(const std::vector<std::string>& arguments, const std::string& errorFile) {
+        std::vector<char*> argv;
+        std::string program = VANTRELD_PATH;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = arguments;
+        for (std::string& argument : copies) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        started_ =
+            posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Daemon() {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            Wait(10s);
+        }
+    }
+
+    bool running() const { return started_ && !ended_; }
+    void Signal(int signal) { kill(pid_, signal); }
+
+    // The exit status, or -1 when the program has not ended within timeout.
+    int Wait(std::chrono::milliseconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                ended_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    bool started_ = false;
+    bool ended_ = false;
+};
+
+class VantreldTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char folder[] = "/tmp/vantreld-test-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        folder_ = folder;
+        SetDataFolder(folder_);
+        port_ = FreeLoopbackPort();
+    }
+
+    void WriteConfig() {
+        CConfigBase config;
+        RecorderSettings settings = *config.Current();
+        settings.CFG_WEB.PORT = static_cast<uint32_t>(port_);
+        ASSERT_TRUE(config.Save(settings));
+    }
+
+    std::vector<std::string> Arguments() const { return {"--data", folder_, "--html", folder_}; }
+    std::string LogText() const { return ReadText(folder_ + "/Log.txt"); }
+    std::string ErrorFile(const char* name) const { return folder_ + "/" + name; }
+
+    template <typename Condition>
+    static bool WaitFor(Condition condition) {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    std::string folder_;
+    int32_t port_ = 0;
+};
+
+TEST_F(VantreldTest, RunsRefusesASecondInstanceAndStopsOnSigterm) {
+    WriteConfig();
+    Daemon first(Arguments(), ErrorFile("first.err"));
+    ASSERT_TRUE(first.running());
+    // The web server starts after the engine's warm-up: the engine is running.
+    ASSERT_TRUE(WaitFor([&] { return Accepts(port_); }));
+    EXPECT_NE(LogText().find("Start Vantrel\n"), std::string::npos);
+
+    Daemon second(Arguments(), ErrorFile("second.err"));
+    EXPECT_EQ(second.Wait(30s), 1);
+    EXPECT_EQ(ReadText(ErrorFile("second.err")), "Vantrel is already started.\n");
+
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(30s), 0);
+    const std::string log = LogText();
+    const size_t start = log.find("Start Vantrel\n");
+    const size_t close = log.find("Close Vantrel\n");
+    ASSERT_NE(close, std::string::npos);
+    EXPECT_LT(start, close);
+    EXPECT_EQ(log.find("Start Vantrel\n", start + 1), std::string::npos);
+    EXPECT_FALSE(Accepts(port_));
+
+    // The lock went with the process: the next start works and stops on SIGINT.
+    Daemon third(Arguments(), ErrorFile("third.err"));
+    ASSERT_TRUE(WaitFor([&] { return Accepts(port_); }));
+    third.Signal(SIGINT);
+    EXPECT_EQ(third.Wait(30s), 0);
+}
+
+TEST_F(VantreldTest, KilledInstanceDoesNotBlockTheNextStart) {
+    WriteConfig();
+    {
+        Daemon crashed(Arguments(), ErrorFile("crashed.err"));
+        ASSERT_TRUE(WaitFor([&] { return Accepts(port_); }));
+        crashed.Signal(SIGKILL);
+        EXPECT_EQ(crashed.Wait(30s), 128 + SIGKILL);
+    }
+    Daemon next(Arguments(), ErrorFile("next.err"));
+    ASSERT_TRUE(WaitFor([&] { return Accepts(port_); }));
+    next.Signal(SIGTERM);
+    EXPECT_EQ(next.Wait(30s), 0);
+}
+
+TEST_F(VantreldTest, RefusedConfigIsReportedAndLogged) {
+    std::ofstream(folder_ + "/config.xml") << "<VTR1><CFG_WEB><PORT>not a port";
+    Daemon daemon(Arguments(), ErrorFile("daemon.err"));
+    ASSERT_TRUE(WaitFor([&] { return LogText().find("Start Vantrel") != std::string::npos; }));
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(30s), 0);
+    EXPECT_EQ(ReadText(ErrorFile("daemon.err")).rfind("ERROR: config.xml", 0), 0u);
+    const std::string log = LogText();
+    EXPECT_LT(log.find("ERROR: config.xml\n"), log.find("Start Vantrel\n"));
+}
+
+TEST_F(VantreldTest, HelpAndBadOptions) {
+    Daemon help({"--help"}, ErrorFile("help.err"));
+    EXPECT_EQ(help.Wait(30s), 0);
+    Daemon bad({"--bogus"}, ErrorFile("bad.err"));
+    EXPECT_EQ(bad.Wait(30s), 2);
+    EXPECT_NE(ReadText(ErrorFile("bad.err")).find("Usage: vantreld"), std::string::npos);
+    Daemon missing({"--data", folder_ + "/missing"}, ErrorFile("missing.err"));
+    EXPECT_EQ(missing.Wait(30s), 1);
+}
+
+}  // namespace
+}  // namespace vantrel
