@@ -23,7 +23,9 @@ namespace vantrel {
 namespace {
 
 constexpr int kIoWaitMs = 1000;  // longest wait for a socket to become readable or writable
-constexpr int kListenBacklog = 1;
+// Room for a burst of connections (a browser opens several at once, a 304 closes each): with
+// a queue of 1, Linux drops the SYNs beyond it and those clients retry only after 1 s.
+constexpr int kListenBacklog = kSlotCount;
 constexpr int32_t kRestartPause = 1000;
 constexpr int32_t kStopPollWait = 100;
 
@@ -290,14 +292,25 @@ int32_t CWeb::GetVirtualFile(const char* path, char* buffer, int32_t capacity) {
     return virtualFiles.Get(path, buffer, capacity);
 }
 
+void CWeb::WaitForSlot(int32_t milliseconds) {
+    // Woken by a returned slot, so a waiting client is accepted at once rather than up to a
+    // second later.
+    std::unique_lock lock(poolLock);
+    slotReturned.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                          [this] { return !freeSlots.empty(); });
+}
+
 ConnectionSlot* CWeb::TakeSlot() {
     std::lock_guard guard(poolLock);
     return CWebServer::TakeSlot();
 }
 
 void CWeb::ReturnSlot(ConnectionSlot* slot) {
-    std::lock_guard guard(poolLock);
-    CWebServer::ReturnSlot(slot);
+    {
+        std::lock_guard guard(poolLock);
+        CWebServer::ReturnSlot(slot);
+    }
+    slotReturned.notify_one();
 }
 
 int32_t CWeb::FreeSlotCount() {

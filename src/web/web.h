@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -79,6 +80,7 @@ class CWeb : public CWebServer {
     int32_t FindVirtualFile(const char* path) override;
     int32_t PostVirtualFile(const char* path, char* body, int32_t length) override;
     int32_t GetVirtualFile(const char* path, char* buffer, int32_t capacity) override;
+    void WaitForSlot(int32_t milliseconds) override;
     ConnectionSlot* TakeSlot() override;
     void ReturnSlot(ConnectionSlot* slot) override;
     int32_t FreeSlotCount() override;
@@ -90,6 +92,7 @@ class CWeb : public CWebServer {
     int32_t ConfiguredPort() const;
 
     std::mutex poolLock;
+    std::condition_variable slotReturned;
     std::mutex compressionLock;
     const StaticFiles files;
     const std::string bindAddress;

@@ -120,6 +120,10 @@ int32_t CWebServer::GetVirtualFile(const char*, char*, int32_t) {
     return 0;
 }
 
+void CWebServer::WaitForSlot(int32_t milliseconds) {
+    Wait(milliseconds);
+}
+
 ConnectionSlot* CWebServer::TakeSlot() {
     if (freeSlots.empty())
         return nullptr;
@@ -149,7 +153,7 @@ void CWebServer::RunServer() {
         while (!stopRequested && listenerOpen) {
             slot = TakeSlot();
             if (slot == nullptr) {
-                Wait(kServerIdleWait);
+                WaitForSlot(kServerIdleWait);
                 continue;
             }
             while (!stopRequested) {

@@ -94,6 +94,9 @@ class CWebServer {
     virtual int32_t FindVirtualFile(const char* path);
     virtual int32_t PostVirtualFile(const char* path, char* body, int32_t length);
     virtual int32_t GetVirtualFile(const char* path, char* buffer, int32_t capacity);
+    // Called by the server thread while every slot is busy; returns after at most the time, or
+    // earlier once a slot is free. The default just waits.
+    virtual void WaitForSlot(int32_t milliseconds);
     virtual ConnectionSlot* TakeSlot();
     virtual void ReturnSlot(ConnectionSlot* slot);
     virtual int32_t FreeSlotCount();

@@ -1,0 +1,253 @@
+// Keep-alive throughput and latency of the HTTP server next to nginx and civetweb, all on
+// loopback and driven by wrk: a 4 KiB script, a 200-byte style sheet, a 304 revalidation, and a
+// virtual JSON file of about 3 KiB (ours only). Peers lacking on the machine are left out.
+//
+//   bench_web [benchmark flags]       run the comparison (needs wrk; nginx and civetweb optional)
+//   bench_web --serve PORT SECONDS    only serve the scratch folder (for slowhttptest and such)
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/config_base.h"
+#include "peer_process.h"
+#include "storage/data_folder.h"
+#include "web/json.h"
+#include "web/ramfile.h"
+#include "web/web.h"
+
+namespace vantrel::bench {
+namespace {
+
+constexpr const char* kCredentials = "dXNlcjpwYXNz";  // user:pass
+constexpr int kWrkSeconds = 4;
+
+struct Scene {
+    std::filesystem::path root;
+    std::string jsDate;  // Last-Modified of app.js as each server states it
+};
+
+int32_t OverViewHandler(const char*, char* buffer, int32_t capacity, void*) {
+    // About the size of the overview answer: 16 channels with names, values and colours.
+    CJson json(buffer, capacity);
+    json.Begin();
+    json.OpenArray("AI");
+    for (int32_t i = 0; i < 16; ++i) {
+        json.OpenElement();
+        json.AddString("NAME", "Channel name");
+        json.AddReal("VALUE", 1234.5678 + i);
+        json.AddString("UNIT", "kPa");
+        json.AddColor("COLOR", 0x2060a0u + static_cast<uint32_t>(i));
+        json.AddInt("ZONE", i % 5);
+        json.CloseObject();
+    }
+    json.CloseArray();
+    return json.End();
+}
+
+Scene MakeScene() {
+    Scene scene;
+    scene.root =
+        std::filesystem::temp_directory_path() / ("vantrel_web_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(scene.root / "html");
+    std::filesystem::create_directories(scene.root / "data");
+    std::string script;
+    while (script.size() < 4096)
+        script += "function f" + std::to_string(script.size()) + "(a){return a+1;}\n";
+    script.resize(4096);
+    std::ofstream(scene.root / "html" / "app.js") << script;
+    std::ofstream(scene.root / "html" / "style.css") << std::string(199, 'c') << "\n";
+    std::ofstream(scene.root / "html" / "index.html") << "<html></html>\n";
+    std::filesystem::permissions(scene.root, std::filesystem::perms::all);
+    return scene;
+}
+
+struct WrkFigures {
+    double requestsPerSecond = 0;
+    double p50 = 0;  // microseconds
+    double p99 = 0;
+    bool ok = false;
+};
+
+double Microseconds(const std::string& value, const std::string& unit) {
+    const double number = std::strtod(value.c_str(), nullptr);
+    if (unit == "ms")
+        return number * 1000;
+    if (unit == "s")
+        return number * 1e6;
+    return number;
+}
+
+WrkFigures RunWrk(int port, const std::string& path, int connections,
+                  const std::string& extraHeader) {
+    std::string command = "wrk --latency -d " + std::to_string(kWrkSeconds) + "s -t " +
+                          std::to_string(connections > 1 ? 2 : 1) + " -c " +
+                          std::to_string(connections) + " -H 'Authorization: Basic " +
+                          kCredentials + "' -H 'Accept-Encoding: gzip'";
+    if (!extraHeader.empty())
+        command += " -H '" + extraHeader + "'";
+    command += " http://127.0.0.1:" + std::to_string(port) + path + " 2>&1";
+    const std::string output = RunCommand(command);
+    WrkFigures figures;
+    std::smatch match;
+    const std::regex rate(R"(Requests/sec:\s+([0-9.]+))");
+    const std::regex p50(R"(\n\s+50%\s+([0-9.]+)(us|ms|s))");
+    const std::regex p99(R"(\n\s+99%\s+([0-9.]+)(us|ms|s))");
+    if (std::regex_search(output, match, rate))
+        figures.requestsPerSecond = std::stod(match[1]);
+    if (std::regex_search(output, match, p50))
+        figures.p50 = Microseconds(match[1], match[2]);
+    if (std::regex_search(output, match, p99))
+        figures.p99 = Microseconds(match[1], match[2]);
+    figures.ok = figures.requestsPerSecond > 0;
+    return figures;
+}
+
+std::string LastModified(int port, const std::string& path) {
+    const std::string output = RunCommand(
+        "curl -sI -u user:pass http://127.0.0.1:" + std::to_string(port) + path + " 2>/dev/null");
+    std::smatch match;
+    const std::regex header(R"(Last-Modified: ([^\r\n]+))", std::regex::icase);
+    return std::regex_search(output, match, header) ? std::string(match[1]) : std::string();
+}
+
+void Measure(benchmark::State& state, int port, std::string path, std::string header) {
+    WrkFigures figures;
+    for (auto _ : state) {
+        figures = RunWrk(port, path, static_cast<int>(state.range(0)), header);
+        state.SetIterationTime(kWrkSeconds);
+    }
+    if (!figures.ok) {
+        state.SkipWithError("wrk gave no figures");
+        return;
+    }
+    state.counters["req_per_s"] = figures.requestsPerSecond;
+    state.counters["p50_us"] = figures.p50;
+    state.counters["p99_us"] = figures.p99;
+}
+
+struct Peer {
+    std::string name;
+    int port;
+    std::unique_ptr<PeerProcess> process;
+};
+
+std::unique_ptr<PeerProcess> StartNginx(const Scene& scene, int port) {
+    if (RunCommand("command -v nginx || test -x /usr/sbin/nginx && echo /usr/sbin/nginx").empty())
+        return nullptr;
+    const auto prefix = scene.root / "nginx";
+    std::filesystem::create_directories(prefix / "logs");
+    std::ofstream(prefix / "nginx.conf")
+        << "worker_processes auto;\npid " << (prefix / "nginx.pid").string() << ";\nerror_log "
+        << (prefix / "logs" / "error.log").string()
+        << ";\nevents { worker_connections 256; }\nhttp {\n  access_log off;\n"
+        << "  types { text/javascript js; text/css css; text/html html; }\n"
+        << "  tcp_nodelay on;\n  keepalive_requests 1000000;\n"
+        << "  gzip on;\n  gzip_comp_level 1;\n  gzip_min_length 1024;\n"
+        << "  gzip_types text/javascript text/css;\n"
+        << "  server {\n    listen 127.0.0.1:" << port << ";\n    root "
+        << (scene.root / "html").string() << ";\n  }\n}\n";
+    return std::make_unique<PeerProcess>(
+        std::vector<std::string>{"/usr/sbin/nginx", "-p", prefix.string(), "-c",
+                                 (prefix / "nginx.conf").string(), "-g", "daemon off;"});
+}
+
+std::unique_ptr<PeerProcess> StartCivetweb(const Scene& scene, int port) {
+    if (!std::filesystem::exists("/usr/bin/civetweb"))
+        return nullptr;
+    return std::make_unique<PeerProcess>(std::vector<std::string>{
+        "/usr/bin/civetweb", "-document_root", (scene.root / "html").string(), "-listening_ports",
+        "127.0.0.1:" + std::to_string(port), "-enable_keep_alive", "yes", "-tcp_nodelay", "1",
+        "-num_threads", "20", "-keep_alive_timeout_ms", "5000"});
+}
+
+void SetWebSettings(CConfigBase& config, int port) {
+    RecorderSettings edited = *config.Current();
+    edited.CFG_WEB.PORT = static_cast<uint32_t>(port);
+    std::snprintf(edited.CFG_WEB.LOGIN, sizeof edited.CFG_WEB.LOGIN, "user");
+    std::snprintf(edited.CFG_WEB.PASSWORD, sizeof edited.CFG_WEB.PASSWORD, "pass");
+    config.Save(edited);
+}
+
+int Serve(int port, int seconds) {
+    const Scene scene = MakeScene();
+    SetDataFolder((scene.root / "data").string());
+    CConfigBase config;
+    SetWebSettings(config, port);
+    CRamfile routes;
+    routes.AddGet("/over_view.json", nullptr, &OverViewHandler);
+    CWeb web(routes, config, WebOptions{(scene.root / "html").string(), "127.0.0.1"});
+    web.Start();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    web.Stop();
+    std::filesystem::remove_all(scene.root);
+    return 0;
+}
+
+}  // namespace
+}  // namespace vantrel::bench
+
+int main(int argc, char** argv) {
+    using namespace vantrel;
+    using namespace vantrel::bench;
+    if (argc == 4 && std::string(argv[1]) == "--serve")
+        return Serve(std::atoi(argv[2]), std::atoi(argv[3]));
+
+    benchmark::Initialize(&argc, argv);
+    const Scene scene = MakeScene();
+    SetDataFolder((scene.root / "data").string());
+    CConfigBase config;
+    const int ourPort = FreeLoopbackPort();
+    SetWebSettings(config, ourPort);
+    CRamfile routes;
+    routes.AddGet("/over_view.json", nullptr, &OverViewHandler);
+    CWeb web(routes, config, WebOptions{(scene.root / "html").string(), "127.0.0.1"});
+    web.Start();
+
+    std::vector<Peer> peers;
+    peers.push_back(Peer{"vantrel", ourPort, nullptr});
+    const int nginxPort = FreeLoopbackPort();
+    peers.push_back(Peer{"nginx", nginxPort, StartNginx(scene, nginxPort)});
+    const int civetPort = FreeLoopbackPort();
+    peers.push_back(Peer{"civetweb", civetPort, StartCivetweb(scene, civetPort)});
+
+    for (const Peer& peer : peers) {
+        if (peer.name != "vantrel" && (!peer.process || !peer.process->Started()))
+            continue;
+        if (!WaitForListener(peer.port))
+            continue;
+        const std::string date = LastModified(peer.port, "/app.js");
+        struct Case {
+            const char* name;
+            std::string path;
+            std::string header;
+        };
+        std::vector<Case> cases = {{"js_4KiB", "/app.js", ""}, {"css_200B", "/style.css", ""}};
+        if (!date.empty())
+            cases.push_back({"revalidate_304", "/app.js", "If-Modified-Since: " + date});
+        if (peer.name == "vantrel")
+            cases.push_back({"virtual_json_3KiB", "/over_view.json", ""});
+        for (const Case& c : cases) {
+            benchmark::RegisterBenchmark((peer.name + "/" + c.name).c_str(), &Measure, peer.port,
+                                         c.path, c.header)
+                ->Arg(1)
+                ->Arg(20)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    peers.clear();
+    web.Stop();
+    std::filesystem::remove_all(scene.root);
+    return 0;
+}
