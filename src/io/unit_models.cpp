@@ -1,10 +1,16 @@
 #include "io/unit_models.h"
 
 #include <atomic>
+#include <charconv>
+
+#include "storage/user_profile.h"
+#include "storage/whole_file.h"
 
 namespace vantrel {
 
 namespace {
+
+constexpr int64_t kMaxProfileBytes = 64 * 1024;
 
 // 0 while no override is set; otherwise the code in the low 16 bits plus this marker.
 constexpr uint32_t kOverrideSet = 0x10000;
@@ -36,10 +42,38 @@ uint16_t DefaultWriteEnable(int32_t modelCode) {
 
 }  // namespace
 
+bool ProfileWriteEnableCode(const std::string& path, int32_t modelCode, uint16_t& code) {
+    std::string text(kMaxProfileBytes, '\0');
+    const int64_t length = ReadWholeFile(path, text.data(), kMaxProfileBytes, true);
+    if (length <= 0) {
+        return false;
+    }
+    text.resize(static_cast<size_t>(length));
+    const std::string value = IniValue(
+        text, kProfileSection, std::string(kWriteEnableProfileKey) + std::to_string(modelCode), "");
+    const bool hex = value.starts_with("0x") || value.starts_with("0X");
+    const char* first = value.data() + (hex ? 2 : 0);
+    const char* last = value.data() + value.size();
+    uint16_t parsed = 0;
+    const auto [end, fault] = std::from_chars(first, last, parsed, hex ? 16 : 10);
+    if (value.empty() || fault != std::errc() || end != last) {
+        return false;
+    }
+    code = parsed;
+    return true;
+}
+
 uint16_t LanWriteEnableCode(int32_t modelCode) {
     const uint32_t set = Override(modelCode).load();
-    return (set & kOverrideSet) != 0 ? static_cast<uint16_t>(set & 0xFFFF)
-                                     : DefaultWriteEnable(modelCode);
+    if ((set & kOverrideSet) != 0) {
+        return static_cast<uint16_t>(set & 0xFFFF);
+    }
+    const uint16_t fallback = DefaultWriteEnable(modelCode);
+    uint16_t code = fallback;
+    if (fallback != 0 && ProfileWriteEnableCode(ProfilePath(), modelCode, code)) {
+        return code;
+    }
+    return fallback;
 }
 
 void SetLanWriteEnableCode(int32_t modelCode, uint16_t code) {

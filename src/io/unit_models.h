@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "io/io_tcp_client.h"
 #include "io/io_usb_client.h"
@@ -13,15 +15,19 @@ namespace vantrel {
 
 // The unit firmware accepts a write of the wireless LAN block only after this code was written to
 // register 2099 (and locks again when 0 is written there). The value is the firmware's; for units
-// that expect another one it can be overridden per model from the user profile (the shell reads
-// "Settings/LanWriteEnable257" and "Settings/LanWriteEnable258" and calls SetLanWriteEnableCode).
+// that expect another one, the user profile can name it per model code in section "Settings":
+// "LanWriteEnable257=0x5A5A" (decimal or 0x-prefixed hexadecimal).
 inline constexpr uint16_t kSeldenN16WriteEnable = kLanConfigEnableCode;
 inline constexpr uint16_t kSeldenN4WriteEnable = kLanConfigEnableCode;
+inline constexpr std::string_view kWriteEnableProfileKey = "LanWriteEnable";
 
-// The write-enable code for a model code: the override if one was set, else the model's default;
-// 0 for models without a wireless LAN block.
+// The write-enable code for a model code: an override set here, else the user profile's value,
+// else the model's default; 0 for models without a wireless LAN block.
 uint16_t LanWriteEnableCode(int32_t modelCode);
 void SetLanWriteEnableCode(int32_t modelCode, uint16_t code);
+// The profile's code for a model, from the profile file at path; false when it names none (or
+// an unusable one).
+bool ProfileWriteEnableCode(const std::string& path, int32_t modelCode, uint16_t& code);
 
 // A model is its base client with its model code and channel counts.
 template <int32_t ModelCode, int32_t Ai, int32_t Di, int32_t Dos>
@@ -36,8 +42,8 @@ class TcpModel : public CIoTCPClient {
   public:
     TcpModel(int32_t unitIndex, const RecorderSettings& settings, RequestSlot& request,
              CModbusTCPClient::TimeoutSource timeout)
-        : CIoTCPClient(ModelCode, unitIndex, settings, request, std::move(timeout),
-                       {Ai, Di, Dos}) {}
+        : CIoTCPClient(ModelCode, unitIndex, settings, request, std::move(timeout), {Ai, Di, Dos}) {
+    }
 };
 
 using CTORVIK_N16 = UsbModel<kModelTorvikN16, 16, 2, 2>;

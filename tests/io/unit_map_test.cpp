@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "io/lan_config.h"
@@ -162,6 +164,20 @@ TEST(UnitModels, WriteEnableCodesHaveDefaultsAndOverrides) {
     EXPECT_EQ(LanWriteEnableCode(kModelSeldenN16), kSeldenN16WriteEnable);
     EXPECT_EQ(LanWriteEnableCode(kModelTorvikN16), 0);
     SetLanWriteEnableCode(kModelSeldenN4, kSeldenN4WriteEnable);
+}
+
+TEST(UnitModels, WriteEnableCodeFromTheUserProfile) {
+    const std::filesystem::path profile =
+        std::filesystem::temp_directory_path() / "vantrel-profile-test.conf";
+    std::ofstream(profile) << "[General]\nLanWriteEnable257=1\n[Settings]\nLang=en\n"
+                              "LanWriteEnable257=0x1A2b\nLanWriteEnable258=70000\n";
+    uint16_t code = 0;
+    EXPECT_TRUE(ProfileWriteEnableCode(profile.string(), kModelSeldenN16, code));
+    EXPECT_EQ(code, 0x1A2B);
+    EXPECT_FALSE(ProfileWriteEnableCode(profile.string(), kModelSeldenN4, code));  // not 16-bit
+    EXPECT_FALSE(ProfileWriteEnableCode(profile.string(), kModelTorvikN16, code));
+    EXPECT_FALSE(ProfileWriteEnableCode(profile.string() + ".missing", kModelSeldenN16, code));
+    std::filesystem::remove(profile);
 }
 
 }  // namespace
