@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 #include "config/config_base.h"
 #include "storage/log.h"
@@ -244,7 +245,11 @@ int32_t CWeb::AcceptClient(int32_t listener, int32_t& socket) {
 void CWeb::StartServerThread() {
     if (serverThread.joinable())
         serverThread.join();
-    serverThread = std::thread([this] { RunServer(); });
+    try {
+        serverThread = std::thread([this] { RunServer(); });
+    } catch (const std::system_error&) {
+        running = false;  // no thread: the server stays stopped until the next start
+    }
 }
 
 void CWeb::StartConnectionThread(ConnectionSlot& slot) {
@@ -252,7 +257,13 @@ void CWeb::StartConnectionThread(ConnectionSlot& slot) {
     // The previous connection of this slot gave the slot back as its last act.
     if (thread.joinable())
         thread.join();
-    thread = std::thread([this, &slot] { RunConnection(slot); });
+    try {
+        thread = std::thread([this, &slot] { RunConnection(slot); });
+    } catch (const std::system_error&) {
+        // Out of threads: drop this connection rather than the whole server.
+        CloseSocket(slot.socket);
+        ReturnSlot(&slot);
+    }
 }
 
 void CWeb::CloseSocket(int32_t socket) {

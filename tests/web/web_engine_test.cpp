@@ -1,0 +1,135 @@
+// The HTTP engine through its hooks alone: what it sends, allocates and asks for, without
+// sockets.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "web/web_server.h"
+
+namespace vantrel {
+namespace {
+
+class ScriptedServer : public CWebServer {
+  public:
+    explicit ScriptedServer(std::string requestBytes) : input(std::move(requestBytes)) {}
+
+    void Serve() { RunConnection(Slot(0)); }
+
+    char* Allocate(int64_t size) override {
+        allocations.push_back(size);
+        if (failAllocations)
+            return nullptr;
+        return static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+    }
+    void Release(char* buffer) override { std::free(buffer); }
+    int32_t Receive(int32_t, char* buffer, int32_t capacity) override {
+        const auto count =
+            static_cast<int32_t>(std::min(input.size() - offset, static_cast<size_t>(capacity)));
+        std::memcpy(buffer, input.data() + offset, static_cast<size_t>(count));
+        offset += static_cast<size_t>(count);
+        return count;
+    }
+    int32_t Send(int32_t, const char* data, int32_t length) override {
+        writes.emplace_back(data, static_cast<size_t>(length));
+        return length;
+    }
+    int32_t SendPair(int32_t, const char* first, int32_t firstLength, const char* second,
+                     int32_t secondLength) override {
+        writes.push_back(std::string(first, static_cast<size_t>(firstLength)) +
+                         std::string(second, static_cast<size_t>(secondLength)));
+        return firstLength + secondLength;
+    }
+    int32_t GetFileSize(const char* path) override {
+        return std::strcmp(path, "/page.html") == 0 ? 2000 : -1;
+    }
+    int32_t ReadFile(const char*, char* buffer, int32_t capacity) override {
+        std::memset(buffer, 'h', static_cast<size_t>(capacity));
+        return capacity;
+    }
+    int32_t FindVirtualFile(const char* path) override {
+        return std::strncmp(path, "/v.json", 7) == 0 ? 0 : -1;
+    }
+    int32_t GetVirtualFile(const char*, char* buffer, int32_t capacity) override {
+        capacityOffered = capacity;
+        if (virtualLength > 0)
+            std::memset(buffer, 'v', static_cast<size_t>(std::min(virtualLength, capacity)));
+        return virtualLength;
+    }
+    int32_t Compress(char* output, int32_t& outputLength, const char* data,
+                     int32_t length) override {
+        if (failCompression)
+            return -5;
+        return CWebServer::Compress(output, outputLength, data, length);
+    }
+
+    std::string input;
+    size_t offset = 0;
+    std::vector<std::string> writes;
+    std::vector<int64_t> allocations;
+    bool failAllocations = false;
+    bool failCompression = false;
+    int32_t virtualLength = 10;
+    int32_t capacityOffered = 0;
+};
+
+TEST(WebEngineTest, HeaderAndBodyLeaveInOneGatheredWrite) {
+    ScriptedServer server("GET /page.html HTTP/1.1\r\n\r\nGET /v.json HTTP/1.1\r\n\r\n");
+    server.Serve();
+    ASSERT_EQ(server.writes.size(), 2u);
+    EXPECT_TRUE(server.writes[0].starts_with("HTTP/1.1 200\r\n"));
+    EXPECT_NE(server.writes[0].find("Content-Encoding: gzip"), std::string::npos);
+    EXPECT_EQ(server.writes[1].substr(server.writes[1].size() - 10), "vvvvvvvvvv");
+}
+
+TEST(WebEngineTest, VirtualFileGetsTheFullCapacity) {
+    ScriptedServer server("GET /v.json?x=1 HTTP/1.1\r\n\r\n");
+    server.Serve();
+    EXPECT_EQ(server.capacityOffered, kVirtualFileCapacity);
+    ASSERT_FALSE(server.allocations.empty());
+    EXPECT_EQ(server.allocations[0], int64_t{kVirtualFileCapacity} + 32);
+}
+
+TEST(WebEngineTest, HandlerClaimingMoreThanItsBufferIsDropped) {
+    ScriptedServer server("GET /v.json HTTP/1.1\r\n\r\n");
+    server.virtualLength = kVirtualFileCapacity + 1;
+    server.Serve();
+    EXPECT_TRUE(server.writes.empty());
+}
+
+TEST(WebEngineTest, FailedCompressionSendsThePlainBody) {
+    ScriptedServer server("GET /page.html HTTP/1.1\r\n\r\n");
+    server.failCompression = true;
+    server.Serve();
+    ASSERT_EQ(server.writes.size(), 1u);
+    EXPECT_EQ(server.writes[0].find("Content-Encoding"), std::string::npos);
+    EXPECT_EQ(server.writes[0].substr(server.writes[0].size() - 2000), std::string(2000, 'h'));
+}
+
+TEST(WebEngineTest, NoMemoryClosesGetSilentlyAndRefusesPost) {
+    ScriptedServer get("GET /page.html HTTP/1.1\r\n\r\n");
+    get.failAllocations = true;
+    get.Serve();
+    EXPECT_TRUE(get.writes.empty());
+    ScriptedServer post("POST /c.txt HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc");
+    post.failAllocations = true;
+    post.Serve();
+    ASSERT_EQ(post.writes.size(), 1u);
+    EXPECT_EQ(post.writes[0], "HTTP/1.0 400\r\n\r\n");
+}
+
+TEST(WebEngineTest, EveryEndingGivesTheSlotBack) {
+    for (const char* request : {"GET /page.html HTTP/1.1\r\n\r\n", "BREW / HTTP/1.1\r\n\r\n",
+                                "GET /missing HTTP/1.1\r\n\r\n", "POST /x HTTP/1.1\r\n\r\n"}) {
+        ScriptedServer server(request);
+        ConnectionSlot* slot = server.TakeSlot();
+        ASSERT_NE(slot, nullptr);
+        server.RunConnection(*slot);
+        EXPECT_EQ(server.FreeSlotCount(), kSlotCount) << request;
+    }
+}
+
+}  // namespace
+}  // namespace vantrel
