@@ -1,12 +1,14 @@
 #include "io/com_port.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -138,7 +140,9 @@ bool CComPort::ReadBytes(uint8_t* data, size_t length) {
     if (fd < 0) {
         return false;
     }
-    for (int32_t attempt = 0; attempt < kReadPollTries; ++attempt) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + kReadPollTries * kReadPollInterval;
+    for (;;) {
         int queued = 0;
         if (ioctl(fd, FIONREAD, &queued) != 0) {
             break;
@@ -150,7 +154,23 @@ bool CComPort::ReadBytes(uint8_t* data, size_t length) {
             }
             return true;
         }
-        std::this_thread::sleep_for(kReadPollInterval);
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            break;
+        }
+        const auto step = std::min<Clock::duration>(kReadPollInterval, deadline - now);
+        pollfd watch{fd, POLLIN, 0};
+        const int ready =
+            poll(&watch, 1,
+                 static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(step).count()));
+        if (ready > 0) {
+            // Part of the reply is here (or the line hung up): give the rest the time it needs
+            // on the wire instead of spinning on a descriptor that stays readable.
+            const auto missing = (watch.revents & POLLIN) != 0
+                                     ? kCharacterTime * static_cast<int64_t>(length - queued)
+                                     : std::chrono::duration_cast<std::chrono::microseconds>(step);
+            std::this_thread::sleep_for(std::min<Clock::duration>(missing, step));
+        }
     }
     ClosePort();
     return false;

@@ -13,8 +13,12 @@ namespace vantrel {
 
 class CComPort {
   public:
+    // A reply is waited for in steps of kReadPollInterval, kReadPollTries of them at most: about
+    // 10 s for a reply that never comes. Each step ends early when input arrives.
     static constexpr std::chrono::milliseconds kReadPollInterval{10};
-    static constexpr int32_t kReadPollTries = 1000;  // about 10 s for a reply that never comes
+    static constexpr int32_t kReadPollTries = 1000;
+    // One character (start bit, 8 data bits, stop bit) at 115,200 baud.
+    static constexpr std::chrono::microseconds kCharacterTime{87};
 
     CComPort() = default;
     CComPort(const CComPort&) = delete;
@@ -32,8 +36,8 @@ class CComPort {
     bool Purge();
     // Writes all bytes and waits until they are transmitted; a write error closes the port.
     bool WriteBytes(const uint8_t* data, size_t length);
-    // Waits in kReadPollInterval steps until length bytes are queued, then reads them; gives up
-    // (and closes the port) after kReadPollTries polls or on a read error.
+    // Waits until length bytes are queued, then reads them; gives up (and closes the port) after
+    // kReadPollTries steps or on a read error.
     bool ReadBytes(uint8_t* data, size_t length);
 
   private:

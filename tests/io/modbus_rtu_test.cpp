@@ -95,6 +95,21 @@ TEST_F(RtuLink, BadRepliesFailTheTransactionButNotTheNextOne) {
     EXPECT_FALSE(client.WriteRegisters(outputs.data(), 35, 2));
 }
 
+TEST_F(RtuLink, ReplyThatNeverComesClosesThePortAfterAbout10s) {
+    CModbusRtuClient client(kPort);
+    ASSERT_TRUE(client.Open());
+    unit.SetFault({Fault::Silent, 1});
+    std::array<uint16_t, 34> inputs{};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.ReadRegisters(inputs.data(), 1, 34));
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(spent, 9900ms);
+    EXPECT_LT(spent, 12s);
+    EXPECT_FALSE(client.IsOpen());
+    ASSERT_TRUE(client.Open());
+    EXPECT_TRUE(client.ReadRegisters(inputs.data(), 1, 34));
+}
+
 TEST_F(RtuLink, NegativePortNumberFailsWithoutTouchingThePort) {
     CModbusRtuClient client(-1);
     EXPECT_FALSE(client.Open());

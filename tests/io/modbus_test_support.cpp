@@ -4,10 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,14 +16,11 @@
 #include "storage/data_folder.h"
 #include "storage/log.h"
 
-extern char** environ;
-
 namespace vantrel::test {
 
 namespace {
 
 constexpr size_t kLogPrefixLength = 20;  // "yyyy/mm/dd hh:mm:ss "
-constexpr std::chrono::seconds kSocatStartLimit{10};
 
 }  // namespace
 
@@ -49,35 +43,6 @@ std::vector<std::string> ScratchDataFolder::LogMessages() const {
         messages.push_back(line.size() >= kLogPrefixLength ? line.substr(kLogPrefixLength) : line);
     }
     return messages;
-}
-
-SocatPair::SocatPair(const std::string& folder)
-    : unitEnd(folder + "/unit-tty"), recorderEnd(folder + "/recorder-tty") {
-    const std::string a = "pty,raw,echo=0,link=" + unitEnd;
-    const std::string b = "pty,raw,echo=0,link=" + recorderEnd;
-    std::vector<char*> argv = {const_cast<char*>("socat"),   const_cast<char*>("-d"),
-                               const_cast<char*>("-d"),      const_cast<char*>(a.c_str()),
-                               const_cast<char*>(b.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&child, "socat", &actions, nullptr, argv.data(), environ) != 0) {
-        child = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    ready = child > 0 && WaitFor(
-                             [this] {
-                                 return std::filesystem::exists(unitEnd) &&
-                                        std::filesystem::exists(recorderEnd);
-                             },
-                             kSocatStartLimit);
-}
-
-SocatPair::~SocatPair() {
-    if (child > 0) {
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
-    }
 }
 
 BlackholeListener::BlackholeListener() {

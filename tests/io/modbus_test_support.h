@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "io/io.h"
+#include "pty_pair.h"
 
 namespace vantrel::test {
+
+using SocatPair = emulator::SocatPair;
 
 // Points the data folder at a fresh temporary folder for the lifetime of the object.
 class ScratchDataFolder {
@@ -27,22 +30,6 @@ class ScratchDataFolder {
 
   private:
     std::string path;
-};
-
-// Two linked pseudo terminals made by socat; Ready() once both links exist.
-class SocatPair {
-  public:
-    explicit SocatPair(const std::string& folder);
-    ~SocatPair();
-    bool Ready() const { return ready; }
-    const std::string& UnitEnd() const { return unitEnd; }
-    const std::string& RecorderEnd() const { return recorderEnd; }
-
-  private:
-    pid_t child = -1;
-    bool ready = false;
-    std::string unitEnd;
-    std::string recorderEnd;
 };
 
 // A loopback listener whose accept queue is full: connection attempts to it never complete,

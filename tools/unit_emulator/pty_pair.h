@@ -1,0 +1,32 @@
+#pragma once
+
+// Two linked pseudo terminals made by socat, standing in for a USB virtual serial port: the unit
+// emulator serves one end, the recorder opens the other.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace vantrel::emulator {
+
+class SocatPair {
+  public:
+    // Starts socat with the links unit-tty and recorder-tty in folder and waits (up to 10 s)
+    // until both exist.
+    explicit SocatPair(const std::string& folder);
+    ~SocatPair();
+    SocatPair(const SocatPair&) = delete;
+    SocatPair& operator=(const SocatPair&) = delete;
+
+    bool Ready() const { return ready; }
+    const std::string& UnitEnd() const { return unitEnd; }
+    const std::string& RecorderEnd() const { return recorderEnd; }
+
+  private:
+    pid_t child = -1;
+    bool ready = false;
+    std::string unitEnd;
+    std::string recorderEnd;
+};
+
+}  // namespace vantrel::emulator
