@@ -103,8 +103,11 @@ void CSimulatedClock::Step(std::unique_lock<std::mutex>& hold) {
     const auto next = wakeTimes_.upper_bound(elapsedMs_);
     if (ClockThreadsWaiting() && next != wakeTimes_.end()) {
         elapsedMs_ = *next;
-        wallOffsetMs_ += pendingJumpMs_;
-        pendingJumpMs_ = 0;
+        const auto reached = jumps_.upper_bound(elapsedMs_);
+        for (auto jump = jumps_.begin(); jump != reached; ++jump) {
+            wallOffsetMs_ += jump->second;
+        }
+        jumps_.erase(jumps_.begin(), reached);
     }
     stepping_ = false;
     changed_.notify_all();
@@ -134,7 +137,12 @@ void CSimulatedClock::ThreadEnds() {
 
 void CSimulatedClock::Jump(int64_t deltaMs) {
     std::lock_guard<std::mutex> hold(lock_);
-    pendingJumpMs_ += deltaMs;
+    jumps_.emplace(elapsedMs_, deltaMs);
+}
+
+void CSimulatedClock::JumpAt(int64_t elapsedMs, int64_t deltaMs) {
+    std::lock_guard<std::mutex> hold(lock_);
+    jumps_.emplace(elapsedMs, deltaMs);
 }
 
 void CSimulatedClock::SetDaylightFrom(int64_t utcSeconds, bool on) {

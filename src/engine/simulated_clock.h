@@ -37,6 +37,8 @@ class CSimulatedClock : public CClockSource {
 
     // Moves the wall clock by deltaMs (negative: back) at the next step of time.
     void Jump(int64_t deltaMs);
+    // The same at the first step that reaches elapsedMs of simulated time.
+    void JumpAt(int64_t elapsedMs, int64_t deltaMs);
     // Daylight saving is in force from utcSeconds on (on) or ends there (off).
     void SetDaylightFrom(int64_t utcSeconds, bool on);
     int64_t UtcMs();
@@ -56,7 +58,7 @@ class CSimulatedClock : public CClockSource {
     const int32_t biasSeconds_;
     int64_t elapsedMs_ = 0;
     int64_t wallOffsetMs_;
-    int64_t pendingJumpMs_ = 0;
+    std::multimap<int64_t, int64_t> jumps_;  // elapsed time -> wall clock change
     std::map<int64_t, bool> daylightChanges_;
     std::multiset<int64_t> wakeTimes_;         // every sleeper
     std::multiset<int64_t> clockThreadWakes_;  // sleepers among the clock threads

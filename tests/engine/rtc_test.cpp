@@ -16,10 +16,14 @@ constexpr int64_t kStartUtcMs = 1710072000050;  // 2024-03-10 12:00:00.050 UTC, 
 constexpr int64_t kStartUtcSeconds = kStartUtcMs / 1000;
 constexpr int32_t kJstBias = -32400;  // nine hours east of UTC
 constexpr double kPace = 50;          // simulated ms per real ms
+constexpr int64_t kJumpAtMs = 2000;   // mid-slot: the clock started at .050
 
 class RtcTest : public ::testing::Test {
   protected:
-    std::vector<TickRecord> Fetch(CRtc& rtc, int count) {
+    // The first count ticks of a clock; the clock is stopped (its threads have ended and
+    // written their trace lines) when this returns.
+    static std::vector<TickRecord> Run(CClockSource& clock, int count) {
+        CRtc rtc(clock);
         std::vector<TickRecord> ticks;
         for (int i = 0; i < count; ++i) {
             ticks.push_back(*rtc.Mailbox().Fetch());
@@ -51,17 +55,12 @@ class RtcTest : public ::testing::Test {
             ticks, [origin](const TickRecord& tick) { return tick.origin == origin; }));
     }
 
-    static void Append(std::vector<TickRecord>& to, const std::vector<TickRecord>& from) {
-        to.insert(to.end(), from.begin(), from.end());
-    }
-
     TraceCapture trace;
 };
 
 TEST_F(RtcTest, SteadyStateTicksEvery100msWithLocalCalendarAndNoTrace) {
     CSimulatedClock clock(kStartUtcMs, kJstBias, kPace);
-    CRtc rtc(clock);
-    const std::vector<TickRecord> ticks = Fetch(rtc, 50);
+    const std::vector<TickRecord> ticks = Run(clock, 50);
 
     const TickRecord& first = ticks.front();
     EXPECT_EQ(first.timeValue, (kStartUtcSeconds + kJstBias) * 1000 + 100);
@@ -84,10 +83,8 @@ TEST_F(RtcTest, SteadyStateTicksEvery100msWithLocalCalendarAndNoTrace) {
 
 TEST_F(RtcTest, ForwardSecondIsFilledByFastCatchUp) {
     CSimulatedClock clock(kStartUtcMs, kJstBias, kPace);
-    CRtc rtc(clock);
-    std::vector<TickRecord> ticks = Fetch(rtc, 20);
-    clock.Jump(1000);
-    Append(ticks, Fetch(rtc, 70));
+    clock.JumpAt(kJumpAtMs, 1000);
+    const std::vector<TickRecord> ticks = Run(clock, 90);
 
     EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"Sampling -- Fast -- Start.\n",
                                                        "Sampling -- Fast -- End.\n"}));
@@ -101,18 +98,13 @@ TEST_F(RtcTest, ForwardSecondIsFilledByFastCatchUp) {
 
 TEST_F(RtcTest, BackwardSecondIsAbsorbedBySlowCatchUp) {
     CSimulatedClock clock(kStartUtcMs, kJstBias, kPace);
-    CRtc rtc(clock);
-    std::vector<TickRecord> ticks = Fetch(rtc, 20);
-    const int64_t beforeJump = ticks.back().timeValue;
-    clock.Jump(-1000);
-    Append(ticks, Fetch(rtc, 60));
+    clock.JumpAt(kJumpAtMs, -1000);
+    const std::vector<TickRecord> ticks = Run(clock, 90);
 
     EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"Sampling -- Slow -- Start.\n",
                                                        "Sampling -- Slow -- End.\n"}));
-    const std::vector<int64_t> values = Distinct(ticks);
-    const std::vector<int64_t> steps = Steps(values);
+    const std::vector<int64_t> steps = Steps(Distinct(ticks));
     EXPECT_TRUE(std::ranges::all_of(steps, [](int64_t step) { return step == 100; }));
-    EXPECT_GT(values.back(), beforeJump);
     // The wall clock went back ten slots; ticks kept advancing until it caught up.
     EXPECT_GE(CountOrigin(ticks, TickOrigin::Slow), 10);
     EXPECT_EQ(CountOrigin(ticks, TickOrigin::Fast), 0);
@@ -123,10 +115,8 @@ TEST_F(RtcTest, TenMinuteJumpsAreNotSmoothed) {
     for (const int64_t jump : {int64_t{600000}, int64_t{-600000}}) {
         trace.Clear();
         CSimulatedClock clock(kStartUtcMs, kJstBias, kPace);
-        CRtc rtc(clock);
-        std::vector<TickRecord> ticks = Fetch(rtc, 10);
-        clock.Jump(jump);
-        Append(ticks, Fetch(rtc, 10));
+        clock.JumpAt(kJumpAtMs, jump);
+        const std::vector<TickRecord> ticks = Run(clock, 40);
 
         const std::vector<int64_t> steps = Steps(Distinct(ticks));
         // The next slot after the jump: the jump plus one slot.
@@ -139,8 +129,7 @@ TEST_F(RtcTest, TenMinuteJumpsAreNotSmoothed) {
 TEST_F(RtcTest, DaylightSavingMovesCalendarFieldsNotTimeValues) {
     CSimulatedClock clock(kStartUtcMs, kJstBias, kPace);
     clock.SetDaylightFrom(kStartUtcSeconds + 3, true);
-    CRtc rtc(clock);
-    const std::vector<TickRecord> ticks = Fetch(rtc, 60);
+    const std::vector<TickRecord> ticks = Run(clock, 60);
 
     const std::vector<int64_t> steps = Steps(Distinct(ticks));
     EXPECT_TRUE(std::ranges::all_of(steps, [](int64_t step) { return step == 100; }));
@@ -156,11 +145,10 @@ TEST_F(RtcTest, DaylightSavingMovesCalendarFieldsNotTimeValues) {
 TEST_F(RtcTest, CatchUpTicksCarryCalendarOfTheirSlotAcrossDaylightChange) {
     CSimulatedClock clock(kStartUtcMs, kJstBias, kPace);
     clock.SetDaylightFrom(kStartUtcSeconds + 3, true);
-    CRtc rtc(clock);
-    std::vector<TickRecord> ticks = Fetch(rtc, 20);
-    clock.Jump(1000);
-    Append(ticks, Fetch(rtc, 70));
+    clock.JumpAt(kJumpAtMs, 1000);
+    const std::vector<TickRecord> ticks = Run(clock, 90);
 
+    ASSERT_GE(CountOrigin(ticks, TickOrigin::Fast), 10);
     for (const TickRecord& tick : ticks) {
         const bool daylight = tick.timeValue / 1000 - kJstBias >= kStartUtcSeconds + 3;
         EXPECT_EQ(tick.hour, daylight ? 22 : 21) << tick.timeValue;
@@ -171,18 +159,13 @@ TEST_F(RtcTest, CatchUpTicksCarryCalendarOfTheirSlotAcrossDaylightChange) {
 }
 
 TEST_F(RtcTest, JumpDuringFastCatchUpEndsItWithError) {
-    CSimulatedClock clock(kStartUtcMs, kJstBias, 10);
-    CRtc rtc(clock);
-    std::vector<TickRecord> ticks = Fetch(rtc, 10);
-    clock.Jump(1000);
-    while (trace.Lines().empty()) {
-        Append(ticks, Fetch(rtc, 1));
-    }
-    clock.Jump(1000);
-    Append(ticks, Fetch(rtc, 80));
+    CSimulatedClock clock(kStartUtcMs, kJstBias, kPace);
+    clock.JumpAt(kJumpAtMs, 1000);
+    clock.JumpAt(kJumpAtMs + 500, 1000);  // the catch-up takes about 2.5 s
+    const std::vector<TickRecord> ticks = Run(clock, 90);
 
     const std::vector<std::string> lines = trace.Lines();
-    ASSERT_GE(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Sampling -- Fast -- Start.\n");
     EXPECT_EQ(lines[1].rfind("Sampling -- Fast diff -- Error[", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2], "Sampling -- Fast -- End.\n");
@@ -193,12 +176,10 @@ TEST_F(RtcTest, JumpDuringFastCatchUpEndsItWithError) {
 
 TEST_F(RtcTest, StopDuringCatchUpEndsBothThreads) {
     CSimulatedClock clock(kStartUtcMs, kJstBias, kPace);
+    clock.JumpAt(kJumpAtMs, -1000);
     {
         CRtc rtc(clock);
-        Fetch(rtc, 10);
-        clock.Jump(-1000);
-        while (trace.Lines().empty()) {
-            Fetch(rtc, 1);
+        while (rtc.Mailbox().Fetch()->origin != TickOrigin::Slow) {
         }
     }
     EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"Sampling -- Slow -- Start.\n",

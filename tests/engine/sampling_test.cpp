@@ -174,6 +174,8 @@ class SamplingTest : public ::testing::Test {
 std::string* SamplingTest::htmlFolder_ = nullptr;
 
 TEST_F(SamplingTest, SteadyStateThenCleanStop) {
+    // Helper threads a sanitizer starts with the first thread are not the engine's.
+    std::thread([] {}).join();
     const int threadsBefore = ThreadCount();
     Start();
     AwaitSamples(40);
@@ -219,6 +221,13 @@ TEST_F(SamplingTest, SecondJumpsAreSmoothedWithoutTimeChange) {
     AwaitSamples(10);
     clock_.Jump(-1000);
     ASSERT_TRUE(WaitFor([&] { return EngineTrace(trace_).size() >= 4; }));
+    // The record thread may lag behind the clock; wait until it has seen both catch-ups.
+    const auto seen = [&](TickOrigin origin) {
+        const std::vector<Probe::Seen> samples = probe_.Samples();
+        return std::ranges::any_of(samples,
+                                   [origin](const Probe::Seen& s) { return s.origin == origin; });
+    };
+    EXPECT_TRUE(WaitFor([&] { return seen(TickOrigin::Fast) && seen(TickOrigin::Slow); }));
     AwaitSamples(10);
     engine_.reset();
 
@@ -230,10 +239,6 @@ TEST_F(SamplingTest, SecondJumpsAreSmoothedWithoutTimeChange) {
     const std::vector<int64_t> steps = Steps(samples);
     // Every slot exactly once, the catch-up ticks included.
     EXPECT_TRUE(std::ranges::all_of(steps, [](int64_t step) { return step == 100; }));
-    EXPECT_TRUE(std::ranges::any_of(
-        samples, [](const Probe::Seen& s) { return s.origin == TickOrigin::Fast; }));
-    EXPECT_TRUE(std::ranges::any_of(
-        samples, [](const Probe::Seen& s) { return s.origin == TickOrigin::Slow; }));
 }
 
 TEST_F(SamplingTest, LanTimeoutKeepsTheIoObjectAddressReplacesIt) {
