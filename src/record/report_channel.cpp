@@ -1,5 +1,7 @@
 #include "record/report_channel.h"
 
+#include "config/settings_text.h"
+
 namespace vantrel {
 
 ReportChannel::ReportChannel(int32_t rowsHeld) : rowCount(rowsHeld) {}
@@ -31,7 +33,7 @@ void ReportChannel::StoreText(int32_t n, std::string_view text) {
     }
     rows[n].state = CellState::Text;
     rows[n].number.value = 0;
-    rows[n].text.assign(text.substr(0, kReportCellTextBytes));
+    rows[n].text.assign(text.substr(0, Utf8PrefixLength(text, kReportCellTextBytes)));
     MarkMissingUpTo(n);
     Summarise();
 }

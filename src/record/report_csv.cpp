@@ -2,10 +2,10 @@
 
 #include "config/utf8_to_cp932.h"
 
+#include "record/csv_write.h"
 #include "record/report_frame.h"
 #include "record/report_source.h"
 #include "record/report_text.h"
-#include "storage/storage.h"
 
 namespace vantrel {
 
@@ -59,21 +59,21 @@ std::vector<CsvLine> ReportCsvLines(const ReportFrame& frame) {
 }
 
 void WriteReportCsv(const ReportFrame& frame, const std::string& baseName) {
-    std::string text;
-    for (const CsvLine& line : ReportCsvLines(frame)) {
-        for (size_t i = 0; i < line.size(); ++i) {
-            text += i > 0 ? "," : "";
-            text += Utf8ToCp932(line[i]);
-        }
-        text += "\r\n";
-    }
-    CStorage file;
-    if (!file.Open(baseName + ".csv", CStorage::kWrite) &&
-        !file.Open(baseName + "_S.csv", CStorage::kWrite)) {
+    CCsvWrite csv;
+    if (!csv.Open(baseName)) {
         return;
     }
-    file.Write(text.data(), static_cast<int64_t>(text.size()));
-    file.Close();
+    const std::vector<CsvLine> lines = ReportCsvLines(frame);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (const std::string& field : lines[i]) {
+            csv.AddField(Utf8ToCp932(field));
+        }
+        if (i + 1 < lines.size()) {
+            csv.EndLine();
+        } else {
+            csv.EndLineAndClose();
+        }
+    }
 }
 
 }  // namespace vantrel
