@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "engine/sampling.h"
+#include "io/unit_information.h"
+#include "io/unit_models.h"
 
 namespace vantrel {
 
@@ -107,9 +109,14 @@ bool CSampling::WriteUnitRegisters(int32_t address, std::span<const uint8_t> dat
 }
 
 bool CSampling::WriteLanConfig(std::span<const uint8_t, kLanConfigBytes> block) {
+    // The code of the model serving AI1; models without a wireless LAN block have none.
+    const uint16_t enable = LanWriteEnableCode(UnitTableEntry(0).modelCode);
+    if (enable == 0) {
+        return false;
+    }
     std::array<uint8_t, 2> code{};
-    code[0] = static_cast<uint8_t>(kLanConfigEnableCode & 0xFF);
-    code[1] = static_cast<uint8_t>(kLanConfigEnableCode >> 8);
+    code[0] = static_cast<uint8_t>(enable & 0xFF);
+    code[1] = static_cast<uint8_t>(enable >> 8);
     if (!WriteUnitRegisters(kLanConfigEnableRegister, code)) {
         return false;
     }

@@ -55,7 +55,7 @@ void CSampling::HandOn(SampleEntry& entry, const RecorderSettings* settings, CRe
 void CSampling::Run() {
     auto rtc = std::make_unique<CRtc>(clock_);
     const RecorderSettings* settings = config_.Current();
-    SetIo(CreateIo(*settings));
+    SetIo(CreateIo(*settings, config_));
     auto routes = std::make_unique<CRamfile>();
     auto record = options_.makeWorkers ? std::make_unique<CRecord>(*routes, options_.makeWorkers())
                                        : std::make_unique<CRecord>(*routes);
@@ -99,7 +99,7 @@ void CSampling::Run() {
             // Samples still queued keep the old object alive; stopping it releases its unit.
             io_->Stop();
             SetIo(nullptr);
-            SetIo(CreateIo(*next));
+            SetIo(CreateIo(*next, config_));
             swapping_ = 0;
         }
         settings = next;
