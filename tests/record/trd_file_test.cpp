@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "record/pen_data_buffer.h"
@@ -354,6 +360,53 @@ TEST_F(TrdFileTest, JsonThatDoesNotFitIsRefused) {
     Put(ThreePens());
     std::vector<char> small(600);
     EXPECT_EQ(CTrdWrite().ReadAsJson(kFile, small.data(), static_cast<int32_t>(small.size())), -1);
+}
+
+TEST(TrdKill, KilledRecordingLeavesNoTruncatedFile) {
+    ScratchDataFolder folder;
+    const RecorderSettings settings = TrendSettings();
+    constexpr size_t kBlocks = 50000;
+    std::deque<std::unique_ptr<PenData>> blocks;
+    for (size_t i = 0; i < kBlocks; ++i) {
+        auto block = std::make_unique<PenData>();
+        block->tick = TickAt(MsOf(2024, 5, 1) + static_cast<int64_t>(i) * 100);
+        blocks.push_back(std::move(block));
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int i = 1; i < 1000; ++i) {
+            blocks.front()->tick = TickAt(MsOf(2024, 5, 1) - i * 1000LL);
+            CTrdWrite().WriteBlocks(settings, blocks);
+        }
+        _exit(0);
+    }
+    auto complete = [&] {
+        std::vector<std::string> files;
+        for (const std::string& path : folder.TrendFiles()) {
+            const std::string name = std::filesystem::path(path).filename().string();
+            if (name[0] != '.') {
+                files.push_back(path);
+            }
+        }
+        return files;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (complete().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was still writing when it was killed";
+    const std::vector<std::string> files = complete();
+    ASSERT_GE(files.size(), 2u);
+    const size_t size = 48 + 6100 + 16 * 236 + kBlocks * (16 + 4 * 16);
+    for (const std::string& path : files) {
+        EXPECT_EQ(folder.Read(path).size(), size) << path;
+        EXPECT_EQ(ReadStored(path).samples, kBlocks) << path;
+    }
 }
 
 }  // namespace
