@@ -29,7 +29,8 @@ using emulator::Fault;
 using Bytes = std::vector<uint8_t>;
 using namespace std::chrono_literals;
 
-constexpr int32_t kPort = 7;  // COM number bound to the recorder's end of the pair
+// COM number bound to the recorder's end of the pair; numbers from 12 on are nothing special.
+constexpr int32_t kPort = 12;
 
 class RtuLink : public ::testing::Test {
   protected:
@@ -169,16 +170,24 @@ TEST_F(RtuLink, OneErrorPerOutageAndOneOkAtRecovery) {
 }
 
 TEST_F(RtuLink, WrongModelIsNeverUsedAndRetriedEvery100ms) {
-    CIoUSB io(UsbSettings(1));  // TORVIK N16 configured, the unit reports SELDEN N16
-    EXPECT_FALSE(io.WirelessLanCapable());
-    std::this_thread::sleep_for(1s);
-    const auto requests = unit.RecentRequests();
-    io.Stop();
-    const Bytes information = {0x01, 0x03, 0x0B, 0xB8, 0x00, 0x2C, 0xC6, 0x16};
-    EXPECT_EQ(std::ranges::count(requests, information), std::ssize(requests));
-    EXPECT_GE(requests.size(), 5u);
-    EXPECT_LE(requests.size(), 12u);
-    EXPECT_EQ(test::Take(io).fresh[0], 0);
+    // TORVIK N16 configured while the unit reports SELDEN N16; and the placeholder of an
+    // unknown model, which accepts no model code at all.
+    for (const uint16_t machine : {1, 0}) {
+        SCOPED_TRACE(machine);
+        const int32_t before = std::ssize(unit.RecentRequests());
+        CIoUSB io(UsbSettings(machine));
+        EXPECT_FALSE(io.WirelessLanCapable());
+        EXPECT_TRUE(io.IsUnitPresent(0));
+        std::this_thread::sleep_for(1s);
+        const auto requests = unit.RecentRequests();
+        io.Stop();
+        const Bytes information = {0x01, 0x03, 0x0B, 0xB8, 0x00, 0x2C, 0xC6, 0x16};
+        const auto count = std::ranges::count(requests, information) - before;
+        EXPECT_EQ(std::ssize(requests) - before, count);  // nothing but information reads
+        EXPECT_GE(count, 5);
+        EXPECT_LE(count, 12);
+        EXPECT_EQ(test::Take(io).fresh[0], 0);
+    }
     EXPECT_TRUE(folder.LogMessages().empty());
 }
 
