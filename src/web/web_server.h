@@ -111,10 +111,14 @@ class CWebServer {
     void RunConnection(ConnectionSlot& slot);
 
   protected:
-    RequestResult HandleRequest(ConnectionContext& context);
     ConnectionSlot& Slot(int32_t index) { return slots[index]; }
 
+    // Slots not in use, in the order they are to be taken. Not locked here: a threaded
+    // subclass guards it in its slot hooks.
+    std::deque<ConnectionSlot*> freeSlots;
+
   private:
+    RequestResult HandleRequest(ConnectionContext& context);
     char* ReadLine(ConnectionContext& context);
     bool ReadBody(ConnectionContext& context, char* destination, int32_t length);
     bool SendAll(ConnectionContext& context, const char* header, int32_t headerLength,
@@ -127,9 +131,6 @@ class CWebServer {
 
     ConnectionSlot slots[kSlotCount];
     std::unique_ptr<ConnectionContext[]> contexts;
-
-  protected:
-    std::deque<ConnectionSlot*> freeSlots;
 };
 
 // Stores path (or fallback when path is empty or "/" and fallback is given), cut to 127

@@ -369,6 +369,8 @@ TEST_F(WebServerTest, TricklingClientsDoNotLockOthersOut) {
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(answer.body, "plain notes\n");
     EXPECT_LT(waited, std::chrono::seconds(15));
+    RecordProperty("normal_client_wait_ms",
+                   static_cast<int>(std::chrono::duration_cast<milliseconds>(waited).count()));
     stop = true;
     for (std::thread& thread : tricklers)
         thread.join();
