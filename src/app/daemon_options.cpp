@@ -17,6 +17,13 @@ bool ParseDaemonOptions(const std::vector<std::string_view>& arguments, DaemonOp
                 return false;
             }
             (argument == "--data" ? options.dataFolder : options.htmlFolder) = arguments[++i];
+        } else if (argument == "--lang") {
+            if (i + 1 >= arguments.size() ||
+                (arguments[i + 1] != "en" && arguments[i + 1] != "ja")) {
+                error = "--lang needs en or ja";
+                return false;
+            }
+            options.language = arguments[++i];
         } else {
             error = "unknown option " + std::string(argument);
             return false;

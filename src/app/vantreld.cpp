@@ -14,6 +14,7 @@
 #include "storage/instance_lock.h"
 #include "storage/log.h"
 #include "storage/trace.h"
+#include "storage/user_profile.h"
 
 namespace vantrel {
 namespace {
@@ -38,6 +39,8 @@ int Run(const DaemonOptions& options) {
     const sigset_t stopSignals = BlockStopSignals();
     SetTraceEcho(options.trace);
     SetDataFolder(options.dataFolder);
+    SetUserLanguage(LanguageFromCode(options.language.empty() ? ReadProfileLanguage(ProfilePath())
+                                                              : options.language));
 
     CInstanceLock instance;
     if (!instance.TryAcquire()) {

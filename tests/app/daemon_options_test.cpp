@@ -20,6 +20,10 @@ TEST(DaemonOptions, CommandLines) {
         {{"--html"}, false, {}},
         {{"--verbose"}, false, {}},
         {{"/tmp/d"}, false, {}},
+        {{"--lang", "en"}, true, {"", "", false, false, "en"}},
+        {{"--lang", "ja", "--trace"}, true, {"", "", true, false, "ja"}},
+        {{"--lang", "fr"}, false, {}},
+        {{"--lang"}, false, {}},
     };
     for (const Case& c : cases) {
         DaemonOptions options;
@@ -31,6 +35,7 @@ TEST(DaemonOptions, CommandLines) {
             EXPECT_EQ(options.htmlFolder, c.expected.htmlFolder) << line;
             EXPECT_EQ(options.trace, c.expected.trace) << line;
             EXPECT_EQ(options.help, c.expected.help) << line;
+            EXPECT_EQ(options.language, c.expected.language) << line;
         } else {
             EXPECT_FALSE(error.empty()) << line;
         }
