@@ -1,0 +1,82 @@
+// Requests to the recorder's JSON files. The browser sends the Basic
+// credentials it was given for the page with every request of this origin.
+const folderKeys = ['s1', 's2', 's3', 's4', 's5'];
+
+export class ApiError extends Error {
+  constructor(path, status) {
+    super(`${path}: ${status}`);
+    this.path = path;
+    this.status = status;
+  }
+}
+
+// Answers the parsed JSON, or null for an empty answer (no data yet).
+export async function getJson(path) {
+  const text = await getText(path);
+  return text.length === 0 ? null : JSON.parse(text);
+}
+
+export async function getText(path) {
+  let response;
+  try {
+    response = await fetch(path, { cache: 'no-store' });
+  } catch {
+    throw new ApiError(path, 'network');
+  }
+  if (!response.ok) throw new ApiError(path, response.status);
+  return response.text();
+}
+
+// Query text for a folder chain below TREND or RPT_JSON: s1=…&s2=… in order.
+export function folderQuery(levels) {
+  return levels
+    .slice(0, folderKeys.length)
+    .map((level, i) => `${folderKeys[i]}=${encodeURIComponent(level)}`)
+    .join('&');
+}
+
+export function joinQuery(...parts) {
+  const text = parts.filter((part) => part && part.length > 0).join('&');
+  return text ? `?${text}` : '';
+}
+
+// Adds a comment; file "Buffer" is the live buffer (id = block Id), any other
+// file is a stored TRD file below TREND (id = block index in the file).
+export async function postComment({ file, levels = [], id, color, text }) {
+  const query = joinQuery(
+    `file=${encodeURIComponent(file)}`,
+    `color=${color}`,
+    `id=${id}`,
+    folderQuery(levels),
+  );
+  let response;
+  try {
+    response = await fetch(`/comment.txt${query}`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'text/plain; charset=utf-8' },
+      body: text,
+    });
+  } catch {
+    return false;
+  }
+  return response.ok;
+}
+
+export function colorToInt(hex) {
+  return Number.parseInt(hex.replace('#', ''), 16) || 0;
+}
+
+export function utf8Length(text) {
+  return new TextEncoder().encode(text).length;
+}
+
+// The server prints channel numbers 0-based; people read them 1-based.
+export function channelLabel(type, no) {
+  return type ? `${type}${no + 1}` : '';
+}
+
+// "AI3 Boiler", or just "AI3" when the name says no more than the channel.
+export function penLabel(type, no, name) {
+  const tag = channelLabel(type, no);
+  return name && name !== tag ? `${tag} ${name}`.trim() : tag;
+}

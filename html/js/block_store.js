@@ -1,0 +1,77 @@
+// The browser's copy of the recorder's trend buffer: times, ids and pen values
+// in preallocated typed arrays, so that polling for hours allocates nothing
+// that grows. Room is twice the capacity; the live part is moved to the front
+// when the end is reached, which costs one copy per `capacity` blocks.
+export const BUFFER_BLOCKS = 50000;
+export const PEN_COUNT = 16;
+
+export class BlockStore {
+  constructor(capacity = BUFFER_BLOCKS, penCount = PEN_COUNT) {
+    this.capacity = capacity;
+    this.room = capacity * 2;
+    this.xs = new Float64Array(this.room);
+    this.ids = new Float64Array(this.room);
+    this.ys = Array.from({ length: penCount }, () => new Float64Array(this.room));
+    this.start = 0;
+    this.end = 0;
+    this.events = [];
+  }
+
+  get length() {
+    return this.end - this.start;
+  }
+
+  clear() {
+    this.start = 0;
+    this.end = 0;
+    this.events = [];
+  }
+
+  // values: one number per pen.
+  append(x, id, values) {
+    if (this.end === this.room) this.compact();
+    const i = this.end;
+    this.xs[i] = x;
+    this.ids[i] = id;
+    for (let p = 0; p < this.ys.length; p++) this.ys[p][i] = values[p];
+    this.end++;
+    if (this.length > this.capacity) this.start++;
+  }
+
+  compact() {
+    const n = this.length;
+    this.xs.copyWithin(0, this.start, this.end);
+    this.ids.copyWithin(0, this.start, this.end);
+    for (const y of this.ys) y.copyWithin(0, this.start, this.end);
+    this.start = 0;
+    this.end = n;
+  }
+
+  // Keeps the newest n blocks (the recorder dropped the older ones).
+  keepNewest(n) {
+    if (this.length > n) this.start = this.end - n;
+    const first = this.length > 0 ? this.xs[this.start] : Infinity;
+    if (this.events.length > 0 && this.events[0].x < first) {
+      this.events = this.events.filter((e) => e.x >= first);
+    }
+  }
+
+  xAt(pos) {
+    return this.xs[this.start + pos];
+  }
+
+  idAt(pos) {
+    return this.ids[this.start + pos];
+  }
+
+  lastId() {
+    return this.length > 0 ? this.ids[this.end - 1] : null;
+  }
+
+  // [xs, ys of the given pens] as views without copying.
+  view(penIndexes) {
+    const out = [this.xs.subarray(this.start, this.end)];
+    for (const p of penIndexes) out.push(this.ys[p].subarray(this.start, this.end));
+    return out;
+  }
+}

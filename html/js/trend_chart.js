@@ -1,0 +1,315 @@
+// One trend chart on uPlot: pens with their own display ranges, a time axis in
+// local time, event and comment markers, follow/zoom/pan of the time range and
+// a click that picks a block.
+import uPlot from '../lib/uPlot.esm.js';
+import { formatDate, lang } from './i18n.js';
+
+const FALLBACK_STATE_RANGE = [-0.25, 1.25];
+const CLICK_SLOP_PX = 4;
+const WHEEL_ZOOM_STEP = 1.25;
+const MIN_SPAN_S = 1;
+
+export const SPANS_S = [60, 600, 1800, 3600, 0];
+
+// pen: { label, color, lower, upper, step, places, unit, visible }
+function penRange(pen) {
+  if (pen.upper !== pen.lower) return [Math.min(pen.lower, pen.upper), Math.max(pen.lower, pen.upper)];
+  return pen.step ? FALLBACK_STATE_RANGE : [pen.lower - 1, pen.upper + 1];
+}
+
+function markerPlugin(chart) {
+  return {
+    hooks: {
+      draw: [
+        (u) => {
+          const { ctx } = u;
+          const { left, top, width, height } = u.bbox;
+          const [min, max] = [u.scales.x.min, u.scales.x.max];
+          const dpr = uPlot.pxRatio;
+          ctx.save();
+          ctx.beginPath();
+          ctx.rect(left, top, width, height);
+          ctx.clip();
+          for (const m of chart.markers) {
+            if (m.x < min || m.x > max) continue;
+            const x = Math.round(u.valToPos(m.x, 'x', true)) + 0.5;
+            ctx.strokeStyle = m.color;
+            ctx.fillStyle = m.color;
+            ctx.lineWidth = dpr;
+            if (m.kind === 'comment') {
+              ctx.setLineDash([]);
+              ctx.beginPath();
+              ctx.moveTo(x, top);
+              ctx.lineTo(x, top + height);
+              ctx.stroke();
+              ctx.beginPath();
+              ctx.moveTo(x, top);
+              ctx.lineTo(x + 12 * dpr, top + 5 * dpr);
+              ctx.lineTo(x, top + 10 * dpr);
+              ctx.fill();
+            } else {
+              ctx.setLineDash([3 * dpr, 3 * dpr]);
+              ctx.beginPath();
+              ctx.moveTo(x, top);
+              ctx.lineTo(x, top + height);
+              ctx.stroke();
+              ctx.setLineDash([]);
+              ctx.beginPath();
+              ctx.moveTo(x - 5 * dpr, top + height);
+              ctx.lineTo(x + 5 * dpr, top + height);
+              ctx.lineTo(x, top + height - 8 * dpr);
+              ctx.fill();
+            }
+          }
+          ctx.restore();
+        },
+      ],
+    },
+  };
+}
+
+export class TrendChart {
+  constructor(container, { onPick, onCursor, onViewChange } = {}) {
+    this.container = container;
+    this.onPick = onPick;
+    this.onCursor = onCursor;
+    this.onViewChange = onViewChange;
+    this.pens = [];
+    this.selected = 0;
+    this.data = [new Float64Array(0)];
+    this.markers = [];
+    this.view = { mode: 'follow', span: SPANS_S[1] };
+    this.paused = false;
+    this.u = null;
+    this.resizeObserver = new ResizeObserver(() => this.resize());
+    this.resizeObserver.observe(container);
+  }
+
+  destroy() {
+    this.resizeObserver.disconnect();
+    this.u?.destroy();
+    this.u = null;
+  }
+
+  // Rebuilds the chart for a new pen layout; data is [xs, ys of each pen].
+  setPens(pens) {
+    this.pens = pens;
+    if (this.selected >= pens.length || !pens[this.selected]?.visible) {
+      const firstVisible = pens.findIndex((p) => p.visible);
+      this.selected = firstVisible < 0 ? 0 : firstVisible;
+    }
+    this.build();
+  }
+
+  selectPen(index) {
+    if (index === this.selected) return;
+    this.selected = index;
+    this.build();
+  }
+
+  setPenVisible(index, visible) {
+    this.pens[index].visible = visible;
+    this.u?.setSeries(index + 1, { show: visible });
+  }
+
+  build() {
+    this.u?.destroy();
+    const pens = this.pens;
+    const sel = pens[this.selected];
+    const scales = { x: { time: true } };
+    const series = [{ value: (u, v) => (v == null ? '--' : formatDate(new Date(v * 1000), true)) }];
+    pens.forEach((pen, i) => {
+      const range = penRange(pen);
+      scales[`p${i}`] = { auto: false, range: () => range };
+      series.push({
+        label: pen.label,
+        scale: `p${i}`,
+        stroke: pen.color,
+        width: 1.5,
+        show: pen.visible,
+        spanGaps: true,
+        points: { show: false },
+        paths: pen.step ? uPlot.paths.stepped({ align: 1 }) : undefined,
+      });
+    });
+    if (pens.length === 0) scales.p = { auto: false, range: () => [0, 100] };
+    const axisScale = pens.length === 0 ? 'p' : `p${this.selected}`;
+    const places = sel ? sel.places : 0;
+    const axisStroke = '#3d4a5c';
+    const grid = { stroke: '#dde3ea', width: 1 };
+    const opts = {
+      width: Math.max(this.container.clientWidth, 200),
+      height: Math.max(this.container.clientHeight, 160),
+      scales,
+      series,
+      legend: { show: false },
+      cursor: {
+        drag: { x: true, y: false, setScale: false },
+        points: { size: 7 },
+        focus: { prox: 16 },
+      },
+      axes: [
+        {
+          stroke: axisStroke,
+          grid,
+          ticks: grid,
+          font: '12px system-ui, sans-serif',
+          values: timeAxisValues,
+          space: 70,
+        },
+        {
+          scale: axisScale,
+          stroke: sel ? sel.color : axisStroke,
+          grid,
+          ticks: grid,
+          font: '12px system-ui, sans-serif',
+          size: 64,
+          values: (u, splits) => splits.map((v) => v.toFixed(Math.min(places, 3))),
+        },
+      ],
+      plugins: [markerPlugin(this)],
+      hooks: {
+        setSelect: [(u) => this.onSelect(u)],
+        setCursor: [(u) => this.onCursor?.(u.cursor.idx)],
+      },
+    };
+    this.u = new uPlot(opts, this.plotData(), this.container);
+    this.attachPointer();
+    this.applyView();
+  }
+
+  attachPointer() {
+    const over = this.u.over;
+    let down = null;
+    over.addEventListener('mousedown', (e) => {
+      down = { x: e.clientX, y: e.clientY };
+    });
+    over.addEventListener('click', (e) => {
+      if (!down) return;
+      const moved = Math.hypot(e.clientX - down.x, e.clientY - down.y);
+      down = null;
+      const idx = this.u.cursor.idx;
+      if (moved <= CLICK_SLOP_PX && idx != null && this.onPick) this.onPick(idx);
+    });
+    over.addEventListener(
+      'wheel',
+      (e) => {
+        e.preventDefault();
+        const x = this.u.posToVal(e.offsetX, 'x');
+        this.zoom(e.deltaY < 0 ? 1 / WHEEL_ZOOM_STEP : WHEEL_ZOOM_STEP, x);
+      },
+      { passive: false },
+    );
+  }
+
+  onSelect(u) {
+    if (u.select.width < CLICK_SLOP_PX) return;
+    const min = u.posToVal(u.select.left, 'x');
+    const max = u.posToVal(u.select.left + u.select.width, 'x');
+    u.setSelect({ left: 0, width: 0, top: 0, height: 0 }, false);
+    this.setView({ mode: 'fixed', min, max });
+  }
+
+  // data: [xs, y0, y1, ...] typed arrays or arrays of equal length.
+  setData(data) {
+    this.data = data;
+    if (!this.u || this.paused) return;
+    this.u.batch(() => {
+      this.u.setData(this.plotData(), false);
+      this.applyView();
+    });
+  }
+
+  // Without pens the chart still shows its time axis over the x values.
+  plotData() {
+    return this.pens.length === 0 ? [this.data[0]] : this.data;
+  }
+
+  setMarkers(markers) {
+    this.markers = markers;
+    if (!this.paused) this.u?.redraw(false, false);
+  }
+
+  setPaused(paused) {
+    this.paused = paused;
+    if (!paused) this.setData(this.data);
+  }
+
+  setView(view) {
+    this.view = view;
+    this.applyView();
+    this.onViewChange?.(view);
+  }
+
+  dataRange() {
+    const xs = this.data[0];
+    if (xs.length === 0) {
+      const now = Date.now() / 1000;
+      return [now - 60, now];
+    }
+    const first = xs[0];
+    const last = xs[xs.length - 1];
+    return first === last ? [first - 1, last + 1] : [first, last];
+  }
+
+  currentRange() {
+    const [first, last] = this.dataRange();
+    const v = this.view;
+    if (v.mode === 'fixed') return [v.min, v.max];
+    // A buffer shorter than the span grows from the left edge, as on a paper chart.
+    if (v.mode === 'follow' && v.span > 0) return last - first < v.span ? [first, first + v.span] : [last - v.span, last];
+    return [first, last];
+  }
+
+  applyView() {
+    if (!this.u) return;
+    const [min, max] = this.currentRange();
+    this.u.setScale('x', { min, max });
+  }
+
+  zoom(factor, centre) {
+    const [min, max] = this.currentRange();
+    const c = centre ?? (min + max) / 2;
+    const span = Math.max((max - min) * factor, MIN_SPAN_S);
+    const ratio = (c - min) / (max - min || 1);
+    this.setView({ mode: 'fixed', min: c - span * ratio, max: c - span * ratio + span });
+  }
+
+  pan(fraction) {
+    const [min, max] = this.currentRange();
+    const shift = (max - min) * fraction;
+    this.setView({ mode: 'fixed', min: min + shift, max: max + shift });
+  }
+
+  resize() {
+    if (!this.u) return;
+    const width = Math.max(this.container.clientWidth, 200);
+    const height = Math.max(this.container.clientHeight, 160);
+    if (width !== this.u.width || height !== this.u.height) this.u.setSize({ width, height });
+  }
+}
+
+// Time labels in the page language: time of day, with the date where it changes.
+function timeAxisValues(u, splits) {
+  const locale = lang() === 'ja' ? 'ja-JP' : 'en-GB';
+  const span = (u.scales.x.max ?? 0) - (u.scales.x.min ?? 0);
+  const withSeconds = span < 3 * 3600;
+  const time = new Intl.DateTimeFormat(locale, {
+    hour: '2-digit',
+    minute: '2-digit',
+    ...(withSeconds ? { second: '2-digit' } : {}),
+    hour12: false,
+  });
+  const date = new Intl.DateTimeFormat(locale, { month: '2-digit', day: '2-digit' });
+  let lastDay = null;
+  return splits.map((v) => {
+    const d = new Date(v * 1000);
+    const day = d.toDateString();
+    const text = time.format(d);
+    if (day !== lastDay) {
+      lastDay = day;
+      return `${text}\n${date.format(d)}`;
+    }
+    return text;
+  });
+}

@@ -1,0 +1,83 @@
+// Small DOM helpers shared by the views.
+import { t, formatDate } from './i18n.js';
+import { utf8Length } from './api.js';
+
+export const COMMENT_MAX_BYTES = 96;
+
+export function el(tag, attrs = {}, ...children) {
+  const node = document.createElement(tag);
+  for (const [key, value] of Object.entries(attrs)) {
+    if (value == null || value === false) continue;
+    if (key === 'class') node.className = value;
+    else if (key === 'style') node.style.cssText = value;
+    else if (key.startsWith('on')) node.addEventListener(key.slice(2), value);
+    else if (key in node && typeof value !== 'string') node[key] = value;
+    else node.setAttribute(key, value === true ? '' : value);
+  }
+  for (const child of children.flat()) {
+    if (child == null || child === false) continue;
+    node.append(child instanceof Node ? child : String(child));
+  }
+  return node;
+}
+
+// Black or white text, whichever reads better on the given background.
+export function textOn(hex) {
+  const n = Number.parseInt(String(hex).replace('#', ''), 16) || 0;
+  const r = (n >> 16) & 255;
+  const g = (n >> 8) & 255;
+  const b = n & 255;
+  return 0.299 * r + 0.587 * g + 0.114 * b > 150 ? '#111' : '#fff';
+}
+
+let toastTimer = 0;
+export function toast(text, kind = 'info') {
+  const box = document.getElementById('toast');
+  box.textContent = text;
+  box.className = `toast ${kind}`;
+  box.hidden = false;
+  clearTimeout(toastTimer);
+  toastTimer = setTimeout(() => {
+    box.hidden = true;
+  }, 3000);
+}
+
+// Asks for a comment text and colour; `send` does the request and answers success.
+export function askComment(when, send) {
+  const dialog = document.getElementById('comment-dialog');
+  const form = document.getElementById('comment-form');
+  const text = document.getElementById('comment-text');
+  const color = document.getElementById('comment-color');
+  const error = document.getElementById('comment-error');
+  document.getElementById('comment-at').textContent = formatDate(when, true);
+  text.value = '';
+  error.textContent = '';
+  const close = () => {
+    form.onsubmit = null;
+    dialog.close();
+  };
+  document.getElementById('comment-cancel').onclick = close;
+  form.onsubmit = async (event) => {
+    event.preventDefault();
+    const value = text.value.trim();
+    if (value.length === 0) return;
+    if (utf8Length(value) > COMMENT_MAX_BYTES) {
+      error.textContent = t('comment.tooLong');
+      return;
+    }
+    const ok = await send(value, color.value);
+    if (!ok) {
+      error.textContent = t('comment.failed');
+      return;
+    }
+    close();
+    toast(t('comment.added'));
+  };
+  dialog.showModal();
+  text.focus();
+}
+
+export function clear(node) {
+  node.replaceChildren();
+  return node;
+}

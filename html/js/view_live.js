@@ -1,0 +1,299 @@
+// Live trend: the recorder's trend buffer, polled incrementally (code=, id=),
+// drawn with the 16 pens of trendconfig.json.
+import { getJson, postComment, colorToInt, channelLabel, penLabel } from './api.js';
+import { t, formatTime, timeToDate, formatDate } from './i18n.js';
+import { TrendChart, SPANS_S } from './trend_chart.js';
+import { PenTable, penValueText } from './pen_table.js';
+import { BlockStore, PEN_COUNT } from './block_store.js';
+import { el, clear, askComment } from './ui.js';
+
+const POLL_MS = 500;
+const EVENT_ROWS = 500;
+const PERF_KEEP = 200;
+
+function toSeconds(parts) {
+  return timeToDate(parts).getTime() / 1000;
+}
+
+export function livePens(config) {
+  return (config?.Pen || []).map((p, index) => {
+    const step = p.Type === 'DI' || p.Type === 'DO';
+    return {
+      index,
+      active: p.Type !== '',
+      type: p.Type,
+      label: penLabel(p.Type, p.No, p.Name),
+      comment: p.Comment,
+      color: p.Color,
+      lower: p.Lower,
+      upper: p.Upper,
+      span: p.Span,
+      zero: p.Zero,
+      places: p.Place,
+      unit: p.Unit,
+      on: p.On,
+      off: p.Off,
+      step,
+      visible: true,
+    };
+  });
+}
+
+// AI pens are drawn from the input position ("Org", hundredths of a percent)
+// through the pen's span and zero; the others from their engineering value.
+export function penValue(pen, org, real) {
+  if (pen.type === 'AI') return pen.zero + (org / 10000) * (pen.span - pen.zero);
+  return real;
+}
+
+export class LiveView {
+  constructor(app) {
+    this.app = app;
+    this.store = new BlockStore();
+    this.code = null;
+    this.config = null;
+    this.pens = [];
+    this.active = [];
+    this.comments = [];
+    this.commentKey = '';
+    this.eventKey = '';
+    this.values = new Float64Array(PEN_COUNT);
+    this.timer = 0;
+    this.visible = false;
+    this.perf = { polls: [], fullDraws: [] };
+    window.__vantrelPerf = this.perf;
+    this.chart = new TrendChart(document.getElementById('lv-chart'), {
+      onPick: (idx) => this.pick(idx),
+      onCursor: (idx) => this.showCursor(idx),
+      onViewChange: () => this.renderToolbar(),
+    });
+    this.table = new PenTable(document.getElementById('lv-pens'), {
+      onToggle: (row, on) => this.chart.setPenVisible(row, on),
+      onSelect: (row) => {
+        this.chart.selectPen(row);
+        this.table.select(row);
+      },
+    });
+    this.bindToolbar();
+  }
+
+  bindToolbar() {
+    const spans = document.getElementById('lv-spans');
+    for (const span of SPANS_S) {
+      spans.append(
+        el('button', { type: 'button', 'data-span': span, onclick: () => this.chart.setView({ mode: 'follow', span }) }),
+      );
+    }
+    document.getElementById('lv-pause').onclick = () => {
+      this.chart.setPaused(!this.chart.paused);
+      this.renderToolbar();
+    };
+    document.getElementById('lv-left').onclick = () => this.chart.pan(-0.5);
+    document.getElementById('lv-right').onclick = () => this.chart.pan(0.5);
+    document.getElementById('lv-zoom-in').onclick = () => this.chart.zoom(0.5);
+    document.getElementById('lv-zoom-out').onclick = () => this.chart.zoom(2);
+    document.getElementById('lv-follow').onclick = () =>
+      this.chart.setView({ mode: 'follow', span: this.chart.view.span ?? SPANS_S[1] });
+    this.renderToolbar();
+  }
+
+  renderToolbar() {
+    const view = this.chart.view;
+    for (const b of document.querySelectorAll('#lv-spans button')) {
+      const span = Number(b.dataset.span);
+      b.textContent = span === 0 ? t('live.all') : span < 3600 ? `${span / 60} min` : `${span / 3600} h`;
+      if (span !== 0 && this.app.lang() === 'ja') b.textContent = span < 3600 ? `${span / 60}分` : `${span / 3600}時間`;
+      b.classList.toggle('on', view.mode === 'follow' && view.span === span);
+    }
+    document.getElementById('lv-follow').classList.toggle('on', view.mode === 'follow');
+    document.getElementById('lv-pause').textContent = this.chart.paused ? t('live.resume') : t('live.pause');
+    document.getElementById('lv-pause').classList.toggle('on', this.chart.paused);
+    document.getElementById('lv-paused').hidden = !this.chart.paused;
+  }
+
+  start() {
+    this.poll();
+  }
+
+  show() {
+    this.visible = true;
+    this.chart.resize();
+    this.chart.setData(this.chart.data);
+  }
+
+  hide() {
+    this.visible = false;
+  }
+
+  onLanguage() {
+    this.renderToolbar();
+    this.renderPens();
+    this.eventKey = '';
+    this.renderEvents();
+    this.chart.build();
+  }
+
+  async loadConfig() {
+    const config = await getJson('/trendconfig.json');
+    this.config = config;
+    this.code = config ? config.Code : null;
+    this.pens = livePens(config);
+    this.active = this.pens.filter((p) => p.active).map((p) => p.index);
+    this.store.clear();
+    this.app.setTrendConfig(config);
+    document.getElementById('lv-speed').textContent = config?.Speed || '--';
+    this.chart.data = this.store.view(this.active);
+    this.chart.setPens(this.active.map((i) => this.pens[i]));
+    this.renderPens();
+  }
+
+  renderPens() {
+    this.table.render(
+      this.active.map((i) => this.pens[i]),
+      this.chart.selected,
+    );
+  }
+
+  async poll() {
+    clearTimeout(this.timer);
+    try {
+      if (this.code === null) await this.loadConfig();
+      const held = this.store.lastId();
+      const query = this.code !== null && held !== null ? `?code=${this.code}&id=${held}` : '';
+      const data = await getJson(`/trend.json${query}`);
+      if (data) await this.handle(data, query !== '');
+    } catch {
+      // A lost connection shows in the status bar; the next poll retries.
+    }
+    this.timer = setTimeout(() => this.poll(), POLL_MS);
+  }
+
+  async handle(data, incremental) {
+    if (data.Code !== this.code) {
+      await this.loadConfig();
+      return;
+    }
+    const t0 = performance.now();
+    const whole = !incremental || data.continueCode === -1;
+    if (whole) this.store.clear();
+    this.append(data.Trend || []);
+    this.store.keepNewest(data.TotalLength);
+    this.updateComments(data.Comment || []);
+    this.updateMonitor(data.Monitor);
+    this.chart.setData(this.store.view(this.active));
+    await Promise.resolve();
+    const ms = performance.now() - t0;
+    const record = { ms, blocks: (data.Trend || []).length, total: this.store.length, whole };
+    this.perf.polls.push(record);
+    if (this.perf.polls.length > PERF_KEEP) this.perf.polls.shift();
+    document.getElementById('lv-blocks').textContent = String(this.store.length);
+    document.getElementById('lv-empty').hidden = this.store.length > 0;
+    this.renderEvents();
+  }
+
+  append(blocks) {
+    const pens = this.pens;
+    const values = this.values;
+    for (const block of blocks) {
+      const x = toSeconds(block.Time);
+      for (let p = 0; p < pens.length; p++) values[p] = penValue(pens[p], block.Org[p], block.Real[p]);
+      this.store.append(x, block.Id, values);
+      for (const e of block.Event) {
+        this.store.events.push({ x, time: block.Time, label: channelLabel(e.type, e.ch_no), name: e.ch_name, message: e.message, color: e.color });
+      }
+    }
+  }
+
+  updateComments(list) {
+    const key = list.map((c) => `${c.pos}|${c.color}|${c.message}`).join('\n');
+    if (key === this.commentKey) return;
+    this.commentKey = key;
+    this.comments = list
+      .filter((c) => c.pos >= 0 && c.pos < this.store.length)
+      .map((c) => ({ x: this.store.xAt(c.pos), color: c.color, message: c.message }));
+    this.eventKey = '';
+  }
+
+  updateMonitor(monitor) {
+    if (!monitor) return;
+    this.monitor = monitor;
+    this.app.setLatestTime(monitor.Time);
+    if (this.cursorIdx == null) this.showMonitor();
+  }
+
+  showMonitor() {
+    const m = this.monitor;
+    if (!m) return;
+    this.active.forEach((i, row) => {
+      const pen = this.pens[i];
+      const v = penValue(pen, m.Pen[i].Org, m.Pen[i].Real);
+      this.table.setValue(row, penValueText(pen, v), m.Pen[i].BarColor);
+    });
+  }
+
+  showCursor(idx) {
+    this.cursorIdx = idx;
+    if (idx == null) {
+      this.showMonitor();
+      return;
+    }
+    const data = this.chart.data;
+    this.active.forEach((i, row) => this.table.setValue(row, penValueText(this.pens[i], data[row + 1][idx])));
+  }
+
+  markers() {
+    return [
+      ...this.store.events.map((e) => ({ x: e.x, color: e.color, kind: 'event' })),
+      ...this.comments.map((c) => ({ x: c.x, color: c.color, kind: 'comment' })),
+    ];
+  }
+
+  renderEvents() {
+    const events = this.store.events;
+    const key = `${events.length}:${events[0]?.x}:${this.commentKey}:${this.store.length > 0}`;
+    if (key === this.eventKey) return;
+    this.eventKey = key;
+    this.chart.setMarkers(this.markers());
+    const rows = [
+      ...events.map((e) => ({ x: e.x, label: e.label, name: e.name, message: e.message, color: e.color })),
+      ...this.comments.map((c) => ({ x: c.x, label: t('ev.comment'), name: '', message: c.message, color: c.color })),
+    ]
+      .sort((a, b) => b.x - a.x)
+      .slice(0, EVENT_ROWS);
+    renderEventRows(document.getElementById('lv-events'), rows);
+  }
+
+  pick(idx) {
+    const id = this.store.idAt(idx);
+    const x = this.store.xAt(idx);
+    askComment(new Date(x * 1000), async (text, color) => {
+      const ok = await postComment({ file: 'Buffer', id, color: colorToInt(color), text });
+      if (ok) this.poll();
+      return ok;
+    });
+  }
+}
+
+// rows: [{ x (seconds), label, name, message, color }]
+export function renderEventRows(table, rows) {
+  clear(table);
+  table.append(
+    el('thead', {}, el('tr', {}, el('th', {}, ''), el('th', {}, t('ev.time')), el('th', {}, t('ev.channel')), el('th', {}, t('ev.name')), el('th', {}, t('ev.message')))),
+  );
+  const body = el('tbody');
+  if (rows.length === 0) body.append(el('tr', {}, el('td', { colspan: 5, class: 'muted' }, t('ev.none'))));
+  for (const r of rows) {
+    body.append(
+      el(
+        'tr',
+        {},
+        el('td', {}, el('span', { class: 'swatch', style: `background:${r.color}` })),
+        el('td', { class: 'time' }, r.time ? formatTime(r.time) : formatDate(new Date(r.x * 1000), true)),
+        el('td', {}, r.label),
+        el('td', {}, r.name),
+        el('td', {}, r.message),
+      ),
+    );
+  }
+  table.append(body);
+}

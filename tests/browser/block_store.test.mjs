@@ -1,0 +1,42 @@
+// The page's copy of the trend buffer: order, capacity, compaction and trimming.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { BlockStore } from '../../html/js/block_store.js';
+
+function filled(capacity, count) {
+  const store = new BlockStore(capacity, 2);
+  for (let i = 0; i < count; i++) store.append(i, 1000 + i, [i, -i]);
+  return store;
+}
+
+test('keeps the newest blocks in order across compactions', () => {
+  const cases = [
+    { capacity: 5, count: 3, first: 0 },
+    { capacity: 5, count: 5, first: 0 },
+    { capacity: 5, count: 11, first: 6 },
+    { capacity: 5, count: 23, first: 18 },
+  ];
+  for (const c of cases) {
+    const store = filled(c.capacity, c.count);
+    const [xs, a, b] = store.view([0, 1]);
+    const expected = Array.from({ length: c.count - c.first }, (_, i) => c.first + i);
+    assert.deepEqual(Array.from(xs), expected, `count ${c.count}`);
+    assert.deepEqual(Array.from(a), expected);
+    assert.deepEqual(Array.from(b), expected.map((v) => -v));
+    assert.equal(store.lastId(), 1000 + c.count - 1);
+    assert.equal(store.idAt(0), 1000 + c.first);
+  }
+});
+
+test('trimming to the recorder length drops old blocks and their events', () => {
+  const store = filled(10, 8);
+  store.events.push({ x: 1 }, { x: 5 }, { x: 7 });
+  store.keepNewest(4);
+  assert.deepEqual(Array.from(store.view([])[0]), [4, 5, 6, 7]);
+  assert.deepEqual(store.events.map((e) => e.x), [5, 7]);
+  store.keepNewest(10);
+  assert.equal(store.length, 4);
+  store.clear();
+  assert.equal(store.length, 0);
+  assert.equal(store.lastId(), null);
+});

@@ -1,0 +1,48 @@
+// Headless Debian Chromium through playwright-core (no browser download).
+import { createRequire } from 'node:module';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { REPO } from './recorder.mjs';
+
+// The npm packages are installed in web-ui/ (its package.json and lock file).
+const { chromium } = createRequire(join(REPO, 'web-ui', 'package.json'))('playwright-core');
+
+export const CHROMIUM = process.env.VANTREL_CHROMIUM || '/usr/bin/chromium';
+export const ARTEFACTS = process.env.VANTREL_BROWSER_ARTEFACTS || join(REPO, 'build', 'browser-artefacts');
+
+const FLAGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--enable-precise-memory-info',
+  '--js-flags=--expose-gc',
+];
+
+export async function launch() {
+  mkdirSync(ARTEFACTS, { recursive: true });
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: FLAGS });
+}
+
+// A page with the recorder's credentials that records console errors and page exceptions.
+export async function openPage(browser, recorder, { locale = 'ja-JP', width = 1280, height = 800 } = {}) {
+  const context = await browser.newContext({
+    httpCredentials: { username: recorder.login, password: recorder.password },
+    viewport: { width, height },
+    locale,
+  });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (msg) => {
+    if (msg.type() === 'error') problems.push(`console: ${msg.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`exception: ${error.message}`));
+  return { context, page, problems };
+}
+
+export function screenshot(page, name) {
+  return page.screenshot({ path: join(ARTEFACTS, `${name}.png`), fullPage: true });
+}

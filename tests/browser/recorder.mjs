@@ -1,0 +1,139 @@
+// Starts a real vantreld on the demo unit with a temporary data folder and a
+// free loopback port, and stops it again.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync, readdirSync, statSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const LOGIN = 'operator';
+export const PASSWORD = 'trendcheck7';
+const START_TIMEOUT_MS = 30000;
+const STOP_TIMEOUT_MS = 30000;
+
+export function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+// Pens 0..13 stay on AI 1..14; pen 14 shows DI1 and pen 15 DO1 as steps.
+function configXml(port) {
+  return `<?xml version="1.0" encoding="UTF-8"?>
+<VTR1>
+ <CFG_TYPE><COMM>Demo</COMM></CFG_TYPE>
+ <CFG_WEB><PORT>${port}</PORT><LOGIN>${LOGIN}</LOGIN><PASSWORD>${PASSWORD}</PASSWORD></CFG_WEB>
+ <CFG_REC><ASTART>Stop</ASTART><SPEED>100ms</SPEED></CFG_REC>
+ <CFG_PEN>
+  <PEN14><CH_TYPE>Di</CH_TYPE><CH_NO>0</CH_NO><COLOR>3355443</COLOR><RANGE><UPPER>4.0</UPPER><LOWER>-1.0</LOWER></RANGE></PEN14>
+  <PEN15><CH_TYPE>Do</CH_TYPE><CH_NO>0</CH_NO><COLOR>10040064</COLOR><RANGE><UPPER>2.0</UPPER><LOWER>-3.0</LOWER></RANGE></PEN15>
+ </CFG_PEN>
+</VTR1>
+`;
+}
+
+// A daily report of 1 May 2024 as the report worker writes it.
+export const SEEDED_REPORT = { levels: ['2024', '05'], file: 'RPT20240501.json' };
+
+function seededReport() {
+  const hours = Array.from({ length: 24 }, (_, i) => i + 1);
+  const channel = (i) => {
+    const active = i < 3;
+    const data = hours.map((h) => (active ? (10 * (i + 1) + h / 4).toFixed(2) : ''));
+    if (active) data[5] = '--------';
+    return {
+      Name: active ? `Line ${i + 1}` : `AI${i + 1}`,
+      Comment: active ? 'seeded' : '',
+      Unit: active ? 'kPa' : '',
+      Data: data,
+      Sum: active ? '1234.50' : '',
+      Average: active ? (10 * (i + 1) + 3).toFixed(2) : '',
+      Max: active ? (10 * (i + 1) + 6).toFixed(2) : '',
+      Min: active ? (10 * (i + 1) + 0.25).toFixed(2) : '',
+    };
+  };
+  return JSON.stringify({
+    Title: 'Daily pressure report',
+    TimeTitle: '2024/05/01',
+    Chs: 16,
+    Count: 24,
+    Type: 'Day',
+    TimeIndex: hours,
+    Channel: Array.from({ length: 16 }, (_, i) => channel(i)),
+  });
+}
+
+export async function startRecorder(vantreld) {
+  const data = mkdtempSync(join(tmpdir(), 'vantrel-browser-'));
+  const port = await freePort();
+  writeFileSync(join(data, 'config.xml'), configXml(port));
+  const reportFolder = join(data, 'RPT_JSON', ...SEEDED_REPORT.levels);
+  mkdirSync(reportFolder, { recursive: true });
+  writeFileSync(join(reportFolder, SEEDED_REPORT.file), seededReport());
+  const child = spawn(vantreld, ['--data', data, '--html', join(REPO, 'html')], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => {
+    stderr += chunk;
+  });
+  const exited = new Promise((done) => child.on('exit', (code, signal) => done({ code, signal })));
+  const url = `http://127.0.0.1:${port}`;
+  const auth = `Basic ${Buffer.from(`${LOGIN}:${PASSWORD}`).toString('base64')}`;
+  const deadline = Date.now() + START_TIMEOUT_MS;
+  for (;;) {
+    if (child.exitCode !== null) throw new Error(`vantreld ended at start: ${stderr}`);
+    try {
+      const r = await fetch(`${url}/trendconfig.json`, { headers: { Authorization: auth } });
+      if (r.ok && (await r.text()).length > 0) break;
+    } catch {
+      // Not listening yet.
+    }
+    if (Date.now() > deadline) throw new Error(`vantreld did not answer on ${url}: ${stderr}`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  return {
+    url,
+    login: LOGIN,
+    password: PASSWORD,
+    data,
+    auth,
+    stderr: () => stderr,
+    async stop() {
+      child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'), STOP_TIMEOUT_MS);
+      const result = await exited;
+      clearTimeout(timer);
+      return result;
+    },
+    cleanup() {
+      rmSync(data, { recursive: true, force: true });
+    },
+  };
+}
+
+// Every file below a folder of the data folder, as paths relative to it.
+export function filesBelow(root, sub) {
+  const out = [];
+  const walk = (rel) => {
+    let names = [];
+    try {
+      names = readdirSync(join(root, rel));
+    } catch {
+      return;
+    }
+    for (const name of names) {
+      const path = join(rel, name);
+      if (statSync(join(root, path)).isDirectory()) walk(path);
+      else out.push(path);
+    }
+  };
+  walk(sub);
+  return out;
+}

@@ -1,0 +1,235 @@
+// End-to-end checks of the browser application against a real vantreld on the
+// demo unit. VANTRELD names the program (default: the release tree's build).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { startRecorder, filesBelow, REPO, SEEDED_REPORT } from './recorder.mjs';
+import { launch, openPage, screenshot } from './browser.mjs';
+
+const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
+const WAIT_MS = 20000;
+
+let recorder;
+let browser;
+let session;
+
+async function api(path) {
+  const r = await fetch(`${recorder.url}${path}`, { headers: { Authorization: recorder.auth } });
+  assert.equal(r.status, 200, path);
+  return r.json();
+}
+
+async function waitFor(check, what, timeout = WAIT_MS) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
+async function go(view) {
+  await session.page.evaluate((v) => {
+    location.hash = v;
+  }, view);
+  await session.page.waitForSelector(`#view-${view}:not([hidden])`);
+}
+
+// Clicks the middle of a chart's plotting area and adds a comment there.
+async function commentOnChart(box, text) {
+  const page = session.page;
+  const over = page.locator(`${box} .u-over`);
+  const area = await over.boundingBox();
+  await page.mouse.move(area.x + area.width * 0.6, area.y + area.height * 0.5);
+  await page.mouse.down();
+  await page.mouse.up();
+  await page.waitForSelector('#comment-dialog[open]');
+  await page.fill('#comment-text', text);
+  await page.click('#comment-ok');
+  await page.waitForSelector('#comment-dialog', { state: 'hidden' });
+}
+
+before(async () => {
+  recorder = await startRecorder(VANTRELD);
+  browser = await launch();
+  session = await openPage(browser, recorder);
+  await session.page.goto(`${recorder.url}/`);
+  await session.page.waitForSelector('#ov-ai .card');
+});
+
+after(async () => {
+  await browser?.close();
+  if (recorder) {
+    const result = await recorder.stop();
+    recorder.cleanup();
+    assert.equal(result.code, 0, `vantreld stopped with ${JSON.stringify(result)}: ${recorder.stderr()}`);
+  }
+});
+
+test('Basic authentication guards pages and data', async () => {
+  const cases = [
+    { auth: null, status: 401 },
+    { auth: `Basic ${Buffer.from(`${recorder.login}:wrong`).toString('base64')}`, status: 401 },
+    { auth: recorder.auth, status: 200 },
+  ];
+  for (const path of ['/', '/js/app.js', '/trend_status.json']) {
+    for (const c of cases) {
+      const r = await fetch(`${recorder.url}${path}`, { headers: c.auth ? { Authorization: c.auth } : {} });
+      assert.equal(r.status, c.status, `${path} with ${c.auth ? 'credentials' : 'none'}`);
+      await r.arrayBuffer();
+    }
+  }
+  const lib = await fetch(`${recorder.url}/lib/uPlot.esm.js`, { headers: { Authorization: recorder.auth } });
+  assert.equal(lib.status, 200, 'the chart library is served from the html folder');
+});
+
+test('overview shows every channel and its values change', async () => {
+  const page = session.page;
+  await go('overview');
+  const counts = await page.evaluate(() => ['ov-ai', 'ov-oi', 'ov-di', 'ov-do'].map((id) => document.querySelectorAll(`#${id} .card`).length));
+  assert.deepEqual(counts, [16, 16, 2, 2]);
+  const read = () => page.$$eval('#ov-ai .card .value', (nodes) => nodes.map((n) => n.textContent));
+  const first = await read();
+  assert.ok(first.every((v) => /^-?\d+(\.\d+)?$/.test(v)), `AI values are numbers: ${first}`);
+  await waitFor(async () => (await read()).some((v, i) => v !== first[i]), 'changing AI values');
+  const status = await page.textContent('#st-link-value');
+  assert.ok(status.length > 0);
+  assert.notEqual(await page.textContent('#st-time-value'), '--');
+  await screenshot(page, 'overview');
+});
+
+test('recording started from the page is reported back', async () => {
+  const page = session.page;
+  await go('record');
+  await page.click('[data-rec="start"]');
+  await waitFor(async () => (await api('/trend_status.json')).Rec === 'start', 'recording');
+  await page.waitForSelector('#rc-state[data-state="start"]');
+  await page.waitForSelector('#st-rec[data-state="start"]');
+  await screenshot(page, 'recording');
+});
+
+test('live chart draws every active pen and keeps up with the recorder', async () => {
+  const page = session.page;
+  await go('live');
+  await waitFor(() => page.evaluate(() => window.__vantrelApp.views.live.store.length >= 50), '50 blocks in the live chart');
+  const drawn = await page.evaluate(() => {
+    const live = window.__vantrelApp.views.live;
+    const data = live.chart.u.data;
+    return {
+      series: data.length - 1,
+      points: data.slice(1).map((ys) => ys.length),
+      finite: data.slice(1).map((ys) => Array.from(ys).every(Number.isFinite)),
+      shown: live.chart.u.series.slice(1).map((s) => s.show),
+      polls: window.__vantrelPerf.polls.filter((p) => !p.whole).length,
+    };
+  });
+  assert.equal(drawn.series, 16, 'one series per active pen');
+  assert.ok(drawn.points.every((n) => n >= 50), `points per pen: ${drawn.points}`);
+  assert.ok(drawn.finite.every(Boolean), 'every value is a number');
+  assert.ok(drawn.shown.every(Boolean));
+  assert.ok(drawn.polls > 0, 'incremental polls were used');
+  // The newest block in the page lags the recorder by no more than two polls.
+  await new Promise((r) => setTimeout(r, 1500));
+  const lag = await page.evaluate(async () => {
+    const live = window.__vantrelApp.views.live;
+    const r = await fetch('/trend.json');
+    const all = await r.json();
+    const newest = all.Trend[all.Trend.length - 1].Id;
+    return newest - live.store.lastId();
+  });
+  assert.ok(lag >= 0 && lag <= 15, `blocks behind: ${lag}`);
+  // DI and DO pens are drawn as steps within their own ranges.
+  const steps = await page.evaluate(() => window.__vantrelApp.views.live.pens.slice(14).map((p) => [p.type, p.step]));
+  assert.deepEqual(steps, [['DI', true], ['DO', true]]);
+  await screenshot(page, 'live');
+});
+
+test('a comment added on the live chart comes back', async () => {
+  await go('live');
+  await commentOnChart('#lv-chart', 'Valve check');
+  const trend = await waitFor(async () => {
+    const t = await api('/trend.json');
+    return t.Comment.some((c) => c.message === 'Valve check') && t;
+  }, 'the comment in trend.json');
+  assert.ok(trend.Comment.length >= 1);
+  await session.page.waitForSelector('#lv-events td:text("Valve check")');
+  await screenshot(session.page, 'live-comment');
+});
+
+test('stopping writes a TRD file that the stored-trend view opens and draws', async () => {
+  const page = session.page;
+  await go('record');
+  await page.click('[data-rec="stop"]');
+  await waitFor(async () => (await api('/trend_status.json')).Rec === 'stop', 'stopped');
+  const files = await waitFor(() => {
+    const found = filesBelow(recorder.data, 'TREND').filter((f) => f.endsWith('.TRD'));
+    return found.length > 0 && found;
+  }, 'a TRD file');
+  const parts = files[0].split('/').slice(1);
+  const name = parts.pop();
+  await go('stored');
+  for (const level of parts) await page.click(`#st-listing .tile:text-is("${level}")`);
+  await page.click(`#st-listing .file[data-file="${name}"]`);
+  await page.waitForSelector('#st-file:not([hidden]) #st-chart .u-over');
+  const drawn = await page.evaluate(() => {
+    const chart = window.__vantrelApp.views.stored.chart;
+    return { series: chart.u.data.length - 1, points: chart.u.data[0].length };
+  });
+  assert.equal(drawn.series, 16);
+  assert.ok(drawn.points >= 50, `blocks drawn: ${drawn.points}`);
+  await commentOnChart('#st-chart', 'Stored note');
+  await page.waitForSelector('#st-events td:text("Stored note")');
+  const stored = await api(`/trend_file.json?${parts.map((p, i) => `s${i + 1}=${p}`).join('&')}&file=${name}`);
+  assert.ok(stored.COMMENT_DATA.some((c) => c.comment === 'Stored note'));
+  await screenshot(page, 'stored');
+});
+
+test('a seeded report shows its table, summary rows and chart', async () => {
+  const page = session.page;
+  await go('reports');
+  for (const level of SEEDED_REPORT.levels) await page.click(`#rp-listing .tile:text-is("${level}")`);
+  await page.click(`#rp-listing .file[data-file="${SEEDED_REPORT.file}"]`);
+  await page.waitForSelector('#rp-table tbody tr');
+  const table = await page.evaluate(() => ({
+    rows: document.querySelectorAll('#rp-table tbody tr').length,
+    summaries: document.querySelectorAll('#rp-table tfoot tr').length,
+    columns: document.querySelectorAll('#rp-table thead th').length,
+    sum: document.querySelector('#rp-table tfoot tr td').textContent,
+    missing: document.querySelectorAll('#rp-table td.special').length,
+  }));
+  assert.deepEqual(table, { rows: 24, summaries: 4, columns: 4, sum: '1234.50', missing: 3 });
+  await screenshot(page, 'report-table');
+  await page.click('#rp-file [data-mode="chart"]');
+  await page.waitForSelector('#rp-chart .u-over');
+  await screenshot(page, 'report-chart');
+});
+
+test('the language switch changes the texts and is remembered', async () => {
+  const page = session.page;
+  await go('overview');
+  await page.click('[data-lang="en"]');
+  assert.equal(await page.textContent('#tabs a[data-view="overview"]'), 'Overview');
+  assert.equal(await page.textContent('#tabs a[data-view="reports"]'), 'Reports');
+  await screenshot(page, 'overview-en');
+  await page.reload();
+  await page.waitForSelector('#ov-ai .card');
+  assert.equal(await page.textContent('#tabs a[data-view="overview"]'), 'Overview');
+  await page.click('[data-lang="ja"]');
+  assert.equal(await page.textContent('#tabs a[data-view="overview"]'), '一覧');
+  assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
+});
+
+test('events view lists the recorder events', async () => {
+  const page = session.page;
+  await go('events');
+  await page.waitForSelector('#ev-table tbody tr');
+  const expected = (await api('/event.json')).Event.length;
+  const rows = await page.$$eval('#ev-table tbody tr', (r) => r.length);
+  assert.ok(rows === Math.max(expected, 1) || rows >= expected - 5, `rows ${rows} for ${expected} events`);
+  await screenshot(page, 'events');
+});
+
+test('the page raised no console errors', () => {
+  assert.deepEqual(session.problems, []);
+});
