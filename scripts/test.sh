@@ -8,7 +8,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --tests
-scripts/format-check.sh
 
 export VANTREL_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
@@ -39,4 +38,5 @@ scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-10}"
 
 scripts/build.sh release -DVANTREL_BUILD_TESTS=OFF
 
+scripts/format-check.sh
 echo "Tests: $passed passed, 0 failed"
