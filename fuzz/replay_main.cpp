@@ -31,11 +31,13 @@ int main(int argc, char** argv) {
         std::error_code error;
         if (std::filesystem::is_directory(path, error)) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-                if (entry.is_regular_file() && !Replay(entry.path())) return 1;
+                if (entry.is_regular_file() && !Replay(entry.path()))
+                    return 1;
                 replayed += entry.is_regular_file() ? 1 : 0;
             }
         } else {
-            if (!Replay(path)) return 1;
+            if (!Replay(path))
+                return 1;
             ++replayed;
         }
     }
