@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "storage/data_folder.h"
 #include "storage/whole_file.h"
 
 namespace vantrel {
@@ -182,6 +183,10 @@ int32_t CComPortAssignment::NumberOf(std::string_view path) const {
 CComPortAssignment RefreshComPorts(const std::vector<SerialDevice>& devices) {
     std::lock_guard<std::mutex> hold(FileLock());
     CComPortAssignment assignment;
+    // Without a data folder there is nowhere to keep numbers: none are handed out.
+    if (DataFolder().empty()) {
+        return assignment;
+    }
     assignment.Load();
     if (assignment.AssignNew(devices)) {
         assignment.Save();
@@ -195,6 +200,9 @@ std::string ResolveComPort(int32_t number) {
 
 bool BindComPort(int32_t number, std::string_view path) {
     std::lock_guard<std::mutex> hold(FileLock());
+    if (DataFolder().empty()) {
+        return false;
+    }
     CComPortAssignment assignment;
     assignment.Load();
     return assignment.Bind(number, path) && assignment.Save();
