@@ -19,6 +19,7 @@
 #include "io/unit_information.h"
 #include "io/unit_models.h"
 #include "modbus_test_support.h"
+#include "storage/trace.h"
 #include "unit_emulator.h"
 
 namespace vantrel {
@@ -167,6 +168,17 @@ TEST_F(RtuLink, OneErrorPerOutageAndOneOkAtRecovery) {
         [&] { return test::CountOf(folder.LogMessages(), "[USB] I/O OK") == 1; }, 3s));
     io.Stop();
     EXPECT_EQ(folder.LogMessages(), (std::vector<std::string>{"[USB] I/O ERROR", "[USB] I/O OK"}));
+}
+
+TEST_F(RtuLink, MissingPortIsLoggedOnceAndRetried) {
+    TraceCapture trace;
+    RecorderSettings settings = UsbSettings(2);
+    settings.CFG_COM.COM_PORT = kPort + 1;  // bound to nothing
+    CIoUSB io(settings);
+    ASSERT_TRUE(test::WaitFor(
+        [&] { return std::ranges::count(trace.Lines(), "ERROR_CODE=2\n") >= 3; }, 2s));
+    io.Stop();
+    EXPECT_EQ(folder.LogMessages(), std::vector<std::string>{"[USB] I/O ERROR"});
 }
 
 TEST_F(RtuLink, WrongModelIsNeverUsedAndRetriedEvery100ms) {

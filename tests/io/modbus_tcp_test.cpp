@@ -287,6 +287,21 @@ TEST_F(LanUnits, OneErrorPerOutageAndOneOkAtRecovery) {
     EXPECT_EQ(folder.LogMessages(), (std::vector<std::string>{"[0] I/O ERROR", "[0] I/O OK"}));
 }
 
+TEST_F(LanUnits, RefusedConnectionIsLoggedOnceAndRetried) {
+    const uint16_t closed = Port(3);
+    units[3]->Stop();
+    TraceCapture trace;
+    CIoTCP io(LanSettings(1, {{closed, 2}}), [](int32_t) { return 1; });
+    ASSERT_TRUE(test::WaitFor(
+        [&] {
+            return std::ranges::count(trace.Lines(), "IoTCPClient[0] Connection error.\n") >= 3;
+        },
+        2s));
+    EXPECT_EQ(test::Take(io).fresh[0], 0);
+    io.Stop();
+    EXPECT_EQ(folder.LogMessages(), std::vector<std::string>{"[0] I/O ERROR"});
+}
+
 TEST_F(LanUnits, LateReplyRebuildsTheConnection) {
     TraceCapture trace;
     CIoTCP io(LanSettings(1, {{Port(0), 2}}), [](int32_t) { return 1; });
