@@ -1,0 +1,49 @@
+#include "shell/normal_dialog.h"
+
+#include <QLabel>
+
+#include "shell/prompts.h"
+#include "shell/shell_text.h"
+
+namespace vantrel {
+
+CNormalDialog::CNormalDialog(QWidget* parent) : QDialog(parent) {
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+bool ReportInvalid(QWidget* parent, const InvalidField& invalid) {
+    Prompt(parent, PromptKind::Error, invalid.message);
+    if (invalid.field)
+        invalid.field->setFocus();
+    return false;
+}
+
+bool CNormalDialog::Validate() {
+    if (const InvalidField invalid = controls_.FirstInvalid())
+        return ReportInvalid(this, invalid);
+    const QString broken = CheckRules();
+    if (!broken.isEmpty())
+        return ReportInvalid(this, {nullptr, broken});
+    return true;
+}
+
+void CNormalDialog::accept() {
+    if (Validate() && Store())
+        QDialog::accept();
+}
+
+bool CNormalDialog::focusNextPrevChild(bool next) {
+    std::vector<QWidget*> order;
+    controls_.AppendFocusOrder(order);
+    return MoveFocus(order, next) || QDialog::focusNextPrevChild(next);
+}
+
+void CNormalDialog::SetCaption(const Text& caption) {
+    setWindowTitle(Tr(caption));
+}
+
+QLabel* CNormalDialog::Label(const Text& text) {
+    return new QLabel(Tr(text), this);
+}
+
+}  // namespace vantrel
