@@ -13,8 +13,8 @@ TEST(DaemonOptions, CommandLines) {
     };
     const Case cases[] = {
         {{}, true, {}},
-        {{"--data", "/tmp/d", "--trace"}, true, {"/tmp/d", "", true, false}},
-        {{"--html", "web", "--help"}, true, {"", "web", false, true}},
+        {{"--data", "/tmp/d", "--trace"}, true, {"/tmp/d", "", true, false, ""}},
+        {{"--html", "web", "--help"}, true, {"", "web", false, true, ""}},
         {{"--data"}, false, {}},
         {{"--data", ""}, false, {}},
         {{"--html"}, false, {}},

@@ -1,12 +1,9 @@
 // Runs the vantreld program on a scratch data folder.
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +16,7 @@
 #include <vector>
 
 #include "config/config_base.h"
+#include "loopback.h"
 #include "storage/data_folder.h"
 
 extern char** environ;
@@ -33,29 +31,6 @@ std::string ReadText(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-int32_t FreeLoopbackPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
-}
-
-bool Accepts(int32_t port) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(s);
-    return connected;
 }
 
 // One run of vantreld; standard error goes to a file.
@@ -151,7 +126,7 @@ TEST_F(VantreldTest, RunsRefusesASecondInstanceAndStopsOnSigterm) {
     Daemon first(Arguments(), ErrorFile("first.err"));
     ASSERT_TRUE(first.running());
     // The web server starts after the engine's warm-up: the engine is running.
-    ASSERT_TRUE(WaitFor([&] { return Accepts(port_); }));
+    ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(port_); }));
     EXPECT_NE(LogText().find("Start Vantrel\n"), std::string::npos);
 
     Daemon second(Arguments(), ErrorFile("second.err"));
@@ -166,11 +141,11 @@ TEST_F(VantreldTest, RunsRefusesASecondInstanceAndStopsOnSigterm) {
     ASSERT_NE(close, std::string::npos);
     EXPECT_LT(start, close);
     EXPECT_EQ(log.find("Start Vantrel\n", start + 1), std::string::npos);
-    EXPECT_FALSE(Accepts(port_));
+    EXPECT_FALSE(AcceptsOnLoopback(port_));
 
     // The lock went with the process: the next start works and stops on SIGINT.
     Daemon third(Arguments(), ErrorFile("third.err"));
-    ASSERT_TRUE(WaitFor([&] { return Accepts(port_); }));
+    ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(port_); }));
     third.Signal(SIGINT);
     EXPECT_EQ(third.Wait(30s), 0);
 }
@@ -179,12 +154,12 @@ TEST_F(VantreldTest, KilledInstanceDoesNotBlockTheNextStart) {
     WriteConfig();
     {
         Daemon crashed(Arguments(), ErrorFile("crashed.err"));
-        ASSERT_TRUE(WaitFor([&] { return Accepts(port_); }));
+        ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(port_); }));
         crashed.Signal(SIGKILL);
         EXPECT_EQ(crashed.Wait(30s), 128 + SIGKILL);
     }
     Daemon next(Arguments(), ErrorFile("next.err"));
-    ASSERT_TRUE(WaitFor([&] { return Accepts(port_); }));
+    ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(port_); }));
     next.Signal(SIGTERM);
     EXPECT_EQ(next.Wait(30s), 0);
 }

@@ -1,10 +1,7 @@
 #include "engine/sampling.h"
 
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +14,7 @@
 
 #include "config/config_base.h"
 #include "engine/simulated_clock.h"
+#include "loopback.h"
 #include "record/record_data.h"
 #include "storage/data_folder.h"
 #include "storage/trace.h"
@@ -52,29 +50,6 @@ int ThreadCount() {
         closedir(tasks);
     }
     return count;
-}
-
-int32_t FreeLoopbackPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
-}
-
-bool Accepts(int32_t port) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(s);
-    return connected;
 }
 
 // What the record thread handed to the workers.
@@ -180,7 +155,8 @@ TEST_F(SamplingTest, SteadyStateThenCleanStop) {
     Start();
     AwaitSamples(40);
     EXPECT_TRUE(WaitFor([&] { return probe_.started == 1; }));
-    EXPECT_TRUE(WaitFor([&] { return Accepts(static_cast<int32_t>(settings_.CFG_WEB.PORT)); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return AcceptsOnLoopback(static_cast<int32_t>(settings_.CFG_WEB.PORT)); }));
     EXPECT_NE(engine_->Io(), nullptr);
     EXPECT_FALSE(engine_->Swapping());
     engine_.reset();
@@ -285,12 +261,12 @@ TEST_F(SamplingTest, LanTimeoutKeepsTheIoObjectAddressReplacesIt) {
 TEST_F(SamplingTest, WebPortChangeRestartsTheServerOnceOnTheNewPort) {
     const auto oldPort = static_cast<int32_t>(settings_.CFG_WEB.PORT);
     Start();
-    ASSERT_TRUE(WaitFor([&] { return Accepts(oldPort); }));
+    ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(oldPort); }));
     const int32_t newPort = FreeLoopbackPort();
     settings_.CFG_WEB.PORT = static_cast<uint32_t>(newPort);
     ASSERT_TRUE(config_.Save(settings_));
-    ASSERT_TRUE(WaitFor([&] { return Accepts(newPort); }));
-    EXPECT_FALSE(Accepts(oldPort));
+    ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(newPort); }));
+    EXPECT_FALSE(AcceptsOnLoopback(oldPort));
     // Past the restart thread's pause, with the port settled, nothing restarts again.
     std::this_thread::sleep_for(1500ms);
     AwaitSamples(10);
