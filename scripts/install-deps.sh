@@ -10,9 +10,11 @@ packages=(
     libmodbus-dev socat
     qt6-base-dev
 )
-if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(chromium xvfb clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+    --tests) packages+=(chromium xvfb clang libclang-rt-14-dev) ;;
+    # Peers and load tools the benchmarks compare against.
+    --bench) packages+=(rapidjson-dev wrk nginx-light civetweb slowhttptest curl) ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
