@@ -17,6 +17,38 @@ function penRange(pen) {
   return pen.step ? FALLBACK_STATE_RANGE : [pen.lower - 1, pen.upper + 1];
 }
 
+// DI/DO states as steps. Unlike uPlot's stepped builder it adds a corner only
+// where the drawn level changes, so a long buffer of few state changes stays a
+// short path.
+function stepPath(u, seriesIdx, idx0, idx1) {
+  const xs = u.data[0];
+  const ys = u.data[seriesIdx];
+  const sx = u.scales.x;
+  const sy = u.scales[u.series[seriesIdx].scale];
+  const { left, top, width, height } = u.bbox;
+  const kx = width / (sx.max - sx.min || 1);
+  const ky = height / (sy.max - sy.min || 1);
+  const stroke = new Path2D();
+  let prevY = null;
+  let lastX = 0;
+  for (let i = idx0; i <= idx1; i++) {
+    const v = ys[i];
+    if (v == null || Number.isNaN(v)) continue;
+    const x = Math.round(left + (xs[i] - sx.min) * kx);
+    const y = Math.round(top + height - (v - sy.min) * ky);
+    if (prevY === null) {
+      stroke.moveTo(x, y);
+    } else if (y !== prevY) {
+      stroke.lineTo(x, prevY);
+      stroke.lineTo(x, y);
+    }
+    prevY = y;
+    lastX = x;
+  }
+  if (prevY !== null) stroke.lineTo(lastX, prevY);
+  return { stroke, fill: null, clip: null, band: null, gaps: null, flags: 0 };
+}
+
 function markerPlugin(chart) {
   return {
     hooks: {
@@ -125,11 +157,11 @@ export class TrendChart {
         label: pen.label,
         scale: `p${i}`,
         stroke: pen.color,
-        width: 1.5,
+        width: 1,
         show: pen.visible,
         spanGaps: true,
         points: { show: false },
-        paths: pen.step ? uPlot.paths.stepped({ align: 1 }) : undefined,
+        paths: pen.step ? stepPath : undefined,
       });
     });
     if (pens.length === 0) scales.p = { auto: false, range: () => [0, 100] };
@@ -289,22 +321,34 @@ export class TrendChart {
   }
 }
 
+const axisFormats = new Map();
+
+// Formatters are costly to create, so each language and precision gets one.
+function axisFormat(withSeconds) {
+  const locale = lang() === 'ja' ? 'ja-JP' : 'en-GB';
+  const key = `${locale}:${withSeconds}`;
+  if (!axisFormats.has(key)) {
+    axisFormats.set(key, {
+      time: new Intl.DateTimeFormat(locale, {
+        hour: '2-digit',
+        minute: '2-digit',
+        ...(withSeconds ? { second: '2-digit' } : {}),
+        hour12: false,
+      }),
+      date: new Intl.DateTimeFormat(locale, { month: '2-digit', day: '2-digit' }),
+    });
+  }
+  return axisFormats.get(key);
+}
+
 // Time labels in the page language: time of day, with the date where it changes.
 function timeAxisValues(u, splits) {
-  const locale = lang() === 'ja' ? 'ja-JP' : 'en-GB';
   const span = (u.scales.x.max ?? 0) - (u.scales.x.min ?? 0);
-  const withSeconds = span < 3 * 3600;
-  const time = new Intl.DateTimeFormat(locale, {
-    hour: '2-digit',
-    minute: '2-digit',
-    ...(withSeconds ? { second: '2-digit' } : {}),
-    hour12: false,
-  });
-  const date = new Intl.DateTimeFormat(locale, { month: '2-digit', day: '2-digit' });
-  let lastDay = null;
+  const { time, date } = axisFormat(span < 3 * 3600);
+  let lastDay = -1;
   return splits.map((v) => {
     const d = new Date(v * 1000);
-    const day = d.toDateString();
+    const day = d.getDate();
     const text = time.format(d);
     if (day !== lastDay) {
       lastDay = day;

@@ -35,7 +35,8 @@ try {
     const values = new Float64Array(16);
     store.clear();
     for (let b = 0; b < blocks; b++) {
-      for (let p = 0; p < 16; p++) values[p] = 50 + 40 * Math.sin(b / (200 + 37 * p) + p);
+      // Pens 14 and 15 are the DI and DO steps of the test configuration.
+      for (let p = 0; p < 16; p++) values[p] = p >= 14 ? (b >> (7 + p - 14)) & 1 : 50 + 40 * Math.sin(b / (200 + 37 * p) + p);
       store.append(start + b / 10, b, values);
     }
     const tick = () => new Promise((r) => queueMicrotask(r));
