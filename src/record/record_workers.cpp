@@ -4,7 +4,7 @@
 
 namespace vantrel {
 
-// Each worker appears here once it exists: the trend worker first, then the report worker.
+// Every record goes to the trend worker first, then to the report worker.
 RecordWorkerList MakeRecordWorkers() {
     RecordWorkerList workers;
     workers.push_back(std::make_unique<CRecordTrend>());
