@@ -56,13 +56,24 @@ void CIoDEMO::Stop() {
 }
 
 void CIoDEMO::Generator() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    int64_t made = 0;  // steps made since start
     std::unique_lock<std::mutex> hold(lock_);
     while (run_ != 0) {
+        const Clock::time_point now = Clock::now();
+        const int64_t due = (now - start) / stepPeriod_ + 1;
+        // After a long stall (a suspended machine) one wave period is all that can differ.
+        made = std::max(made, due - kDemoWaveSteps);
         {
             std::lock_guard<std::mutex> counters(gCountersLock);
-            DemoStep(gCounters, values_);
+            for (; made < due; ++made) {
+                DemoStep(gCounters, values_);
+            }
         }
-        stopSignal_.wait_for(hold, stepPeriod_, [this] { return run_ == 0; });
+        const Clock::time_point nextStep = start + made * stepPeriod_;
+        stopSignal_.wait_until(hold, std::max(now + kDemoWakePeriod, nextStep),
+                               [this] { return run_ == 0; });
     }
     run_ = -1;
 }

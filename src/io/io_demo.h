@@ -17,6 +17,9 @@ inline constexpr int32_t kDemoSquareSteps = 1024;  // one square-wave period
 inline constexpr int32_t kDemoSquareLowUntil = 512;
 inline constexpr double kDemoAmplitude = 25000.0;
 inline constexpr std::chrono::milliseconds kDemoStepPeriod{2};
+// The generator wakes this often and makes the steps that fell due meanwhile: the same values at
+// the same rate as waking for every step, at a tenth of the wake-ups.
+inline constexpr std::chrono::milliseconds kDemoWakePeriod{20};
 
 // The generator's position: wave step c (0..8191) and square step d (0..1023).
 struct DemoCounters {
