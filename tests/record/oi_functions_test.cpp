@@ -48,7 +48,7 @@ OiSettings MakeOi(const OiCase& c) {
 }
 
 std::optional<double> Step(const OiSettings& oi, OiChannelState& state, RecordData& previous,
-                          RecordData& current, const std::vector<double>& x) {
+                           RecordData& current, const std::vector<double>& x) {
     for (size_t i = 0; i < x.size(); ++i) {
         current.ai[i] = x[i];
     }
