@@ -72,7 +72,7 @@ std::unique_ptr<PenData> Block(size_t index) {
 
 // A trend worker that has seen one record (so its settings are known) and holds a full buffer.
 struct FullTrend {
-    FullTrend() : trend(1000) {
+    explicit FullTrend(bool withComments = true) : trend(1000) {
         DataRoot();
         SetDefaults(settings);
         ComputeCheckValues(settings);
@@ -85,7 +85,7 @@ struct FullTrend {
         for (size_t i = 0; i < kFullBuffer; ++i) {
             trend.Buffer().Push(Block(i));
         }
-        for (size_t i = 0; i < kFullBuffer; i += kCommentEvery) {
+        for (size_t i = 0; withComments && i < kFullBuffer; i += kCommentEvery) {
             trend.Buffer().AddComment(trend.Buffer().Block(i).id, 0x00FF00, "checked by operator");
         }
     }
@@ -97,6 +97,11 @@ struct FullTrend {
 
 FullTrend& Full() {
     static FullTrend full;
+    return full;
+}
+
+FullTrend& FullWithoutComments() {
+    static FullTrend full(false);
     return full;
 }
 
@@ -239,9 +244,9 @@ void BM_TrendJsonFullBufferRapidJson(benchmark::State& state) {
 BENCHMARK(BM_TrendJsonFullBufferRapidJson)->Unit(benchmark::kMillisecond);
 #endif
 
-// A client that holds every block but the newest asks for what is new.
-void BM_TrendJsonPollOneNewBlock(benchmark::State& state) {
-    FullTrend& full = Full();
+// A client that holds every block but the newest asks for what is new. Every answer lists all
+// comments of the buffer, so the figure is taken with 500 comments and with none.
+void PollOneNewBlock(benchmark::State& state, FullTrend& full) {
     const uint32_t id = full.trend.Buffer().Block(kFullBuffer - 2).id;
     const std::string request =
         "/trend.json?code=" + std::to_string(full.settings.check.checkTrend) +
@@ -254,7 +259,16 @@ void BM_TrendJsonPollOneNewBlock(benchmark::State& state) {
     }
     state.counters["bytes"] = length;
 }
+
+void BM_TrendJsonPollOneNewBlock(benchmark::State& state) {
+    PollOneNewBlock(state, Full());
+}
 BENCHMARK(BM_TrendJsonPollOneNewBlock)->Unit(benchmark::kMicrosecond);
+
+void BM_TrendJsonPollOneNewBlockNoComments(benchmark::State& state) {
+    PollOneNewBlock(state, FullWithoutComments());
+}
+BENCHMARK(BM_TrendJsonPollOneNewBlockNoComments)->Unit(benchmark::kMicrosecond);
 
 std::deque<std::unique_ptr<PenData>> Blocks(size_t count) {
     std::deque<std::unique_ptr<PenData>> blocks;
