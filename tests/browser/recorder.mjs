@@ -25,12 +25,25 @@ export function freePort() {
   });
 }
 
-// Pens 0..13 stay on AI 1..14; pen 14 shows DI1 and pen 15 DO1 as steps.
+// AI1 sweeps through three alarm zones, which raises events; pens 0..13 stay on
+// AI 1..14; pen 14 shows DI1 and pen 15 DO1 as steps.
+const ZONES = [
+  ['LOW', 0xffaa00, -1000, 30, '', 'Boiler low'],
+  ['NORMAL', 0x20a355, 30, 70, 'Boiler normal', 'Boiler normal'],
+  ['HIGH', 0xd0312d, 70, 1000, 'Boiler high', ''],
+];
+
+function zoneXml([name, color, lower, upper, up, down], z) {
+  return `<ZONE${z}><NAME>${name}</NAME><COLOR>${color}</COLOR><LEVEL><L>${lower.toFixed(1)}</L><U>${upper.toFixed(1)}</U></LEVEL><MESSAGE><UPPER>${up}</UPPER><LOWER>${down}</LOWER></MESSAGE></ZONE${z}>`;
+}
+
 function configXml(port) {
   return `<?xml version="1.0" encoding="UTF-8"?>
 <VTR1>
  <CFG_TYPE><COMM>Demo</COMM></CFG_TYPE>
  <CFG_WEB><PORT>${port}</PORT><LOGIN>${LOGIN}</LOGIN><PASSWORD>${PASSWORD}</PASSWORD></CFG_WEB>
+ <CFG_AI><AI0><NAME>Boiler</NAME><COMMENT>Steam drum</COMMENT><UNIT>kPa</UNIT>
+  <ALARM><NUM>${ZONES.length}</NUM>${ZONES.map(zoneXml).join('')}</ALARM></AI0></CFG_AI>
  <CFG_REC><ASTART>Stop</ASTART><SPEED>100ms</SPEED></CFG_REC>
  <CFG_PEN>
   <PEN14><CH_TYPE>Di</CH_TYPE><CH_NO>0</CH_NO><COLOR>3355443</COLOR><RANGE><UPPER>4.0</UPPER><LOWER>-1.0</LOWER></RANGE></PEN14>

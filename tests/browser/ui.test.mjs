@@ -93,6 +93,11 @@ test('overview shows every channel and its values change', async () => {
   const first = await read();
   assert.ok(first.every((v) => /^-?\d+(\.\d+)?$/.test(v)), `AI values are numbers: ${first}`);
   await waitFor(async () => (await read()).some((v, i) => v !== first[i]), 'changing AI values');
+  // AI1 has alarm zones: its card names the zone in the zone's colour.
+  const zone = await page.textContent('[data-ch="AI1"] .badge');
+  assert.ok(['LOW', 'NORMAL', 'HIGH'].includes(zone), `AI1 zone: ${zone}`);
+  assert.equal(await page.textContent('[data-ch="AI1"] .ch-name'), 'Boiler');
+  assert.equal(await page.textContent('[data-ch="AI1"] .unit'), 'kPa');
   const status = await page.textContent('#st-link-value');
   assert.ok(status.length > 0);
   assert.notEqual(await page.textContent('#st-time-value'), '--');
@@ -142,7 +147,29 @@ test('live chart draws every active pen and keeps up with the recorder', async (
   // DI and DO pens are drawn as steps within their own ranges.
   const steps = await page.evaluate(() => window.__vantrelApp.views.live.pens.slice(14).map((p) => [p.type, p.step]));
   assert.deepEqual(steps, [['DI', true], ['DO', true]]);
+  // Events of the recorded blocks are listed beside the chart.
+  await page.waitForSelector('#lv-events td:text("Boiler")');
   await screenshot(page, 'live');
+});
+
+test('the live chart pauses, zooms and returns to the latest data', async () => {
+  const page = session.page;
+  await go('live');
+  await page.click('#lv-pause');
+  const frozen = await page.evaluate(() => window.__vantrelApp.views.live.chart.u.data[0].length);
+  await waitFor(() => page.evaluate((n) => window.__vantrelApp.views.live.store.length > n + 5, frozen), 'blocks while paused');
+  assert.equal(await page.evaluate(() => window.__vantrelApp.views.live.chart.u.data[0].length), frozen, 'the paused chart keeps its data');
+  await page.click('#lv-pause');
+  await page.click('#lv-zoom-in');
+  assert.equal(await page.evaluate(() => window.__vantrelApp.views.live.chart.view.mode), 'fixed');
+  await page.click('#lv-left');
+  await page.click('#lv-follow');
+  const view = await page.evaluate(() => {
+    const { chart, store } = window.__vantrelApp.views.live;
+    return { mode: chart.view.mode, drawn: chart.u.data[0].length, held: store.length };
+  });
+  assert.equal(view.mode, 'follow');
+  assert.ok(view.drawn > frozen);
 });
 
 test('a comment added on the live chart comes back', async () => {
@@ -220,13 +247,17 @@ test('the language switch changes the texts and is remembered', async () => {
   assert.equal(await page.evaluate(() => document.documentElement.lang), 'ja');
 });
 
-test('events view lists the recorder events', async () => {
+test('events view lists the recorder events, newest first', async () => {
   const page = session.page;
   await go('events');
-  await page.waitForSelector('#ev-table tbody tr');
-  const expected = (await api('/event.json')).Event.length;
-  const rows = await page.$$eval('#ev-table tbody tr', (r) => r.length);
-  assert.ok(rows === Math.max(expected, 1) || rows >= expected - 5, `rows ${rows} for ${expected} events`);
+  await page.waitForSelector('#ev-table td:text("Boiler")');
+  const events = (await api('/event.json')).Event;
+  const rows = await page.$$eval('#ev-table tbody tr', (list) =>
+    list.map((r) => ({ channel: r.cells[2].textContent, message: r.cells[4].textContent })),
+  );
+  assert.ok(rows.length >= 1 && rows.length <= events.length + 2, `rows ${rows.length} for ${events.length} events`);
+  assert.equal(rows[0].channel, 'AI1');
+  assert.ok(['Boiler low', 'Boiler normal', 'Boiler high'].includes(rows[0].message), rows[0].message);
   await screenshot(page, 'events');
 });
 
