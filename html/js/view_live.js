@@ -15,6 +15,15 @@ function toSeconds(parts) {
   return timeToDate(parts).getTime() / 1000;
 }
 
+// A first span that shows some hundreds of blocks at the storing rate.
+const SPEED_SECONDS = { '100ms': 0.1, '500ms': 0.5, '1s': 1, '2s': 2, '5s': 5, '10s': 10 };
+const SPAN_BLOCKS = 600;
+
+function defaultSpan(speed) {
+  const seconds = SPEED_SECONDS[speed] ?? 60;
+  return SPANS_S.find((span) => span >= seconds * SPAN_BLOCKS) ?? 0;
+}
+
 export function livePens(config) {
   return (config?.Pen || []).map((p, index) => {
     const step = p.Type === 'DI' || p.Type === 'DO';
@@ -65,7 +74,10 @@ export class LiveView {
     this.chart = new TrendChart(document.getElementById('lv-chart'), {
       onPick: (idx) => this.pick(idx),
       onCursor: (idx) => this.showCursor(idx),
-      onViewChange: () => this.renderToolbar(),
+      onViewChange: () => {
+        this.viewChosen = true;
+        this.renderToolbar();
+      },
     });
     this.table = new PenTable(document.getElementById('lv-pens'), {
       onToggle: (row, on) => this.chart.setPenVisible(row, on),
@@ -141,6 +153,8 @@ export class LiveView {
     this.active = this.pens.filter((p) => p.active).map((p) => p.index);
     this.store.clear();
     this.app.setTrendConfig(config);
+    if (!this.viewChosen) this.chart.view = { mode: 'follow', span: defaultSpan(config?.Speed) };
+    this.renderToolbar();
     document.getElementById('lv-speed').textContent = config?.Speed || '--';
     this.chart.data = this.store.view(this.active);
     this.chart.setPens(this.active.map((i) => this.pens[i]));
