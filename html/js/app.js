@@ -31,6 +31,7 @@ class App {
       button.addEventListener('click', () => setLanguage(button.dataset.lang));
     }
     onLanguageChange(() => {
+      document.getElementById('toast').hidden = true;
       this.renderLanguageButtons();
       if (this.status) this.setStatus(this.status);
       for (const view of Object.values(this.views)) view.onLanguage?.();

@@ -261,6 +261,25 @@ test('events view lists the recorder events, newest first', async () => {
   await screenshot(page, 'events');
 });
 
+test('every view fits a tablet screen without sideways scrolling', async () => {
+  const page = session.page;
+  const sizes = [
+    { width: 1280, height: 800, name: 'desktop' },
+    { width: 820, height: 1180, name: 'tablet' },
+  ];
+  for (const size of sizes) {
+    await page.setViewportSize({ width: size.width, height: size.height });
+    for (const view of ['overview', 'live', 'record', 'events', 'stored', 'reports']) {
+      await go(view);
+      await new Promise((r) => setTimeout(r, 300));
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+      assert.ok(overflow <= 0, `${view} at ${size.name} is ${overflow}px too wide`);
+      if (size.name === 'tablet' && (view === 'overview' || view === 'live')) await screenshot(page, `${view}-tablet`);
+    }
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+});
+
 test('the page raised no console errors', () => {
   assert.deepEqual(session.problems, []);
 });
