@@ -30,6 +30,22 @@ export class FolderBrowser {
     return this.open(this.levels);
   }
 
+  // The first showing lists the top folder; later ones list the current folder again.
+  show() {
+    if (this.opened) return this.refresh();
+    this.opened = true;
+    return this.open([]);
+  }
+
+  // One file of a listed folder, parsed; null when it cannot be read.
+  async fetchFile(endpoint, levels, name) {
+    try {
+      return await getJson(`${endpoint}${joinQuery(folderQuery(levels), `file=${encodeURIComponent(name)}`)}`);
+    } catch {
+      return null;
+    }
+  }
+
   render(data) {
     clear(this.crumbs);
     const path = [t(this.options.rootKey), ...this.levels];

@@ -1,7 +1,6 @@
 // Reports: browse RPT_JSON, open a daily, monthly or yearly report as a table
 // with its summary rows, or as a chart of its columns.
 import uPlot from '../lib/uPlot.esm.js';
-import { getJson, folderQuery, joinQuery } from './api.js';
 import { t, lang } from './i18n.js';
 import { FolderBrowser } from './folder_browser.js';
 import { el, clear, toast } from './ui.js';
@@ -52,16 +51,10 @@ export class ReportsView {
       });
     }
     new ResizeObserver(() => this.resizeChart()).observe(document.getElementById('rp-chart'));
-    this.started = false;
   }
 
   show() {
-    if (!this.started) {
-      this.started = true;
-      this.browser.open([]);
-    } else {
-      this.browser.refresh();
-    }
+    this.browser.show();
   }
 
   hide() {}
@@ -72,12 +65,7 @@ export class ReportsView {
   }
 
   async openFile(levels, name) {
-    let report = null;
-    try {
-      report = await getJson(`/report_file.json${joinQuery(folderQuery(levels), `file=${encodeURIComponent(name)}`)}`);
-    } catch {
-      report = null;
-    }
+    const report = await this.browser.fetchFile('/report_file.json', levels, name);
     if (!report || !Array.isArray(report.Channel)) {
       toast(t('rp.failed'), 'error');
       return;

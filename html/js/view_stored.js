@@ -1,6 +1,6 @@
 // Stored trends: browse TREND, open a TRD file as a chart with its pens,
 // events and comments, and add comments to the file.
-import { getJson, folderQuery, joinQuery, postComment, colorToInt, channelLabel, penLabel } from './api.js';
+import { postComment, colorToInt, channelLabel, penLabel } from './api.js';
 import { t, timeToDate, formatDate } from './i18n.js';
 import { TrendChart } from './trend_chart.js';
 import { PenTable, penValueText } from './pen_table.js';
@@ -68,16 +68,10 @@ export class StoredView {
     document.getElementById('st-zoom-in').onclick = () => this.chart?.zoom(0.5);
     document.getElementById('st-zoom-out').onclick = () => this.chart?.zoom(2);
     document.getElementById('st-all').onclick = () => this.chart?.setView({ mode: 'all' });
-    this.started = false;
   }
 
   show() {
-    if (!this.started) {
-      this.started = true;
-      this.browser.open([]);
-    } else {
-      this.browser.refresh();
-    }
+    this.browser.show();
     this.chart?.resize();
   }
 
@@ -89,12 +83,7 @@ export class StoredView {
   }
 
   async openFile(levels, name) {
-    let data = null;
-    try {
-      data = await getJson(`/trend_file.json${joinQuery(folderQuery(levels), `file=${encodeURIComponent(name)}`)}`);
-    } catch {
-      data = null;
-    }
+    const data = await this.browser.fetchFile('/trend_file.json', levels, name);
     if (!data) {
       toast(t('st.failed'), 'error');
       return;
