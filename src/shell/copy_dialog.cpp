@@ -9,19 +9,23 @@
 namespace vantrel {
 
 bool CFormPage::Commit() {
-    if (const InvalidField invalid = controls_.FirstInvalid()) return ReportInvalid(this, invalid);
+    if (const InvalidField invalid = controls_.FirstInvalid())
+        return ReportInvalid(this, invalid);
     const QString broken = CheckRules();
-    if (!broken.isEmpty()) return ReportInvalid(this, {nullptr, broken});
+    if (!broken.isEmpty())
+        return ReportInvalid(this, {nullptr, broken});
     Store();
     return true;
 }
 
 void CFormPage::AppendFocusOrder(std::vector<QWidget*>& order) const {
-    if (isVisibleTo(window())) controls_.AppendFocusOrder(order);
+    if (isVisibleTo(window()))
+        controls_.AppendFocusOrder(order);
 }
 
 void CVisiblePages::AppendFocusOrder(std::vector<QWidget*>& order) const {
-    for (const CSettingsPage* page : pages_) page->AppendFocusOrder(order);
+    for (const CSettingsPage* page : pages_)
+        page->AppendFocusOrder(order);
 }
 
 CCopyDialog::CCopyDialog(RecorderSettings& working, QWidget* parent)
@@ -55,7 +59,8 @@ void CCopyDialog::Finish() {
 void CCopyDialog::accept() {
     for (CSettingsPage* page : pages_) {
         tabs_->setCurrentWidget(page->Widget());
-        if (!page->Commit()) return;
+        if (!page->Commit())
+            return;
     }
     CopySettings(working_, *copy_);
     QDialog::accept();

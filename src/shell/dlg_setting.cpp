@@ -7,6 +7,7 @@
 #include "config/config_base.h"
 #include "shell/dlg_connection.h"
 #include "shell/dlg_http.h"
+#include "shell/dlg_trend.h"
 #include "shell/prompts.h"
 #include "shell/select_controls.h"
 #include "shell/settings_copy.h"
@@ -78,7 +79,10 @@ void CDlgSetting::OpenConnection() {
 
 void CDlgSetting::OpenChannel() {}
 
-void CDlgSetting::OpenTrend() {}
+void CDlgSetting::OpenTrend() {
+    CDlgTrend dialog(*copy_, this);
+    dialog.exec();
+}
 
 void CDlgSetting::OpenReport() {}
 

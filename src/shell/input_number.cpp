@@ -148,9 +148,10 @@ void CInputNumber::SetValidity(bool valid) {
     valid_ = valid;
     QPalette colours = palette();
     const QPalette standard;
-    colours.setColor(QPalette::Base, valid_ || !isEnabled()
-                                         ? standard.color(QPalette::Base)
-                                         : QColor(kInvalidRed, kInvalidGreen, kInvalidBlue));
+    const QColor base = valid_ || !isEnabled() ? standard.color(QPalette::Active, QPalette::Base)
+                                               : QColor(kInvalidRed, kInvalidGreen, kInvalidBlue);
+    colours.setColor(QPalette::Active, QPalette::Base, base);
+    colours.setColor(QPalette::Inactive, QPalette::Base, base);
     setPalette(colours);
 }
 
