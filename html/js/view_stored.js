@@ -8,7 +8,9 @@ import { FolderBrowser } from './folder_browser.js';
 import { renderEventRows } from './view_live.js';
 import { el, clear, askComment, toast } from './ui.js';
 
-const KIND_NAMES = { 1: 'AI', 2: 'DI', 3: 'OI', 4: 'DO', 5: 'OI' };
+// Pen types of TRD_PEN_INF and channel types of EVENT_DATA use different codes.
+const PEN_KINDS = { 1: 'AI', 2: 'DI', 3: 'OI', 4: 'DO', 5: 'OI' };
+const EVENT_KINDS = { 0: 'AI', 1: 'DI', 3: 'OI' };
 const TRD_NAME = /^(\d{4})(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})(\d{3})?/;
 
 export function describeTrd(name) {
@@ -19,7 +21,7 @@ export function describeTrd(name) {
 
 export function storedPens(file) {
   return (file.TRD_PEN_INF || []).map((p) => {
-    const type = KIND_NAMES[p.type] || '';
+    const type = PEN_KINDS[p.type] || '';
     const step = type === 'DI' || type === 'DO';
     return {
       type,
@@ -129,7 +131,7 @@ export class StoredView {
     const events = (data.EVENT_DATA || []).map((e) => ({
       x: timeToDate(e.time).getTime() / 1000,
       time: e.time,
-      label: channelLabel(KIND_NAMES[e.type] || '', e.ch_no),
+      label: channelLabel(EVENT_KINDS[e.type] || '', e.ch_no),
       name: e.ch_name,
       message: e.message,
       color: e.color,

@@ -205,6 +205,8 @@ test('stopping writes a TRD file that the stored-trend view opens and draws', as
   });
   assert.equal(drawn.series, 16);
   assert.ok(drawn.points >= 50, `blocks drawn: ${drawn.points}`);
+  // The recorded zone events of AI1 come with the file.
+  await page.waitForSelector('#st-events td:text-is("AI1")');
   await commentOnChart('#st-chart', 'Stored note');
   await page.waitForSelector('#st-events td:text("Stored note")');
   const stored = await api(`/trend_file.json?${parts.map((p, i) => `s${i + 1}=${p}`).join('&')}&file=${name}`);
