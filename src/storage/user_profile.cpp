@@ -77,12 +77,12 @@ std::string IniValue(std::string_view text, std::string_view section, std::strin
 std::string ReadProfileLanguage(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (path.empty() || !file) {
-        return std::string(kDefaultLanguage);
+        return std::string(kUserDefaultLanguage);
     }
     std::string text(static_cast<size_t>(kMaxProfileBytes), '\0');
     file.read(text.data(), kMaxProfileBytes);
     text.resize(static_cast<size_t>(file.gcount()));
-    return IniValue(text, kProfileSection, kLanguageKey, kDefaultLanguage);
+    return IniValue(text, kProfileSection, kUserLanguageKey, kUserDefaultLanguage);
 }
 
 void SetUserLanguage(UiLanguage language) {

@@ -11,8 +11,8 @@ namespace vantrel {
 // ~/.config/QUILLON/VANTREL.conf. Read here without Qt so that vantreld follows the same
 // choice.
 inline constexpr std::string_view kProfileSection = "Settings";
-inline constexpr std::string_view kLanguageKey = "Lang";
-inline constexpr std::string_view kDefaultLanguage = "ja";
+inline constexpr std::string_view kUserLanguageKey = "Lang";
+inline constexpr std::string_view kUserDefaultLanguage = "ja";
 
 // User-visible texts exist in Japanese and English; any code other than "en" means Japanese.
 enum class UiLanguage : int32_t { Japanese, English };

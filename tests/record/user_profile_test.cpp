@@ -27,7 +27,8 @@ TEST(UserProfile, ReadsTheLanguageAsQSettingsWritesIt) {
         {"Lang=en\n", "ja"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(IniValue(c.text, kProfileSection, kLanguageKey, kDefaultLanguage), c.value)
+        EXPECT_EQ(IniValue(c.text, kProfileSection, kUserLanguageKey, kUserDefaultLanguage),
+                  c.value)
             << c.text;
     }
 }
