@@ -194,7 +194,10 @@ export class LiveView {
     this.store.keepNewest(data.TotalLength);
     this.updateComments(data.Comment || []);
     this.updateMonitor(data.Monitor);
-    this.chart.setData(this.store.view(this.active));
+    // A hidden chart only takes the data; it is drawn when its view is shown.
+    const view = this.store.view(this.active);
+    if (this.visible) this.chart.setData(view);
+    else this.chart.data = view;
     await Promise.resolve();
     const ms = performance.now() - t0;
     const record = { ms, blocks: (data.Trend || []).length, total: this.store.length, whole };
