@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer (ASan+UBSan) and runs each one for a while,
-# starting from its committed corpus: scripts/fuzz.sh [seconds per target, default 15]
+# starting from its committed corpus: scripts/fuzz.sh [seconds per target, default 20]
+# The config.xml reader, whose input users edit by hand, always gets at least a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${1:-15}"
+seconds="${1:-20}"
 CC=clang CXX=clang++ scripts/build.sh fuzz-asan -DVANTREL_LIBFUZZER=ON -DVANTREL_BUILD_TESTS=OFF \
     -DVANTREL_BUILD_BENCH=OFF -DVANTREL_BUILD_SHELL=OFF
 
@@ -16,8 +17,10 @@ while read -r target; do
     corpus="$work/$target"
     mkdir -p "$corpus"
     [[ -d "fuzz/corpus/$target" ]] && cp -r "fuzz/corpus/$target/." "$corpus/"
-    echo "fuzzing $target for ${seconds}s"
-    "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    duration="$seconds"
+    [[ "$target" == fuzz_config_xml ]] && ((duration < 60)) && duration=60
+    echo "fuzzing $target for ${duration}s"
+    "$binary" -max_total_time="$duration" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         "$corpus" 2>"$work/$target.log" || { tail -n 60 "$work/$target.log"; exit 1; }
     grep -E "stat::number_of_executed_units" "$work/$target.log" || true
 done < build/fuzz-asan/fuzz_targets.txt

@@ -34,7 +34,7 @@ run_ctest asan
 scripts/build.sh tsan -DVANTREL_BUILD_SHELL=OFF -DVANTREL_BUILD_BENCH=OFF
 run_ctest tsan -L threaded
 
-scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-10}"
+scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-20}"
 
 scripts/build.sh release -DVANTREL_BUILD_TESTS=OFF
 
