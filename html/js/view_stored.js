@@ -52,7 +52,8 @@ export class StoredView {
     this.browser = new FolderBrowser(document.getElementById('st-crumbs'), document.getElementById('st-listing'), {
       endpoint: '/trend_dir.json',
       rootKey: 'st.root',
-      accept: () => true,
+      // The recorder answers only names with ".TRD"; other files are not offered.
+      accept: (name) => name.includes('.TRD'),
       describe: describeTrd,
       onOpen: (levels, name) => this.openFile(levels, name),
     });
