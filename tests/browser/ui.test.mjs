@@ -107,6 +107,11 @@ test('overview shows every channel and its values change', async () => {
 test('recording started from the page is reported back', async () => {
   const page = session.page;
   await go('record');
+  await page.click('[data-rec="trig"]');
+  await waitFor(async () => (await api('/trend_status.json')).Rec === 'trig', 'trigger recording');
+  await page.waitForSelector('#rc-state[data-state="trig"]');
+  await page.waitForSelector('#st-trig:not([hidden])');
+  assert.ok(['pre', 'trigger', 'post'].includes(await page.getAttribute('#rc-trig', 'data-state')));
   await page.click('[data-rec="start"]');
   await waitFor(async () => (await api('/trend_status.json')).Rec === 'start', 'recording');
   await page.waitForSelector('#rc-state[data-state="start"]');
