@@ -124,7 +124,7 @@ TEST(IoDemo, CountersAreProcessWideAcrossDemoObjects) {
 TEST(IoDemo, RunningGeneratorKeepsValuesFresh) {
     const std::shared_ptr<CIo> io = CreateIo(DemoSettings());
     FirstReading(*io);
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(3 * kDemoWakePeriod);
     const Reading r = Read(*io);
     EXPECT_TRUE(std::ranges::all_of(r.fresh, [](uint8_t f) { return f == 1; }));
     io->Stop();
