@@ -24,6 +24,12 @@ bool ParseDaemonOptions(const std::vector<std::string_view>& arguments, DaemonOp
                 return false;
             }
             options.language = arguments[++i];
+        } else if (argument == "--check-config") {
+            options.checkConfig = true;
+            // The file is optional, so a following option is not taken for it.
+            if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
+                options.checkConfigFile = arguments[++i];
+            }
         } else {
             error = "unknown option " + std::string(argument);
             return false;

@@ -8,6 +8,7 @@
 
 #include "app/daemon_options.h"
 #include "config/config_base.h"
+#include "config/config_check.h"
 #include "engine/clock_source_posix.h"
 #include "engine/sampling.h"
 #include "storage/data_folder.h"
@@ -21,6 +22,27 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitNotStarted = 1;
+constexpr int kExitConfigRefused = 1;
+
+// Tells a user who edits config.xml by hand whether the recorder would take it.
+int CheckConfig(const DaemonOptions& options) {
+    if (options.checkConfigFile.empty()) {
+        SetDataFolder(options.dataFolder);
+    }
+    const ConfigCheckResult result = CheckConfigFile(options.checkConfigFile);
+    const std::string name =
+        options.checkConfigFile.empty() ? DataFolder() + "config.xml" : options.checkConfigFile;
+    if (!result.valid) {
+        std::printf("%s: refused\n%s\n", name.c_str(), result.detail.c_str());
+        return kExitConfigRefused;
+    }
+    if (result.detail.empty()) {
+        std::printf("%s: valid\n", name.c_str());
+    } else {
+        std::printf("%s: valid; ignored: %s\n", name.c_str(), result.detail.c_str());
+    }
+    return 0;
+}
 
 // Blocks the stop signals in this thread and in every thread started after it, so that only
 // the sigwait below receives them.
@@ -91,5 +113,5 @@ int main(int argc, char** argv) {
         std::fwrite(vantrel::kDaemonUsage.data(), 1, vantrel::kDaemonUsage.size(), stdout);
         return 0;
     }
-    return vantrel::Run(options);
+    return options.checkConfig ? vantrel::CheckConfig(options) : vantrel::Run(options);
 }

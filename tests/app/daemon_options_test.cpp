@@ -13,17 +13,20 @@ TEST(DaemonOptions, CommandLines) {
     };
     const Case cases[] = {
         {{}, true, {}},
-        {{"--data", "/tmp/d", "--trace"}, true, {"/tmp/d", "", true, false, ""}},
-        {{"--html", "web", "--help"}, true, {"", "web", false, true, ""}},
+        {{"--data", "/tmp/d", "--trace"}, true, {"/tmp/d", "", true, false, "", false, ""}},
+        {{"--html", "web", "--help"}, true, {"", "web", false, true, "", false, ""}},
         {{"--data"}, false, {}},
         {{"--data", ""}, false, {}},
         {{"--html"}, false, {}},
         {{"--verbose"}, false, {}},
         {{"/tmp/d"}, false, {}},
-        {{"--lang", "en"}, true, {"", "", false, false, "en"}},
-        {{"--lang", "ja", "--trace"}, true, {"", "", true, false, "ja"}},
+        {{"--lang", "en"}, true, {"", "", false, false, "en", false, ""}},
+        {{"--lang", "ja", "--trace"}, true, {"", "", true, false, "ja", false, ""}},
         {{"--lang", "fr"}, false, {}},
         {{"--lang"}, false, {}},
+        {{"--check-config"}, true, {"", "", false, false, "", true, ""}},
+        {{"--check-config", "/tmp/c.xml"}, true, {"", "", false, false, "", true, "/tmp/c.xml"}},
+        {{"--check-config", "--data", "/d"}, true, {"/d", "", false, false, "", true, ""}},
     };
     for (const Case& c : cases) {
         DaemonOptions options;
@@ -36,6 +39,8 @@ TEST(DaemonOptions, CommandLines) {
             EXPECT_EQ(options.trace, c.expected.trace) << line;
             EXPECT_EQ(options.help, c.expected.help) << line;
             EXPECT_EQ(options.language, c.expected.language) << line;
+            EXPECT_EQ(options.checkConfig, c.expected.checkConfig) << line;
+            EXPECT_EQ(options.checkConfigFile, c.expected.checkConfigFile) << line;
         } else {
             EXPECT_FALSE(error.empty()) << line;
         }

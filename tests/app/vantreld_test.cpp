@@ -175,6 +175,19 @@ TEST_F(VantreldTest, RefusedConfigIsReportedAndLogged) {
     EXPECT_LT(log.find("ERROR: config.xml\n"), log.find("Start Vantrel\n"));
 }
 
+TEST_F(VantreldTest, CheckConfigJudgesAFileWithoutTouchingIt) {
+    WriteConfig();
+    Daemon valid({"--data", folder_, "--check-config"}, ErrorFile("valid.err"));
+    EXPECT_EQ(valid.Wait(30s), 0);
+
+    const std::string refused = "<VTR1><CFG_COM><COM_PORT>21</COM_PORT></CFG_COM></VTR1>";
+    std::ofstream(folder_ + "/hand.xml") << refused;
+    Daemon check({"--check-config", folder_ + "/hand.xml"}, ErrorFile("check.err"));
+    EXPECT_EQ(check.Wait(30s), 1);
+    EXPECT_EQ(ReadText(folder_ + "/hand.xml"), refused);
+    EXPECT_FALSE(std::ifstream(folder_ + "/hand.xml.bad").good());
+}
+
 TEST_F(VantreldTest, HelpAndBadOptions) {
     Daemon help({"--help"}, ErrorFile("help.err"));
     EXPECT_EQ(help.Wait(30s), 0);
