@@ -7,6 +7,7 @@ import { RecordView } from './view_record.js';
 import { EventsView } from './view_events.js';
 import { StoredView } from './view_stored.js';
 import { ReportsView } from './view_reports.js';
+import { Poller } from './poller.js';
 
 const STATUS_POLL_MS = 1000;
 const DEFAULT_VIEW = 'overview';
@@ -47,7 +48,7 @@ class App {
     window.addEventListener('hashchange', () => this.route());
     this.route();
     this.views.live.start();
-    this.pollStatus();
+    new Poller(() => this.pollStatus(), STATUS_POLL_MS).start();
   }
 
   renderLanguageButtons() {
@@ -79,7 +80,6 @@ class App {
     } catch {
       document.getElementById('offline').hidden = false;
     }
-    setTimeout(() => this.pollStatus(), STATUS_POLL_MS);
   }
 
   setStatus(status) {

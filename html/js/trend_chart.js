@@ -79,6 +79,16 @@ function markerPlugin(chart) {
               ctx.lineTo(x + 12 * dpr, top + 5 * dpr);
               ctx.lineTo(x, top + 10 * dpr);
               ctx.fill();
+              if (m.text) {
+                ctx.font = `${12 * dpr}px system-ui, sans-serif`;
+                ctx.textBaseline = 'top';
+                ctx.textAlign = 'left';
+                const w = ctx.measureText(m.text).width;
+                ctx.fillStyle = 'rgba(255,255,255,0.85)';
+                ctx.fillRect(x + 14 * dpr, top + 1 * dpr, w + 6 * dpr, 15 * dpr);
+                ctx.fillStyle = m.color;
+                ctx.fillText(m.text, x + 17 * dpr, top + 2 * dpr);
+              }
             } else {
               ctx.setLineDash([3 * dpr, 3 * dpr]);
               ctx.beginPath();

@@ -2,23 +2,23 @@
 import { getJson, channelLabel } from './api.js';
 import { t, timeToDate } from './i18n.js';
 import { renderEventRows } from './view_live.js';
+import { Poller } from './poller.js';
 
 const POLL_MS = 2000;
 
 export class EventsView {
   constructor() {
-    this.timer = 0;
+    this.poller = new Poller(() => this.poll(), POLL_MS);
     this.key = '';
     this.events = [];
   }
 
   show() {
-    this.poll();
+    this.poller.start();
   }
 
   hide() {
-    clearTimeout(this.timer);
-    this.timer = 0;
+    this.poller.stop();
   }
 
   onLanguage() {
@@ -27,15 +27,9 @@ export class EventsView {
   }
 
   async poll() {
-    clearTimeout(this.timer);
-    try {
-      const data = await getJson('/event.json');
-      this.events = data?.Event || [];
-      this.render();
-    } catch {
-      // Shown by the status bar; retried below.
-    }
-    this.timer = setTimeout(() => this.poll(), POLL_MS);
+    const data = await getJson('/event.json');
+    this.events = data?.Event || [];
+    this.render();
   }
 
   render() {

@@ -6,6 +6,7 @@ import { TrendChart, SPANS_S } from './trend_chart.js';
 import { PenTable, penValueText } from './pen_table.js';
 import { BlockStore, PEN_COUNT } from './block_store.js';
 import { el, clear, askComment } from './ui.js';
+import { Poller } from './poller.js';
 
 const POLL_MS = 500;
 const EVENT_ROWS = 500;
@@ -67,7 +68,7 @@ export class LiveView {
     this.commentKey = '';
     this.eventKey = '';
     this.values = new Float64Array(PEN_COUNT);
-    this.timer = 0;
+    this.poller = new Poller(() => this.poll(), POLL_MS);
     this.visible = false;
     this.perf = { polls: [], fullDraws: [] };
     window.__vantrelPerf = this.perf;
@@ -124,7 +125,7 @@ export class LiveView {
   }
 
   start() {
-    this.poll();
+    this.poller.start();
   }
 
   show() {
@@ -169,17 +170,11 @@ export class LiveView {
   }
 
   async poll() {
-    clearTimeout(this.timer);
-    try {
-      if (this.code === null) await this.loadConfig();
-      const held = this.store.lastId();
-      const query = this.code !== null && held !== null ? `?code=${this.code}&id=${held}` : '';
-      const data = await getJson(`/trend.json${query}`);
-      if (data) await this.handle(data, query !== '');
-    } catch {
-      // A lost connection shows in the status bar; the next poll retries.
-    }
-    this.timer = setTimeout(() => this.poll(), POLL_MS);
+    if (this.code === null) await this.loadConfig();
+    const held = this.store.lastId();
+    const query = this.code !== null && held !== null ? `?code=${this.code}&id=${held}` : '';
+    const data = await getJson(`/trend.json${query}`);
+    if (data) await this.handle(data, query !== '');
   }
 
   async handle(data, incremental) {
@@ -261,7 +256,7 @@ export class LiveView {
   markers() {
     return [
       ...this.store.events.map((e) => ({ x: e.x, color: e.color, kind: 'event' })),
-      ...this.comments.map((c) => ({ x: c.x, color: c.color, kind: 'comment' })),
+      ...this.comments.map((c) => ({ x: c.x, color: c.color, kind: 'comment', text: c.message })),
     ];
   }
 
@@ -285,7 +280,7 @@ export class LiveView {
     const x = this.store.xAt(idx);
     askComment(new Date(x * 1000), async (text, color) => {
       const ok = await postComment({ file: 'Buffer', id, color: colorToInt(color), text });
-      if (ok) this.poll();
+      if (ok) this.poller.now();
       return ok;
     });
   }

@@ -1,6 +1,9 @@
 // Overview: every channel of the latest record with value, unit, zone and state.
 import { getJson } from './api.js';
 import { el, textOn } from './ui.js';
+import { Poller } from './poller.js';
+
+const POLL_MS = 1000;
 
 const GROUPS = [
   { key: 'AI', box: 'ov-ai', kind: 'value' },
@@ -40,27 +43,20 @@ export class OverviewView {
   constructor() {
     this.cards = {};
     for (const group of GROUPS) this.cards[group.key] = [];
-    this.timer = 0;
+    this.poller = new Poller(() => this.poll(), POLL_MS);
   }
 
   show() {
-    this.poll();
+    this.poller.start();
   }
 
   hide() {
-    clearTimeout(this.timer);
-    this.timer = 0;
+    this.poller.stop();
   }
 
   async poll() {
-    clearTimeout(this.timer);
-    try {
-      const data = await getJson('/over_view.json');
-      if (data) this.render(data);
-    } catch {
-      // The status poll reports a lost connection; keep the last values.
-    }
-    this.timer = setTimeout(() => this.poll(), 1000);
+    const data = await getJson('/over_view.json');
+    if (data) this.render(data);
   }
 
   render(data) {

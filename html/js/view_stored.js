@@ -144,6 +144,7 @@ export class StoredView {
       label: t('ev.comment'),
       name: '',
       message: c.comment,
+      text: c.comment,
       color: c.color,
       kind: 'comment',
     }));

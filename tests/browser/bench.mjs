@@ -27,8 +27,7 @@ try {
   // Synthetic full buffer through the page's own store, chart and poll handler.
   const figures = await page.evaluate(async () => {
     const live = window.__vantrelApp.views.live;
-    live.poll = () => {};
-    clearTimeout(live.timer);
+    live.poller.stop();
     const store = live.store;
     const blocks = store.capacity;
     const start = Date.now() / 1000 - blocks / 10;

@@ -191,14 +191,17 @@ test('a comment added on the live chart comes back', async () => {
 
 test('stopping writes a TRD file that the stored-trend view opens and draws', async () => {
   const page = session.page;
+  const trdFiles = () => filesBelow(recorder.data, 'TREND').filter((f) => f.endsWith('.TRD')).sort();
+  const before = trdFiles().length;
   await go('record');
   await page.click('[data-rec="stop"]');
   await waitFor(async () => (await api('/trend_status.json')).Rec === 'stop', 'stopped');
+  // The switch from trigger to normal recording may have written a short file; take the newest.
   const files = await waitFor(() => {
-    const found = filesBelow(recorder.data, 'TREND').filter((f) => f.endsWith('.TRD'));
-    return found.length > 0 && found;
-  }, 'a TRD file');
-  const parts = files[0].split('/').slice(1);
+    const found = trdFiles();
+    return found.length > before && found;
+  }, 'the TRD file of the stopped recording');
+  const parts = files[files.length - 1].split('/').slice(1);
   const name = parts.pop();
   await go('stored');
   for (const level of parts) await page.click(`#st-listing .tile:text-is("${level}")`);
