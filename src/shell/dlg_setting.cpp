@@ -7,6 +7,7 @@
 #include "config/config_base.h"
 #include "shell/dlg_connection.h"
 #include "shell/dlg_http.h"
+#include "shell/dlg_report.h"
 #include "shell/dlg_trend.h"
 #include "shell/prompts.h"
 #include "shell/select_controls.h"
@@ -84,7 +85,10 @@ void CDlgSetting::OpenTrend() {
     dialog.exec();
 }
 
-void CDlgSetting::OpenReport() {}
+void CDlgSetting::OpenReport() {
+    CDlgReport dialog(*copy_, this);
+    dialog.exec();
+}
 
 void CDlgSetting::OpenHttp() {
     CDlgHttp dialog(*copy_, this);

@@ -22,6 +22,7 @@ class CInputIPAddress : public QWidget {
 
     void SetAllowEmpty(bool allow) { allowEmpty_ = allow; }
     void SetMessage(const Text& message) { message_ = &message; }
+    void SetMessage(const Text&&) = delete;  // the field keeps a reference
     const Text* Message() const { return message_; }
 
     // Valid when disabled, empty while allowed to stay empty, or with all four parts filled.

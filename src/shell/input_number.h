@@ -23,6 +23,7 @@ class CInputNumber : public QLineEdit {
 
     bool IsValid() const { return valid_; }
     void SetMessage(const Text& message) { message_ = &message; }
+    void SetMessage(const Text&&) = delete;  // the field keeps a reference
     const Text* Message() const { return message_; }
     // Called after every change of the text (dialogs recolour their cross-field rules).
     void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }

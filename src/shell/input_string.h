@@ -30,6 +30,7 @@ class CInputString : public QLineEdit {
     // Bytes of the settings field the text is stored in (terminator included); 0: unchecked.
     void SetByteCapacity(size_t bytes) { byteCapacity_ = bytes; }
     void SetMessage(const Text& message) { message_ = &message; }
+    void SetMessage(const Text&&) = delete;  // the field keeps a reference
     const Text* Message() const { return message_; }
 
     // Long enough and, once stored as UTF-8, fitting its settings field.

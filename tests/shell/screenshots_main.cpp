@@ -21,6 +21,7 @@
 #include "shell/dlg_connection.h"
 #include "shell/dlg_http.h"
 #include "shell/dlg_language.h"
+#include "shell/dlg_report.h"
 #include "shell/dlg_setting.h"
 #include "shell/dlg_trend.h"
 #include "shell/dlg_version.h"
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
         Save(connection, folder, QStringLiteral("connection") + suffix);
         CDlgTrend trend(setting.Copy(), nullptr);
         Save(trend, folder, QStringLiteral("trend") + suffix);
+        CDlgReport report(setting.Copy(), nullptr);
+        Save(report, folder, QStringLiteral("report") + suffix);
         CDlgHttp http(setting.Copy(), nullptr);
         Save(http, folder, QStringLiteral("http") + suffix);
         CDlgLanguage language(nullptr);
