@@ -121,6 +121,8 @@ export class TrendChart {
     this.data = [new Float64Array(0)];
     this.markers = [];
     this.view = { mode: 'follow', span: SPANS_S[1] };
+    // The span that "latest" returns to after a zoom or pan.
+    this.followSpan = SPANS_S[1];
     this.paused = false;
     this.u = null;
     this.resizeObserver = new ResizeObserver(() => this.resize());
@@ -279,6 +281,7 @@ export class TrendChart {
 
   setView(view) {
     this.view = view;
+    if (view.mode === 'follow') this.followSpan = view.span;
     this.applyView();
     this.onViewChange?.(view);
   }

@@ -105,8 +105,7 @@ export class LiveView {
     document.getElementById('lv-right').onclick = () => this.chart.pan(0.5);
     document.getElementById('lv-zoom-in').onclick = () => this.chart.zoom(0.5);
     document.getElementById('lv-zoom-out').onclick = () => this.chart.zoom(2);
-    document.getElementById('lv-follow').onclick = () =>
-      this.chart.setView({ mode: 'follow', span: this.chart.view.span ?? SPANS_S[1] });
+    document.getElementById('lv-follow').onclick = () => this.chart.setView({ mode: 'follow', span: this.chart.followSpan });
     this.renderToolbar();
   }
 
@@ -154,7 +153,11 @@ export class LiveView {
     this.active = this.pens.filter((p) => p.active).map((p) => p.index);
     this.store.clear();
     this.app.setTrendConfig(config);
-    if (!this.viewChosen) this.chart.view = { mode: 'follow', span: defaultSpan(config?.Speed) };
+    if (!this.viewChosen) {
+      const span = defaultSpan(config?.Speed);
+      this.chart.view = { mode: 'follow', span };
+      this.chart.followSpan = span;
+    }
     this.renderToolbar();
     document.getElementById('lv-speed').textContent = config?.Speed || '--';
     this.chart.data = this.store.view(this.active);

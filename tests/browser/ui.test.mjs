@@ -160,6 +160,7 @@ test('live chart draws every active pen and keeps up with the recorder', async (
 test('the live chart pauses, zooms and returns to the latest data', async () => {
   const page = session.page;
   await go('live');
+  const spanBefore = await page.evaluate(() => window.__vantrelApp.views.live.chart.view.span);
   await page.click('#lv-pause');
   const frozen = await page.evaluate(() => window.__vantrelApp.views.live.chart.u.data[0].length);
   await waitFor(() => page.evaluate((n) => window.__vantrelApp.views.live.store.length > n + 5, frozen), 'blocks while paused');
@@ -171,9 +172,10 @@ test('the live chart pauses, zooms and returns to the latest data', async () => 
   await page.click('#lv-follow');
   const view = await page.evaluate(() => {
     const { chart, store } = window.__vantrelApp.views.live;
-    return { mode: chart.view.mode, drawn: chart.u.data[0].length, held: store.length };
+    return { mode: chart.view.mode, span: chart.view.span, drawn: chart.u.data[0].length, held: store.length };
   });
   assert.equal(view.mode, 'follow');
+  assert.equal(view.span, spanBefore, 'back to the span chosen before the zoom');
   assert.ok(view.drawn > frozen);
 });
 
