@@ -139,6 +139,16 @@ test('live chart draws every active pen and keeps up with the recorder', async (
   assert.ok(drawn.finite.every(Boolean), 'every value is a number');
   assert.ok(drawn.shown.every(Boolean));
   assert.ok(drawn.polls > 0, 'incremental polls were used');
+  // Incremental polling neither loses nor repeats a block: ids run on by one, times rise.
+  const order = await page.evaluate(() => {
+    const { store } = window.__vantrelApp.views.live;
+    let gaps = 0;
+    for (let i = 1; i < store.length; i++) {
+      if (store.idAt(i) !== store.idAt(i - 1) + 1 || store.xAt(i) <= store.xAt(i - 1)) gaps++;
+    }
+    return gaps;
+  });
+  assert.equal(order, 0, 'blocks out of order or missing');
   // The newest block in the page lags the recorder by no more than two polls.
   await new Promise((r) => setTimeout(r, 1500));
   const lag = await page.evaluate(async () => {
