@@ -31,10 +31,10 @@ function makeCard(group, index) {
     el(
       'div',
       { class: 'card-value' },
+      (refs.badge = el('span', { class: 'badge' })),
       (refs.value = el('span', { class: 'value' })),
       (refs.unit = el('span', { class: 'unit' })),
     ),
-    (refs.badge = el('div', { class: 'badge' })),
   );
   return { card, refs };
 }
