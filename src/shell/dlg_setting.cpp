@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "config/config_base.h"
+#include "shell/dlg_channel.h"
 #include "shell/dlg_connection.h"
 #include "shell/dlg_http.h"
 #include "shell/dlg_report.h"
@@ -78,7 +79,10 @@ void CDlgSetting::OpenConnection() {
     dialog.exec();
 }
 
-void CDlgSetting::OpenChannel() {}
+void CDlgSetting::OpenChannel() {
+    CDlgChannel dialog(*copy_, this);
+    dialog.exec();
+}
 
 void CDlgSetting::OpenTrend() {
     CDlgTrend dialog(*copy_, this);

@@ -18,6 +18,7 @@
 #include "io/lan_config.h"
 #include "io/unit_information.h"
 #include "shell/dlg_adjustment.h"
+#include "shell/dlg_channel.h"
 #include "shell/dlg_connection.h"
 #include "shell/dlg_http.h"
 #include "shell/dlg_language.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
         Save(setting, folder, QStringLiteral("setting") + suffix);
         CDlgConnection connection(setting.Copy(), nullptr);
         Save(connection, folder, QStringLiteral("connection") + suffix);
+        CDlgChannel channel(setting.Copy(), nullptr);
+        Save(channel, folder, QStringLiteral("channel") + suffix);
         CDlgTrend trend(setting.Copy(), nullptr);
         Save(trend, folder, QStringLiteral("trend") + suffix);
         CDlgReport report(setting.Copy(), nullptr);

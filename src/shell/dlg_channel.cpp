@@ -1,0 +1,206 @@
+#include "shell/dlg_channel.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+
+#include "shell/color_select.h"
+#include "shell/input_number.h"
+#include "shell/input_string.h"
+#include "shell/shell_text.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr int kNameChars = 16;
+constexpr int kDispChars = 8;
+constexpr int kMessageChars = 32;
+constexpr uint32_t kDelayMax = 999;
+constexpr int kResetColumns = 4;
+
+QLabel* Caption(QWidget* parent, const Text& text) {
+    return new QLabel(Tr(text), parent);
+}
+
+CInputString* TextField(QWidget* parent, int characters, size_t bytes, const Text& message) {
+    auto* field = new CInputString(parent);
+    field->SetMaxLength(characters);
+    field->SetByteCapacity(bytes);
+    field->SetMessage(message);
+    return field;
+}
+
+}  // namespace
+
+CDlgResetOi::CDlgResetOi(uint32_t& mask, QWidget* parent) : CNormalDialog(parent), mask_(mask) {
+    SetCaption({"演算リセット", "Reset function value"});
+    auto* layout = new QGridLayout(this);
+    for (int i = 0; i < kOiCount; ++i) {
+        boxes_[i] = new QCheckBox(QStringLiteral("OI%1").arg(i + 1), this);
+        boxes_[i]->setChecked((mask >> i) & 1u);
+        layout->addWidget(boxes_[i], i / kResetColumns, i % kResetColumns);
+        Controls().AddOther(boxes_[i]);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons, kOiCount / kResetColumns, 0, 1, kResetColumns);
+    Controls().AddOther(buttons);
+}
+
+bool CDlgResetOi::Store() {
+    uint32_t mask = 0;
+    for (int i = 0; i < kOiCount; ++i) {
+        if (boxes_[i]->isChecked())
+            mask |= 1u << i;
+    }
+    mask_ = mask;
+    return true;
+}
+
+CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget* parent)
+    : CTabDialog(digitalInput ? kDiCount : kDoCount, parent),
+      input_(digitalInput),
+      settings_(settings),
+      name_(TextField(Body(), kNameChars, kNameLength + 1, DiMessages()[di_msg::Name])),
+      comment_(TextField(Body(), kNameChars, kNameLength + 1, DiMessages()[di_msg::Comment])),
+      invert_(new CSelectCombo(Body())) {
+    invert_->AddItems(InvertChoices());
+    auto* layout = new QVBoxLayout(Body());
+    auto* head = new QFormLayout();
+    head->addRow(Caption(Body(), {"名称", "CH name"}), name_);
+    head->addRow(Caption(Body(), {"コメント", "CH comment"}), comment_);
+    head->addRow(Caption(Body(), {"反転", "Invert"}), invert_);
+    layout->addLayout(head);
+    Controls().AddText(name_);
+    Controls().AddText(comment_);
+    Controls().AddOther(invert_);
+    // ON first, as the page shows it; stored at index 1.
+    for (int state : {1, 0}) {
+        StateFields& fields = states_[state];
+        auto* group =
+            new QGroupBox(state == 1 ? QStringLiteral("ON") : QStringLiteral("OFF"), Body());
+        auto* form = new QFormLayout(group);
+        fields.disp = TextField(group, kDispChars, kDispLength + 1,
+                                DiMessages()[state == 1 ? di_msg::OnDisp : di_msg::OffDisp]);
+        fields.color = new CColorSelect(group);
+        form->addRow(Caption(group, {"表示文字列", "Display comment"}), fields.disp);
+        form->addRow(Caption(group, {"表示色", "Color"}), fields.color);
+        if (input_) {
+            fields.delay = new CInputNumberUint(group);
+            fields.delay->SetRange(0, kDelayMax, 0);
+            fields.delay->SetMessage(DiMessages()[state == 1 ? di_msg::OnDelay : di_msg::OffDelay]);
+            fields.message = TextField(group, kMessageChars, kMessageLength + 1,
+                                       DiMessages()[state == 1 ? di_msg::OnDisp : di_msg::OffDisp]);
+            fields.trigger = new QCheckBox(QStringLiteral("Trigger"), group);
+            auto* reset = new CInputButton(Tr({"演算リセット", "Reset function value"}), group);
+            form->addRow(Caption(group, {"ディレイ (×0.1s)", "Delay time (x0.1s)"}), fields.delay);
+            form->addRow(Caption(group, {"Message", "Message"}), fields.message);
+            form->addRow(fields.trigger);
+            form->addRow(reset);
+            connect(reset, &QPushButton::clicked, this, [this, state] {
+                CDlgResetOi dialog(states_[state].resetOi, this);
+                dialog.exec();
+            });
+            Controls().AddNumber(fields.delay);
+        }
+        Controls().AddText(fields.disp);
+        Controls().AddOther(fields.color);
+        if (input_)
+            Controls().AddText(fields.message);
+        layout->addWidget(group);
+    }
+    Start();
+}
+
+void CSwitchPage::LoadEntry(int entry) {
+    name_->SetField(input_ ? settings_.CFG_DI[entry].NAME : settings_.CFG_DO[entry].NAME);
+    comment_->SetField(input_ ? settings_.CFG_DI[entry].COMMENT : settings_.CFG_DO[entry].COMMENT);
+    invert_->Select(
+        static_cast<int>(input_ ? settings_.CFG_DI[entry].INVERT : settings_.CFG_DO[entry].INVERT));
+    for (int state = 0; state < kStateCount; ++state) {
+        StateFields& fields = states_[state];
+        if (input_) {
+            const DiZoneSettings& zone = settings_.ALARM.DI[entry][state];
+            fields.disp->SetField(zone.DISP);
+            fields.color->SetColor(zone.COLOR);
+            fields.delay->SetValue(zone.DELAY);
+            fields.message->SetField(zone.MESSAGE);
+            fields.trigger->setChecked(zone.TRIG == OnOff::Enable);
+            fields.resetOi = zone.RESET_OI;
+        } else {
+            const DoZoneSettings& zone = settings_.ALARM.DO[entry][state];
+            fields.disp->SetField(zone.DISP);
+            fields.color->SetColor(zone.COLOR);
+        }
+    }
+}
+
+void CSwitchPage::SaveEntry(int entry) {
+    const auto invert = static_cast<OnOff>(invert_->Stored());
+    if (input_) {
+        name_->GetField(settings_.CFG_DI[entry].NAME);
+        comment_->GetField(settings_.CFG_DI[entry].COMMENT);
+        settings_.CFG_DI[entry].INVERT = invert;
+    } else {
+        name_->GetField(settings_.CFG_DO[entry].NAME);
+        comment_->GetField(settings_.CFG_DO[entry].COMMENT);
+        settings_.CFG_DO[entry].INVERT = invert;
+    }
+    for (int state = 0; state < kStateCount; ++state) {
+        const StateFields& fields = states_[state];
+        if (input_) {
+            DiZoneSettings& zone = settings_.ALARM.DI[entry][state];
+            fields.disp->GetField(zone.DISP);
+            zone.COLOR = fields.color->Color();
+            zone.DELAY = fields.delay->Value();
+            fields.message->GetField(zone.MESSAGE);
+            zone.TRIG = fields.trigger->isChecked() ? OnOff::Enable : OnOff::Disable;
+            zone.RESET_OI = fields.resetOi;
+        } else {
+            DoZoneSettings& zone = settings_.ALARM.DO[entry][state];
+            fields.disp->GetField(zone.DISP);
+            zone.COLOR = fields.color->Color();
+        }
+    }
+}
+
+void CSwitchPage::CopyEntry(int entry) {
+    if (input_) {
+        diClip_ = settings_.CFG_DI[entry];
+        for (int s = 0; s < kStateCount; ++s)
+            diZoneClip_[s] = settings_.ALARM.DI[entry][s];
+    } else {
+        doClip_ = settings_.CFG_DO[entry];
+        for (int s = 0; s < kStateCount; ++s)
+            doZoneClip_[s] = settings_.ALARM.DO[entry][s];
+    }
+}
+
+void CSwitchPage::PasteEntry(int entry) {
+    if (input_) {
+        settings_.CFG_DI[entry] = diClip_;
+        for (int s = 0; s < kStateCount; ++s)
+            settings_.ALARM.DI[entry][s] = diZoneClip_[s];
+    } else {
+        settings_.CFG_DO[entry] = doClip_;
+        for (int s = 0; s < kStateCount; ++s)
+            settings_.ALARM.DO[entry][s] = doZoneClip_[s];
+    }
+}
+
+CDlgChannel::CDlgChannel(RecorderSettings& working, QWidget* parent)
+    : CCopyDialog(working, parent),
+      di_(new CSwitchPage(true, Edited(), this)),
+      do_(new CSwitchPage(false, Edited(), this)) {
+    SetCaption({"チャネル", "Channel"});
+    AddPage(di_, QStringLiteral("DI"));
+    AddPage(do_, QStringLiteral("DO"));
+    Finish();
+}
+
+}  // namespace vantrel
