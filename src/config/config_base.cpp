@@ -1,7 +1,5 @@
 #include "config/config_base.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <vector>
 
@@ -18,15 +16,8 @@ namespace {
 constexpr std::string_view kBadConfigFileName = "config.xml.bad";
 
 // config.xml holds the web password: only its owner may read it.
-void RestrictToOwner(std::string_view name) {
-    ::chmod(DataPath(name).c_str(), S_IRUSR | S_IWUSR);
-}
-
 bool WriteOwnerOnly(std::string_view name, const void* data, int64_t length) {
-    if (WriteWholeFile(name, data, length) != length)
-        return false;
-    RestrictToOwner(name);
-    return true;
+    return WriteWholeFile(name, data, length, FileVisibility::OwnerOnly) == length;
 }
 
 }  // namespace

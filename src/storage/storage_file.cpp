@@ -32,10 +32,11 @@ std::string TempPathFor(const std::string& path) {
            std::to_string(tempCounter.fetch_add(1));
 }
 
-int CreateTemp(const std::string& path, std::string& tempPath) {
+int CreateTemp(const std::string& path, FileVisibility visibility, std::string& tempPath) {
+    const mode_t permissions = visibility == FileVisibility::OwnerOnly ? 0600 : 0666;
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
         tempPath = TempPathFor(path);
-        int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -59,12 +60,13 @@ CStorage::~CStorage() {
     Close();
 }
 
-bool CStorage::Open(std::string_view name, int32_t requested, bool absolute) {
+bool CStorage::Open(std::string_view name, int32_t requested, bool absolute,
+                    FileVisibility visibility) {
     Close();
     path = ResolvePath(name, absolute);
     int fd = -1;
     if (requested == kWrite) {
-        fd = CreateTemp(path, tempPath);
+        fd = CreateTemp(path, visibility, tempPath);
     } else {
         tempPath.clear();
         fd = OpenRegularForReading(path);

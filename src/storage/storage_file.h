@@ -7,6 +7,10 @@
 
 namespace vantrel {
 
+// Who may read a file written through CStorage. Files holding secrets are created owner-only
+// from the start, so no reader can slip in before the permissions are narrowed.
+enum class FileVisibility { Shared, OwnerOnly };
+
 // A file below the data folder, open for writing or for reading, used by one thread at a time.
 // Writing goes to a hidden temporary file in the same folder; Close makes it durable and puts it
 // in place of the named file in one step, so readers and crashes never see a half-written file.
@@ -24,7 +28,8 @@ class CStorage {
 
     // Mode kWrite creates or replaces the file; any other mode opens an existing regular file
     // for reading. With absolute set, name is a complete path.
-    bool Open(std::string_view name, int32_t mode, bool absolute = false);
+    bool Open(std::string_view name, int32_t mode, bool absolute = false,
+              FileVisibility visibility = FileVisibility::Shared);
     // count, or -1 when not open for writing; a failed write abandons the file (the named file
     // keeps its old content) and closes.
     int64_t Write(const void* data, int64_t count);

@@ -12,10 +12,11 @@
 
 namespace vantrel {
 
-int64_t WriteWholeFile(std::string_view name, const void* data, int64_t length) {
+int64_t WriteWholeFile(std::string_view name, const void* data, int64_t length,
+                       FileVisibility visibility) {
     CStorage storage;
     // A negative length would equal Write's failure value; refuse it before touching the file.
-    if (length < 0 || !storage.Open(name, CStorage::kWrite) ||
+    if (length < 0 || !storage.Open(name, CStorage::kWrite, false, visibility) ||
         storage.Write(data, length) != length || !storage.Close()) {
         Log("FILE ERROR (" + std::string(name) + ")");
         return -1;

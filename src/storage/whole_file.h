@@ -4,11 +4,14 @@
 #include <ctime>
 #include <string_view>
 
+#include "storage/storage_file.h"
+
 namespace vantrel {
 
 // Replaces data/name with length bytes atomically. length, or -1 after logging
 // "FILE ERROR (name)"; on failure the old file is left intact.
-int64_t WriteWholeFile(std::string_view name, const void* data, int64_t length);
+int64_t WriteWholeFile(std::string_view name, const void* data, int64_t length,
+                       FileVisibility visibility = FileVisibility::Shared);
 
 // Bytes read (at most capacity), or -1 when the file cannot be opened or read. With absolute
 // set, name is a complete path instead of one relative to the data folder.

@@ -84,6 +84,26 @@ TEST_F(StorageTest, FileBeingWrittenIsHiddenAndOldContentStaysUntilClose) {
     EXPECT_THAT(AllEntries(folder), ElementsAre("state.dat"));
 }
 
+TEST_F(StorageTest, OwnerOnlyFileIsNeverReadableByOthers) {
+    const mode_t previousMask = umask(0);
+    CStorage out;
+    ASSERT_TRUE(out.Open("secret.xml", CStorage::kWrite, false, FileVisibility::OwnerOnly));
+    out.Write("pw", 2);
+    // The hidden file being written is already owner-only.
+    for (const std::string& name : AllEntries(folder)) {
+        EXPECT_EQ(fs::status(folder + name).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << name;
+    }
+    EXPECT_TRUE(out.Close());
+    EXPECT_EQ(WriteWholeFile("shared.txt", "x", 1), 1);
+    umask(previousMask);
+    EXPECT_EQ(fs::status(folder + "secret.xml").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(folder + "shared.txt").permissions() & fs::perms::others_read,
+              fs::perms::others_read);
+}
+
 TEST_F(StorageTest, DestructionCompletesTheFile) {
     {
         CStorage out;
