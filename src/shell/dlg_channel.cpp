@@ -10,6 +10,7 @@
 #include "shell/color_select.h"
 #include "shell/input_number.h"
 #include "shell/input_string.h"
+#include "shell/normal_dialog.h"
 #include "shell/shell_text.h"
 
 namespace vantrel {
@@ -21,10 +22,6 @@ constexpr int kDispChars = 8;
 constexpr int kMessageChars = 32;
 constexpr uint32_t kDelayMax = 999;
 constexpr int kResetColumns = 4;
-
-QLabel* Caption(QWidget* parent, const Text& text) {
-    return new QLabel(Tr(text), parent);
-}
 
 CInputString* TextField(QWidget* parent, int characters, size_t bytes, const Text& message) {
     auto* field = new CInputString(parent);
@@ -72,9 +69,9 @@ CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget*
     invert_->AddItems(InvertChoices());
     auto* layout = new QVBoxLayout(Body());
     auto* head = new QFormLayout();
-    head->addRow(Caption(Body(), {"名称", "CH name"}), name_);
-    head->addRow(Caption(Body(), {"コメント", "CH comment"}), comment_);
-    head->addRow(Caption(Body(), {"反転", "Invert"}), invert_);
+    head->addRow(MakeLabel(Body(), {"名称", "CH name"}), name_);
+    head->addRow(MakeLabel(Body(), {"コメント", "CH comment"}), comment_);
+    head->addRow(MakeLabel(Body(), {"反転", "Invert"}), invert_);
     layout->addLayout(head);
     Controls().AddText(name_);
     Controls().AddText(comment_);
@@ -88,8 +85,8 @@ CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget*
         fields.disp = TextField(group, kDispChars, kDispLength + 1,
                                 DiMessages()[state == 1 ? di_msg::OnDisp : di_msg::OffDisp]);
         fields.color = new CColorSelect(group);
-        form->addRow(Caption(group, {"表示文字列", "Display comment"}), fields.disp);
-        form->addRow(Caption(group, {"表示色", "Color"}), fields.color);
+        form->addRow(MakeLabel(group, {"表示文字列", "Display comment"}), fields.disp);
+        form->addRow(MakeLabel(group, {"表示色", "Color"}), fields.color);
         if (input_) {
             fields.delay = new CInputNumberUint(group);
             fields.delay->SetRange(0, kDelayMax, 0);
@@ -98,8 +95,9 @@ CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget*
                                        DiMessages()[state == 1 ? di_msg::OnDisp : di_msg::OffDisp]);
             fields.trigger = new QCheckBox(QStringLiteral("Trigger"), group);
             auto* reset = new CInputButton(Tr({"演算リセット", "Reset function value"}), group);
-            form->addRow(Caption(group, {"ディレイ (×0.1s)", "Delay time (x0.1s)"}), fields.delay);
-            form->addRow(Caption(group, {"Message", "Message"}), fields.message);
+            form->addRow(MakeLabel(group, {"ディレイ (×0.1s)", "Delay time (x0.1s)"}),
+                         fields.delay);
+            form->addRow(MakeLabel(group, {"Message", "Message"}), fields.message);
             form->addRow(fields.trigger);
             form->addRow(reset);
             connect(reset, &QPushButton::clicked, this, [this, state] {

@@ -7,6 +7,7 @@
 
 #include "shell/input_number.h"
 #include "shell/input_string.h"
+#include "shell/normal_dialog.h"
 #include "shell/shell_text.h"
 
 namespace vantrel {
@@ -30,10 +31,6 @@ ReportPageSettings& PageOf(RecorderSettings& settings, int page) {
     return page == 0 ? common.YEAR : page == 1 ? common.MON : common.DAY;
 }
 
-QLabel* Caption(QWidget* parent, const Text& text) {
-    return new QLabel(Tr(text), parent);
-}
-
 }  // namespace
 
 CReportBasicPage::CReportBasicPage(RecorderSettings& settings, QWidget* parent)
@@ -51,8 +48,8 @@ CReportBasicPage::CReportBasicPage(RecorderSettings& settings, QWidget* parent)
         for (int n = 1; n <= kStartCounts[page]; ++n)
             start->AddItem(QString::number(n));
         start->Select(PageOf(settings, page).OFFSET);
-        form->addRow(Caption(group, kPageTitle), title);
-        form->addRow(Caption(group, kStartLabels[page]), start);
+        form->addRow(MakeLabel(group, kPageTitle), title);
+        form->addRow(MakeLabel(group, kStartLabels[page]), start);
         layout->addWidget(group);
         Controls().AddText(title);
         Controls().AddOther(start);
@@ -100,26 +97,26 @@ CReportChannelPage::CReportChannelPage(RecorderSettings& settings, QWidget* pare
 
     auto* layout = new QVBoxLayout(Body());
     auto* source = new QFormLayout();
-    source->addRow(Caption(Body(), {"ソース", "Type"}), type_);
-    source->addRow(Caption(Body(), {"チャネル", "CH"}), channel_);
+    source->addRow(MakeLabel(Body(), {"ソース", "Type"}), type_);
+    source->addRow(MakeLabel(Body(), {"チャネル", "CH"}), channel_);
     layout->addLayout(source);
     auto* sampling = new QGroupBox(Tr({"サンプリング方式", "Sampling method"}), Body());
     auto* samplingForm = new QFormLayout(sampling);
-    samplingForm->addRow(Caption(sampling, {"年報・月報", "Yearly report / Monthly report"}),
+    samplingForm->addRow(MakeLabel(sampling, {"年報・月報", "Yearly report / Monthly report"}),
                          modeMy_);
-    samplingForm->addRow(Caption(sampling, {"日報", "Daily report"}), modeD_);
+    samplingForm->addRow(MakeLabel(sampling, {"日報", "Daily report"}), modeD_);
     layout->addWidget(sampling);
     auto* range = new QGroupBox(Tr({"データ範囲", "Data range"}), Body());
     auto* rangeForm = new QFormLayout(range);
     rangeForm->addRow(band_);
-    rangeForm->addRow(Caption(range, {"上限", "Upper limit"}), upper_);
-    rangeForm->addRow(Caption(range, {"下限", "Lower limit"}), lower_);
+    rangeForm->addRow(MakeLabel(range, {"上限", "Upper limit"}), upper_);
+    rangeForm->addRow(MakeLabel(range, {"下限", "Lower limit"}), lower_);
     layout->addWidget(range);
     auto* error = new QGroupBox(Tr({"エラーモード", "Error mode"}), Body());
     auto* errorForm = new QFormLayout(error);
-    errorForm->addRow(Caption(error, {"モード", "Mode"}), errorMode_);
-    errorForm->addRow(Caption(error, {"固定値", "Fixed value"}), fixValue_);
-    errorForm->addRow(Caption(error, {"固定文字列", "Fixed characters"}), fixChar_);
+    errorForm->addRow(MakeLabel(error, {"モード", "Mode"}), errorMode_);
+    errorForm->addRow(MakeLabel(error, {"固定値", "Fixed value"}), fixValue_);
+    errorForm->addRow(MakeLabel(error, {"固定文字列", "Fixed characters"}), fixChar_);
     layout->addWidget(error);
 
     for (QWidget* control :

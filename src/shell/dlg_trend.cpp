@@ -8,6 +8,7 @@
 
 #include "shell/color_select.h"
 #include "shell/input_number.h"
+#include "shell/normal_dialog.h"
 #include "shell/shell_text.h"
 
 namespace vantrel {
@@ -29,10 +30,6 @@ constexpr const char* kIntervalNames[] = {"3min",  "5min",   "10min", "30min", "
                                           "6hour", "12hour", "1day",  "1week", "1month"};
 constexpr const char* kWeekNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kPenTypes[] = {"None", "AI", "DI", "OI", "DO"};
-
-QLabel* Caption(QWidget* parent, const Text& text) {
-    return new QLabel(Tr(text), parent);
-}
 
 }  // namespace
 
@@ -94,24 +91,24 @@ CTrendBasicPage::CTrendBasicPage(RecorderSettings& settings, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* common = new QGroupBox(Tr({"共通", "Common"}), this);
     auto* commonForm = new QFormLayout(common);
-    commonForm->addRow(Caption(this, {"自動開始", "Auto start"}), autoStart_);
-    commonForm->addRow(Caption(this, {"記録周期", "Storing rate"}), speed_);
+    commonForm->addRow(MakeLabel(this, {"自動開始", "Auto start"}), autoStart_);
+    commonForm->addRow(MakeLabel(this, {"記録周期", "Storing rate"}), speed_);
     layout->addWidget(common);
     auto* normal = new QGroupBox(Tr({"通常記録", "Normal recording"}), this);
     auto* normalForm = new QFormLayout(normal);
-    normalForm->addRow(Caption(this, {"データ分割", "Storing mode"}), mode_);
-    normalForm->addRow(Caption(this, {"分割サンプル数", "Samples"}), samples_);
-    normalForm->addRow(Caption(this, {"時刻：保存間隔", "Time: Interval"}), interval_);
-    normalForm->addRow(Caption(this, {"保存時刻選択", "Hour"}), hour_);
-    normalForm->addRow(Caption(this, {"保存曜日選択", "Day of week"}), week_);
+    normalForm->addRow(MakeLabel(this, {"データ分割", "Storing mode"}), mode_);
+    normalForm->addRow(MakeLabel(this, {"分割サンプル数", "Samples"}), samples_);
+    normalForm->addRow(MakeLabel(this, {"時刻：保存間隔", "Time: Interval"}), interval_);
+    normalForm->addRow(MakeLabel(this, {"保存時刻選択", "Hour"}), hour_);
+    normalForm->addRow(MakeLabel(this, {"保存曜日選択", "Day of week"}), week_);
     layout->addWidget(normal);
     auto* trigger = new QGroupBox(Tr({"トリガ記録", "Trigger recording"}), this);
     auto* triggerForm = new QFormLayout(trigger);
-    triggerForm->addRow(Caption(this, {"モード", "Mode"}), trigMode_);
+    triggerForm->addRow(MakeLabel(this, {"モード", "Mode"}), trigMode_);
     triggerForm->addRow(
-        Caption(this, {"トリガ前サンプル数 (0-5000)", "Pre trigger samples (0-5000)"}), pre_);
+        MakeLabel(this, {"トリガ前サンプル数 (0-5000)", "Pre trigger samples (0-5000)"}), pre_);
     triggerForm->addRow(
-        Caption(this, {"トリガ後サンプル数 (1-5000)", "Post trigger samples (1-5000)"}), post_);
+        MakeLabel(this, {"トリガ後サンプル数 (1-5000)", "Post trigger samples (1-5000)"}), post_);
     layout->addWidget(trigger);
 
     for (QWidget* control : std::initializer_list<QWidget*>{autoStart_, speed_, mode_}) {
@@ -190,11 +187,11 @@ CTrendPenPage::CTrendPenPage(RecorderSettings& settings, QWidget* parent)
     lower_->SetRange(-kValueLimit, kValueLimit, 0);
     lower_->SetMessage(TrendPenMessages()[pen_msg::Lower]);
     auto* form = new QFormLayout(Body());
-    form->addRow(Caption(Body(), {"ソース", "Type"}), type_);
-    form->addRow(Caption(Body(), {"チャネル", "CH"}), channel_);
-    form->addRow(Caption(Body(), {"色", "Color"}), color_);
-    form->addRow(Caption(Body(), {"上限", "Upper limit"}), upper_);
-    form->addRow(Caption(Body(), {"下限", "Lower limit"}), lower_);
+    form->addRow(MakeLabel(Body(), {"ソース", "Type"}), type_);
+    form->addRow(MakeLabel(Body(), {"チャネル", "CH"}), channel_);
+    form->addRow(MakeLabel(Body(), {"色", "Color"}), color_);
+    form->addRow(MakeLabel(Body(), {"上限", "Upper limit"}), upper_);
+    form->addRow(MakeLabel(Body(), {"下限", "Lower limit"}), lower_);
     Controls().AddOther(type_);
     Controls().AddOther(channel_);
     Controls().AddOther(color_);

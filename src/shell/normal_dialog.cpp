@@ -42,8 +42,12 @@ void CNormalDialog::SetCaption(const Text& caption) {
     setWindowTitle(Tr(caption));
 }
 
+QLabel* MakeLabel(QWidget* parent, const Text& text) {
+    return new QLabel(Tr(text), parent);
+}
+
 QLabel* CNormalDialog::Label(const Text& text) {
-    return new QLabel(Tr(text), this);
+    return MakeLabel(this, text);
 }
 
 }  // namespace vantrel

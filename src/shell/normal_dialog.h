@@ -37,6 +37,9 @@ class CNormalDialog : public QDialog {
     CControlSet controls_;
 };
 
+// A label with a text in the current language.
+QLabel* MakeLabel(QWidget* parent, const Text& text);
+
 // The message and field of a failed check shown in an error box; returns false.
 bool ReportInvalid(QWidget* parent, const InvalidField& invalid);
 
