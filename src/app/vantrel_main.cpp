@@ -66,10 +66,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
     DaemonOptions options;
     std::string error;
-    if (!ParseDaemonOptions(views, options, error) || options.help) {
-        std::fprintf(stderr, "vantrel: %s\nUsage: vantrel [--data DIR] [--trace] [--html DIR]\n",
-                     error.c_str());
-        return options.help ? 0 : kExitUsage;
+    const bool parsed = ParseDaemonOptions(views, options, error);
+    if (!parsed)
+        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+    if (!parsed || options.help) {
+        std::fputs("Usage: vantrel [--data DIR] [--trace] [--html DIR]\n",
+                   parsed ? stdout : stderr);
+        return parsed ? 0 : kExitUsage;
     }
     SetTraceEcho(options.trace);
     SetDataFolder(options.dataFolder);
