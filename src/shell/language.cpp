@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include "storage/user_profile.h"
+
 namespace vantrel {
 
 namespace {
@@ -12,8 +14,12 @@ QString& LanguageCode() {
     return code;
 }
 
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QString ProfileKey() {
-    return QString::fromLatin1(kProfileSection) + '/' + QString::fromLatin1(kProfileLangKey);
+    return Latin1(kProfileSection) + '/' + Latin1(kUserLanguageKey);
 }
 
 }  // namespace
@@ -24,6 +30,7 @@ QString Language() {
 
 void SetLanguage(const QString& code) {
     LanguageCode() = code;
+    SetUserLanguage(LanguageFromCode(code.toStdString()));
 }
 
 bool IsEnglish() {
@@ -32,7 +39,7 @@ bool IsEnglish() {
 
 void LoadLanguage() {
     QSettings profile(kProfileOrganization, kProfileApplication);
-    SetLanguage(profile.value(ProfileKey(), QString::fromLatin1(kDefaultLanguage)).toString());
+    SetLanguage(profile.value(ProfileKey(), Latin1(kUserDefaultLanguage)).toString());
 }
 
 void StoreLanguage(const QString& code) {

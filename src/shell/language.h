@@ -4,14 +4,13 @@
 
 namespace vantrel {
 
-// Profile location of the language code.
+// Profile location of the language code; the section, key and default are shared with the
+// headless recorder's profile reader (storage/user_profile.h).
 inline constexpr const char* kProfileOrganization = "QUILLON";
 inline constexpr const char* kProfileApplication = "VANTREL";
-inline constexpr const char* kProfileSection = "Settings";
-inline constexpr const char* kProfileLangKey = "Lang";
-inline constexpr const char* kDefaultLanguage = "ja";
 
-// The process-wide language code ("ja" or "en"); dialogs read it when they open.
+// The process-wide language code ("ja" or "en"); dialogs read it when they open, and the
+// report worker takes it for its row titles and labels.
 QString Language();
 void SetLanguage(const QString& code);
 // Any code other than "en" means Japanese.

@@ -24,6 +24,7 @@
 #include "shell_test_support.h"
 #include "storage/data_folder.h"
 #include "storage/instance_lock.h"
+#include "storage/user_profile.h"
 
 namespace vantrel {
 namespace {
@@ -225,6 +226,7 @@ TEST_F(TrayTest, LanguageDialogStoresTheProfileValue) {
     });
     window.OnCommand(kCmdLanguage);
     EXPECT_TRUE(IsEnglish());
+    EXPECT_EQ(UserLanguage(), UiLanguage::English);  // the reports follow the choice
     EXPECT_EQ(QSettings(kProfileOrganization, kProfileApplication).value("Settings/Lang"),
               QStringLiteral("en"));
     EXPECT_EQ(window.BuildMenu()->actions()[0]->text(), QStringLiteral("View(&V)"));
@@ -232,6 +234,7 @@ TEST_F(TrayTest, LanguageDialogStoresTheProfileValue) {
     LoadLanguage();
     EXPECT_TRUE(IsEnglish());
     StoreLanguage(QStringLiteral("ja"));
+    EXPECT_EQ(UserLanguage(), UiLanguage::Japanese);
 }
 
 TEST_F(TrayTest, SecondInstanceOnTheSameDataFolderIsRefused) {
