@@ -11,7 +11,7 @@ packages=(
     qt6-base-dev
 )
 case "${1:-}" in
-    --tests) packages+=(chromium xvfb clang libclang-rt-14-dev) ;;
+    --tests) packages+=(chromium xvfb x11-utils trayer fonts-ipafont-gothic clang libclang-rt-14-dev) ;;
     # Peers and load tools the benchmarks compare against.
     --bench) packages+=(rapidjson-dev wrk nginx-light civetweb slowhttptest curl) ;;
 esac

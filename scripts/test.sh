@@ -2,6 +2,7 @@
 # Installs what is missing, builds and runs every test:
 #   - all tests and the fuzz corpora under AddressSanitizer + UBSan (tree build/asan),
 #   - the threaded tests again under ThreadSanitizer (tree build/tsan),
+#   - screenshots of the tray application under Xvfb (build/asan/artefacts/shell),
 #   - every fuzz target runs briefly under libFuzzer (clang, tree build/fuzz-asan),
 #   - the benchmarks are built (not run) in the release tree, so they cannot rot.
 set -euo pipefail
@@ -33,6 +34,9 @@ run_ctest asan
 
 scripts/build.sh tsan -DVANTREL_BUILD_SHELL=OFF -DVANTREL_BUILD_BENCH=OFF
 run_ctest tsan -L threaded
+
+# Pictures of the tray menu, the version box and the dialogs under a virtual X server.
+tests/shell/screenshots.sh build/asan
 
 scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-20}"
 
