@@ -4,7 +4,7 @@
 #   - the threaded tests again under ThreadSanitizer (tree build/tsan),
 #   - screenshots of the tray application under Xvfb (build/asan/artefacts/shell),
 #   - every fuzz target runs briefly under libFuzzer (clang, tree build/fuzz-asan),
-#   - the benchmarks are built (not run) in the release tree, so they cannot rot.
+#   - the benchmarks are built (not run) in the ASan tree, so they cannot rot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +29,7 @@ run_ctest() {
     passed=$((passed + ${count:-0}))
 }
 
-scripts/build.sh asan -DVANTREL_BUILD_BENCH=OFF
+scripts/build.sh asan
 run_ctest asan
 
 scripts/build.sh tsan -DVANTREL_BUILD_SHELL=OFF -DVANTREL_BUILD_BENCH=OFF
@@ -40,7 +40,6 @@ tests/shell/screenshots.sh build/asan
 
 scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-20}"
 
-scripts/build.sh release -DVANTREL_BUILD_TESTS=OFF
 
 scripts/format-check.sh
 echo "Tests: $passed passed, 0 failed"
