@@ -12,6 +12,7 @@ const MINUTES = Number(process.env.VANTREL_BENCH_MINUTES || 30);
 const SAMPLE_EVERY_MS = 30000;
 
 function summary(list) {
+  if (list.length === 0) return 'no samples';
   const sorted = [...list].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   return `median ${at(0.5).toFixed(2)} ms, p95 ${at(0.95).toFixed(2)} ms, max ${sorted[sorted.length - 1].toFixed(2)} ms (n=${list.length})`;
