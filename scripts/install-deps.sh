@@ -23,6 +23,12 @@ for package in "${packages[@]}"; do
     fi
 done
 
+# The browser application's build and tests run on Node.js; Debian's own is enough where the
+# machine has none.
+if ! command -v npm >/dev/null 2>&1; then
+    missing+=(nodejs npm)
+fi
+
 if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive

@@ -7,4 +7,6 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 scripts/build.sh release -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=OFF
+# The browser application's chart library comes from npm.
+(cd web-ui && npm ci --no-audit --no-fund --loglevel=error && npm run --silent build)
 exec build/release/src/app/vantreld --html html "$@"

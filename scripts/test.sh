@@ -3,6 +3,7 @@
 #   - all tests and the fuzz corpora under AddressSanitizer + UBSan (tree build/asan),
 #   - the threaded tests again under ThreadSanitizer (tree build/tsan),
 #   - screenshots of the tray application under Xvfb (build/asan/artefacts/shell),
+#   - the browser application end to end in headless Chromium (build/browser-artefacts),
 #   - every fuzz target runs briefly under libFuzzer (clang, tree build/fuzz-asan),
 #   - the benchmarks are built (not run) in the ASan tree, so they cannot rot.
 set -euo pipefail
@@ -37,6 +38,11 @@ run_ctest tsan -L threaded
 
 # Pictures of the tray menu, the version box and the dialogs under a virtual X server.
 tests/shell/screenshots.sh build/asan
+
+# The browser application in headless Chromium against a real recorder on the demo unit.
+scripts/browser-test.sh build/asan/src/app/vantreld | tee build/browser-test.log
+browser_passed="$(sed -n 's/^# pass \([0-9]*\)$/\1/p' build/browser-test.log | tail -n 1)"
+passed=$((passed + ${browser_passed:-0}))
 
 scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-20}"
 
