@@ -1,7 +1,6 @@
 #include "record/report_csv.h"
 
 #include "config/utf8_to_cp932.h"
-
 #include "record/csv_write.h"
 #include "record/report_frame.h"
 #include "record/report_source.h"
