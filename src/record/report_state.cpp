@@ -21,7 +21,9 @@ constexpr size_t kCellBytes = 288;
 constexpr size_t kCellTextAt = 2;
 constexpr size_t kCellTextBytes = 256;
 constexpr size_t kCellNumberAt = 264;
-constexpr size_t kCellScaleAt = 280;
+// Within a stored number: places (4), zero (4), value (8), scale (4).
+constexpr size_t kNumberValueAt = 8;
+constexpr size_t kNumberScaleAt = 16;
 constexpr size_t kNumberBytes = 24;
 constexpr size_t kSummaryAt = kReportRowCapacity * kCellBytes;
 constexpr size_t kCountAt = kSummaryAt + 4 * kNumberBytes;
@@ -47,20 +49,20 @@ int32_t GetI32(const uint8_t* at) {
     return static_cast<int32_t>(GetLe(at, 4));
 }
 
-// places (4), zero (4), value (8); the scale follows at +16 in both the number and the cell
-// image.
 void PutNumber(uint8_t* at, const ReportNumber& number) {
     PutLe(at, static_cast<uint32_t>(number.places), 4);
-    PutLe(at + 8, static_cast<uint64_t>(number.value), 8);
-    PutLe(at + 16, static_cast<uint32_t>(number.scale), 4);
+    PutLe(at + kNumberValueAt, static_cast<uint64_t>(number.value), 8);
+    PutLe(at + kNumberScaleAt, static_cast<uint32_t>(number.scale), 4);
 }
 
 bool GetNumber(const uint8_t* at, int32_t places, ReportNumber& number) {
     const int32_t stored = GetI32(at);
-    if (stored < 0 || stored > kMaxReportPlaces || GetI32(at + 16) != ScaleOfPlaces(stored)) {
+    if (stored < 0 || stored > kMaxReportPlaces ||
+        GetI32(at + kNumberScaleAt) != ScaleOfPlaces(stored)) {
         return false;
     }
-    number = Rescale(MakeReportNumber(stored, static_cast<int64_t>(GetLe(at + 8, 8))), places);
+    number = Rescale(MakeReportNumber(stored, static_cast<int64_t>(GetLe(at + kNumberValueAt, 8))),
+                     places);
     return true;
 }
 
