@@ -70,14 +70,8 @@ void BM_ReportYear(benchmark::State& state) {
         const int64_t first = SecondsFromCalendar(start);
         const int64_t before = BytesWritten();
         for (int64_t s = 0; s < kYearSeconds; ++s) {
-            const CalendarTime time = CalendarFromSeconds(first + s);
             TickRecord& tick = sample.tick;
-            tick.year = time.year;
-            tick.month = time.month;
-            tick.day = time.day;
-            tick.hour = time.hour;
-            tick.minute = time.minute;
-            tick.second = time.second;
+            SetCalendar(tick, CalendarFromSeconds(first + s));
             tick.timeValue = (first + s) * 1000;
             for (int i = 0; i < kAiCount; ++i) {
                 record.ai[i] = static_cast<double>((s + 37 * i) % 2000) * 0.05 - 20.0;

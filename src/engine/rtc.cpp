@@ -24,17 +24,6 @@ int64_t TimeValue(const CalendarTime& utc, int32_t biasMinutes, int64_t millisec
     return (SecondsFromCalendar(utc) + int64_t{biasMinutes} * 60) * 1000 + millisecond;
 }
 
-// Local date and time to the second, and the weekday computed from the date.
-void SetCalendar(TickRecord& tick, const CalendarTime& local) {
-    tick.year = local.year;
-    tick.month = local.month;
-    tick.day = local.day;
-    tick.hour = local.hour;
-    tick.minute = local.minute;
-    tick.second = local.second;
-    tick.weekday = Weekday(tick.year, tick.month, tick.day);
-}
-
 }  // namespace
 
 CRtc::CRtc(CClockSource& clock)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/civil_time.h"
+
 namespace vantrel {
 
 // Which clock thread made a tick.
@@ -38,6 +40,17 @@ constexpr uint16_t Weekday(int year, int month, int day) {
     }
     return static_cast<uint16_t>(
         ((13 * month + 8) / 5 + year + year / 4 - year / 100 + year / 400 + day) % 7);
+}
+
+// Local date and time to the second, and the weekday computed from the date.
+constexpr void SetCalendar(TickRecord& tick, const CalendarTime& local) {
+    tick.year = local.year;
+    tick.month = local.month;
+    tick.day = local.day;
+    tick.hour = local.hour;
+    tick.minute = local.minute;
+    tick.second = local.second;
+    tick.weekday = Weekday(tick.year, tick.month, tick.day);
 }
 
 }  // namespace vantrel

@@ -68,16 +68,9 @@ void ReportRun::StartAt(int year, int month, int day, int hour, int minute, int 
 
 void ReportRun::Feed(int64_t count, const ValueSetter& setter) {
     for (int64_t i = 0; i < count; ++i, ++nextSeconds) {
-        const CalendarTime time = CalendarFromSeconds(nextSeconds);
         TickRecord& tick = sample.tick;
-        tick.year = time.year;
-        tick.month = time.month;
-        tick.day = time.day;
-        tick.hour = time.hour;
-        tick.minute = time.minute;
-        tick.second = time.second;
+        SetCalendar(tick, CalendarFromSeconds(nextSeconds));
         tick.millisecond = 0;
-        tick.weekday = time.dayOfWeek;
         tick.timeValue = nextSeconds * 1000;
         if (setter) {
             setter(record, sample);
