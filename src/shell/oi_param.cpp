@@ -1,12 +1,12 @@
 #include "shell/oi_param.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace vantrel {
 
 namespace {
-
-constexpr double kConstantLimit = 1e10;
 
 void FillChannels(CSelectCombo* list, int count) {
     const int keep = list->currentIndex();
@@ -18,19 +18,36 @@ void FillChannels(CSelectCombo* list, int count) {
     list->setCurrentIndex(keep >= 0 && keep < count ? keep : 0);
 }
 
+QHBoxLayout* RowLayout(QWidget* owner) {
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+// A stored value the field cannot show (not a number, or outside its range, which may also be
+// too long to type) leaves the field empty, so that it is reported instead of being replaced
+// silently. An integer field shows the value truncated.
+template <typename Field, typename Value>
+void ShowStored(Field* field, double value, Value minimum, Value maximum) {
+    if (value >= minimum && value <= maximum) {
+        field->SetValue(static_cast<Value>(value));
+    } else {
+        field->clear();
+    }
+}
+
 }  // namespace
 
 COiParam::COiParam(QWidget* parent)
-    : QWidget(parent),
+    : COiSlotControl(parent),
       source_(new CSelectCombo(this)),
       channel_(new CSelectCombo(this)),
       constant_(new CInputNumberFloat(this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = RowLayout(this);
     for (const char* name : {"Const", "AI", "DI", "OI"})
         source_->AddItem(QString::fromLatin1(name));
     FillChannels(channel_, kAiCount);
-    constant_->SetRange(-kConstantLimit, kConstantLimit, 0);
+    constant_->SetRange(-kOperandLimit, kOperandLimit, 0);
     layout->addWidget(source_);
     layout->addWidget(channel_);
     layout->addWidget(constant_);
@@ -49,7 +66,7 @@ void COiParam::Load(const OiOperand& operand) {
     source_->Select(static_cast<int>(operand.CH_TYPE));
     Refresh();
     channel_->Select(operand.CH_NO);
-    constant_->SetValue(operand.CONST);
+    ShowStored(constant_, operand.CONST, -kOperandLimit, kOperandLimit);
 }
 
 void COiParam::Save(OiOperand& operand) const {
@@ -60,13 +77,19 @@ void COiParam::Save(OiOperand& operand) const {
 }
 
 bool COiParam::IsValid() const {
-    return !constant_->isEnabled() || constant_->IsValid();
+    return static_cast<OperandSource>(source_->Stored()) != OperandSource::Const ||
+           constant_->IsValid();
+}
+
+void COiParam::Register(CControlSet& controls) {
+    controls.AddOther(source_);
+    controls.AddOther(channel_);
+    controls.AddNumber(constant_);
 }
 
 COiParamAiOi::COiParamAiOi(QWidget* parent)
-    : QWidget(parent), source_(new CSelectCombo(this)), channel_(new CSelectCombo(this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    : COiSlotControl(parent), source_(new CSelectCombo(this)), channel_(new CSelectCombo(this)) {
+    auto* layout = RowLayout(this);
     source_->AddItem(QStringLiteral("AI"));
     source_->AddItem(QStringLiteral("OI"));
     FillChannels(channel_, kAiCount);
@@ -75,13 +98,84 @@ COiParamAiOi::COiParamAiOi(QWidget* parent)
 }
 
 void COiParamAiOi::Load(const OiOperand& operand) {
-    source_->Select(operand.CH_TYPE == OperandSource::Oi ? 1 : 0);
+    switch (operand.CH_TYPE) {
+        case OperandSource::Ai:
+            source_->setCurrentIndex(0);
+            break;
+        case OperandSource::Oi:
+            source_->setCurrentIndex(1);
+            break;
+        default:
+            source_->setCurrentIndex(-1);
+            break;
+    }
     channel_->Select(operand.CH_NO);
 }
 
 void COiParamAiOi::Save(OiOperand& operand) const {
-    operand.CH_TYPE = source_->Stored() == 1 ? OperandSource::Oi : OperandSource::Ai;
+    if (!IsValid())
+        return;
+    operand.CH_TYPE = source_->currentIndex() == 1 ? OperandSource::Oi : OperandSource::Ai;
     operand.CH_NO = static_cast<uint16_t>(channel_->Stored());
 }
+
+bool COiParamAiOi::IsValid() const {
+    return source_->currentIndex() >= 0;
+}
+
+void COiParamAiOi::Register(CControlSet& controls) {
+    controls.AddOther(source_);
+    controls.AddOther(channel_);
+}
+
+COiConstChoice::COiConstChoice(std::span<const Text> items, std::span<const int> values,
+                               QWidget* parent)
+    : COiSlotControl(parent), values_(values), list_(new CSelectCombo(this)) {
+    RowLayout(this)->addWidget(list_);
+    list_->AddItems(items);
+}
+
+int COiConstChoice::ValueAt(int position) const {
+    return values_.empty() ? position : values_[static_cast<size_t>(position)];
+}
+
+void COiConstChoice::Load(const OiOperand& operand) {
+    list_->setCurrentIndex(0);
+    const double stored = std::trunc(operand.CONST);
+    for (int i = 0; i < list_->count(); ++i) {
+        if (ValueAt(i) == stored) {
+            list_->setCurrentIndex(i);
+            break;
+        }
+    }
+}
+
+void COiConstChoice::Save(OiOperand& operand) const {
+    operand.CH_TYPE = OperandSource::Const;
+    operand.CONST = ValueAt(list_->currentIndex());
+}
+
+template <typename Field>
+COiConstNumber<Field>::COiConstNumber(Value minimum, Value maximum, QWidget* parent)
+    : COiSlotControl(parent), minimum_(minimum), maximum_(maximum), field_(new Field(this)) {
+    RowLayout(this)->addWidget(field_);
+    field_->SetRange(minimum, maximum, std::clamp(Value{0}, minimum, maximum));
+}
+
+template <typename Field>
+void COiConstNumber<Field>::Load(const OiOperand& operand) {
+    ShowStored(field_, operand.CONST, minimum_, maximum_);
+}
+
+template <typename Field>
+void COiConstNumber<Field>::Save(OiOperand& operand) const {
+    if (!field_->IsValid())
+        return;
+    operand.CH_TYPE = OperandSource::Const;
+    operand.CONST = field_->Value();
+}
+
+template class COiConstNumber<CInputNumberInt>;
+template class COiConstNumber<CInputNumberFloat>;
 
 }  // namespace vantrel
