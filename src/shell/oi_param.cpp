@@ -18,6 +18,17 @@ void FillChannels(CSelectCombo* list, int count) {
     list->setCurrentIndex(keep >= 0 && keep < count ? keep : 0);
 }
 
+int SourceChannels(OperandSource source) {
+    switch (source) {
+        case OperandSource::Di:
+            return kDiCount;
+        case OperandSource::Oi:
+            return kOiCount;
+        default:
+            return kAiCount;
+    }
+}
+
 QHBoxLayout* RowLayout(QWidget* owner) {
     auto* layout = new QHBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,7 +68,7 @@ COiParam::COiParam(QWidget* parent)
 
 void COiParam::Refresh() {
     const auto source = static_cast<OperandSource>(source_->Stored());
-    FillChannels(channel_, source == OperandSource::Di ? kDiCount : kAiCount);
+    FillChannels(channel_, SourceChannels(source));
     channel_->setEnabled(source != OperandSource::Const);
     constant_->setEnabled(source == OperandSource::Const);
 }
