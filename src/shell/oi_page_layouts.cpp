@@ -55,7 +55,8 @@ constexpr OiPageField kMovaveFields[] = {
      .initial = Constant(4),
      .unit = {"× 100ms", "× 100ms"},
      .items = kAverageLengths,
-     .values = kAverageLengthValues},
+     .values = kAverageLengthValues,
+     .channelValue = kAverageLengthValues[4]},
     Slot("x", X(1), kFirstAi),
 };
 
@@ -92,7 +93,8 @@ constexpr OiPageField kAnasumFields[] = {
      .label = {"単位", "Time unit"},
      .slot = K(2),
      .initial = Constant(0),
-     .items = kTimeUnits},
+     .items = kTimeUnits,
+     .channelValue = 0},
     {.kind = FieldKind::Number,
      .label = {"ドロップアウト", "Low-end cutout(%)"},
      .slot = K(3),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "config/recorder_settings.h"
@@ -38,8 +39,10 @@ struct OiPageField {
     OiOperand initial;  // shown by a page loaded without an operand block
     Text message{};     // reported when the field is invalid; the label when empty
     Text unit{};
-    std::span<const Text> items{};    // Choice
-    std::span<const int> values{};    // Choice: the constant of each item; positions when empty
+    std::span<const Text> items{};  // Choice
+    std::span<const int> values{};  // Choice: the constant of each item; positions when empty
+    // Choice: the value the function takes when the slot holds a channel instead of a constant.
+    std::optional<int> channelValue{};
     double minimum = -kOperandLimit;  // Integer, Number
     double maximum = kOperandLimit;
 

@@ -140,8 +140,11 @@ void COiParamAiOi::Register(CControlSet& controls) {
 }
 
 COiConstChoice::COiConstChoice(std::span<const Text> items, std::span<const int> values,
-                               QWidget* parent)
-    : COiSlotControl(parent), values_(values), list_(new CSelectCombo(this)) {
+                               std::optional<int> channelValue, QWidget* parent)
+    : COiSlotControl(parent),
+      values_(values),
+      channelValue_(channelValue),
+      list_(new CSelectCombo(this)) {
     RowLayout(this)->addWidget(list_);
     list_->AddItems(items);
 }
@@ -152,7 +155,9 @@ int COiConstChoice::ValueAt(int position) const {
 
 void COiConstChoice::Load(const OiOperand& operand) {
     list_->setCurrentIndex(0);
-    const double stored = std::trunc(operand.CONST);
+    const double stored = operand.CH_TYPE != OperandSource::Const && channelValue_
+                              ? *channelValue_
+                              : std::trunc(operand.CONST);
     for (int i = 0; i < list_->count(); ++i) {
         if (ValueAt(i) == stored) {
             list_->setCurrentIndex(i);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -78,11 +79,12 @@ class COiParamAiOi : public COiSlotControl {
 };
 
 // A constant operand chosen from a list; each item stands for a value (its position when no
-// values are given). A stored value that is not in the list selects the first item.
+// values are given). A stored value that is not in the list selects the first item. A slot that
+// holds a channel shows `channelValue`, the value its function then takes, when there is one.
 class COiConstChoice : public COiSlotControl {
   public:
     COiConstChoice(std::span<const Text> items, std::span<const int> values,
-                   QWidget* parent = nullptr);
+                   std::optional<int> channelValue, QWidget* parent = nullptr);
     void Load(const OiOperand& operand) override;
     void Save(OiOperand& operand) const override;
     void Register(CControlSet& controls) override { controls.AddOther(list_); }
@@ -95,6 +97,7 @@ class COiConstChoice : public COiSlotControl {
     int ValueAt(int position) const;
 
     std::span<const int> values_;
+    std::optional<int> channelValue_;
     CSelectCombo* list_;
 };
 

@@ -275,10 +275,14 @@ TEST(OiFunctionPages, MovaveOffersWindowLengthsAndReportsItsInputAsX) {
     page->Save(saved);
     ExpectSaved(saved, {{"K1", Const(16)}, {"X1", Const(-1.5)}}, "Movave");
 
-    // A length the list does not offer shows its first item.
+    // A length the list does not offer shows its first item; a channel in the slot means the
+    // full window, which is what the page then shows and saves.
     Slot(stored, "K1") = Const(10);
     page->Load(&stored);
     EXPECT_EQ(n->List()->currentText(), QStringLiteral("4"));
+    Slot(stored, "K1") = {OperandSource::Ai, 3, 16};
+    page->Load(&stored);
+    EXPECT_EQ(n->List()->currentText(), QStringLiteral("64"));
 }
 
 TEST(OiFunctionPages, DelayLagAcceptsZeroToOneHundredSeconds) {
@@ -366,10 +370,17 @@ TEST(OiFunctionPages, AnasumReportsItsLabelsAndAnInputThatIsNoAiOrOiAsX1) {
     page->Save(saved);
     EXPECT_EQ(saved.PARAM_X[1].CH_TYPE, OperandSource::Di);
 
+    auto* unit = Find<COiConstChoice>(*page, "K2");
+    // A channel in the unit slot counts in minutes whatever its constant says.
+    OiSettings channelUnit = stored;
+    channelUnit.PARAM_K[2] = {OperandSource::Oi, 0, 2};
+    page->Load(&channelUnit);
+    EXPECT_EQ(unit->List()->currentText(), QStringLiteral("Minute"));
+
+    page->Load(&stored);
+    EXPECT_EQ(unit->List()->currentText(), QStringLiteral("Hour"));
     input->Source()->setCurrentText(QStringLiteral("OI"));
     input->Channel()->setCurrentText(QStringLiteral("3"));
-    auto* unit = Find<COiConstChoice>(*page, "K2");
-    EXPECT_EQ(unit->List()->currentText(), QStringLiteral("Hour"));
     unit->List()->setCurrentText(QStringLiteral("Day"));
     EXPECT_FALSE(page->Validate());
     page->Save(saved);
