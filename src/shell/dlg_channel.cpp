@@ -7,64 +7,25 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "shell/ai_page.h"
+#include "shell/channel_fields.h"
 #include "shell/color_select.h"
+#include "shell/dlg_mask_bits.h"
 #include "shell/input_number.h"
 #include "shell/input_string.h"
 #include "shell/normal_dialog.h"
+#include "shell/oi_page.h"
 #include "shell/shell_text.h"
 
 namespace vantrel {
-
-namespace {
-
-constexpr int kNameChars = 16;
-constexpr int kDispChars = 8;
-constexpr int kMessageChars = 32;
-constexpr uint32_t kDelayMax = 999;
-constexpr int kResetColumns = 4;
-
-CInputString* TextField(QWidget* parent, int characters, size_t bytes, const Text& message) {
-    auto* field = new CInputString(parent);
-    field->SetMaxLength(characters);
-    field->SetByteCapacity(bytes);
-    field->SetMessage(message);
-    return field;
-}
-
-}  // namespace
-
-CDlgResetOi::CDlgResetOi(uint32_t& mask, QWidget* parent) : CNormalDialog(parent), mask_(mask) {
-    SetCaption({"演算リセット", "Reset function value"});
-    auto* layout = new QGridLayout(this);
-    for (int i = 0; i < kOiCount; ++i) {
-        boxes_[i] = new QCheckBox(QStringLiteral("OI%1").arg(i + 1), this);
-        boxes_[i]->setChecked((mask >> i) & 1u);
-        layout->addWidget(boxes_[i], i / kResetColumns, i % kResetColumns);
-        Controls().AddOther(boxes_[i]);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons, kOiCount / kResetColumns, 0, 1, kResetColumns);
-    Controls().AddOther(buttons);
-}
-
-bool CDlgResetOi::Store() {
-    uint32_t mask = 0;
-    for (int i = 0; i < kOiCount; ++i) {
-        if (boxes_[i]->isChecked())
-            mask |= 1u << i;
-    }
-    mask_ = mask;
-    return true;
-}
 
 CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget* parent)
     : CTabDialog(digitalInput ? kDiCount : kDoCount, parent),
       input_(digitalInput),
       settings_(settings),
-      name_(TextField(Body(), kNameChars, kNameLength + 1, DiMessages()[di_msg::Name])),
-      comment_(TextField(Body(), kNameChars, kNameLength + 1, DiMessages()[di_msg::Comment])),
+      name_(MakeTextField(Body(), kChannelNameChars, kNameLength + 1, DiMessages()[di_msg::Name])),
+      comment_(
+          MakeTextField(Body(), kChannelNameChars, kNameLength + 1, DiMessages()[di_msg::Comment])),
       invert_(new CSelectCombo(Body())) {
     invert_->AddItems(InvertChoices());
     auto* layout = new QVBoxLayout(Body());
@@ -82,8 +43,8 @@ CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget*
         auto* group =
             new QGroupBox(state == 1 ? QStringLiteral("ON") : QStringLiteral("OFF"), Body());
         auto* form = new QFormLayout(group);
-        fields.disp = TextField(group, kDispChars, kDispLength + 1,
-                                DiMessages()[state == 1 ? di_msg::OnDisp : di_msg::OffDisp]);
+        fields.disp = MakeTextField(group, kDispChars, kDispLength + 1,
+                                    DiMessages()[state == 1 ? di_msg::OnDisp : di_msg::OffDisp]);
         fields.color = new CColorSelect(group);
         form->addRow(MakeLabel(group, {"表示文字列", "Display comment"}), fields.disp);
         form->addRow(MakeLabel(group, {"表示色", "Color"}), fields.color);
@@ -91,8 +52,9 @@ CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget*
             fields.delay = new CInputNumberUint(group);
             fields.delay->SetRange(0, kDelayMax, 0);
             fields.delay->SetMessage(DiMessages()[state == 1 ? di_msg::OnDelay : di_msg::OffDelay]);
-            fields.message = TextField(group, kMessageChars, kMessageLength + 1,
-                                       DiMessages()[state == 1 ? di_msg::OnDisp : di_msg::OffDisp]);
+            fields.message =
+                MakeTextField(group, kMessageChars, kMessageLength + 1,
+                              DiMessages()[state == 1 ? di_msg::OnDisp : di_msg::OffDisp]);
             fields.trigger = new QCheckBox(QStringLiteral("Trigger"), group);
             auto* reset = new CInputButton(Tr({"演算リセット", "Reset function value"}), group);
             form->addRow(MakeLabel(group, {"ディレイ (×0.1s)", "Delay time (x0.1s)"}),
@@ -101,7 +63,7 @@ CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget*
             form->addRow(fields.trigger);
             form->addRow(reset);
             connect(reset, &QPushButton::clicked, this, [this, state] {
-                CDlgResetOi dialog(states_[state].resetOi, this);
+                CDlgMaskBits dialog(MaskKind::ResetOi, states_[state].resetOi, this);
                 dialog.exec();
             });
             Controls().AddNumber(fields.delay);
@@ -193,10 +155,14 @@ void CSwitchPage::PasteEntry(int entry) {
 
 CDlgChannel::CDlgChannel(RecorderSettings& working, QWidget* parent)
     : CCopyDialog(working, parent),
+      ai_(new CAiPage(Edited(), this)),
       di_(new CSwitchPage(true, Edited(), this)),
+      oi_(new COiPage(Edited(), this)),
       do_(new CSwitchPage(false, Edited(), this)) {
     SetCaption({"チャネル", "Channel"});
+    AddPage(ai_, QStringLiteral("AI"));
     AddPage(di_, QStringLiteral("DI"));
+    AddPage(oi_, QStringLiteral("OI"));
     AddPage(do_, QStringLiteral("DO"));
     Finish();
 }

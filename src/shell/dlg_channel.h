@@ -9,24 +9,11 @@ class QCheckBox;
 
 namespace vantrel {
 
+class CAiPage;
 class CColorSelect;
+class COiPage;
 class CInputNumberUint;
 class CInputString;
-
-// "Reset function value": 16 boxes "OI1".."OI16"; box n sets bit n-1 of the mask. Keeps its own
-// copy and writes it back on OK.
-class CDlgResetOi : public CNormalDialog {
-  public:
-    CDlgResetOi(uint32_t& mask, QWidget* parent);
-    QCheckBox* Box(int index) const { return boxes_[index]; }
-
-  protected:
-    bool Store() override;
-
-  private:
-    uint32_t& mask_;
-    std::array<QCheckBox*, kOiCount> boxes_{};
-};
 
 // Name, comment and invert of a DI or DO channel, and the per-state fields.
 struct StateFields {
@@ -65,16 +52,19 @@ class CSwitchPage : public CTabDialog {
     std::array<StateFields, kStateCount> states_{};
 };
 
-// The channel dialog. This version edits the DI and DO channels; the AI and OI pages are not
-// built yet.
+// The channel dialog: tabs "AI", "DI", "OI", "DO".
 class CDlgChannel : public CCopyDialog {
   public:
     CDlgChannel(RecorderSettings& working, QWidget* parent);
+    CAiPage* AiPage() const { return ai_; }
     CSwitchPage* DiPage() const { return di_; }
+    COiPage* OiPage() const { return oi_; }
     CSwitchPage* DoPage() const { return do_; }
 
   private:
+    CAiPage* ai_;
     CSwitchPage* di_;
+    COiPage* oi_;
     CSwitchPage* do_;
 };
 

@@ -200,5 +200,8 @@ const Text kRestartNotice{"機器の再起動後に設定が有効となりま�
 const Text kDiscardQuestion{"設定を破棄してもよろしいですか？",
                             "Are you sure you want to discard the settings?"};
 const Text kErrorText{"ERROR", "ERROR"};
+const Text kAlarmZoneText{"イベント設定", "Alarm zone setting"};
+const Text kAlarmOutputText{"警報出力", "Alarm output"};
+const Text kResetOiText{"演算リセット", "Reset function value"};
 
 }  // namespace vantrel

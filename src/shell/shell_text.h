@@ -94,5 +94,8 @@ extern const Text kCloseQuestion;
 extern const Text kRestartNotice;
 extern const Text kDiscardQuestion;
 extern const Text kErrorText;
+extern const Text kAlarmZoneText;
+extern const Text kAlarmOutputText;
+extern const Text kResetOiText;
 
 }  // namespace vantrel

@@ -18,10 +18,12 @@
 #include "io/lan_config.h"
 #include "io/unit_information.h"
 #include "shell/dlg_adjustment.h"
+#include "shell/dlg_alarm_zone.h"
 #include "shell/dlg_channel.h"
 #include "shell/dlg_connection.h"
 #include "shell/dlg_http.h"
 #include "shell/dlg_language.h"
+#include "shell/dlg_mask_bits.h"
 #include "shell/dlg_report.h"
 #include "shell/dlg_setting.h"
 #include "shell/dlg_trend.h"
@@ -118,8 +120,18 @@ int main(int argc, char** argv) {
         Save(setting, folder, QStringLiteral("setting") + suffix);
         CDlgConnection connection(setting.Copy(), nullptr);
         Save(connection, folder, QStringLiteral("connection") + suffix);
-        CDlgChannel channel(setting.Copy(), nullptr);
+        // Channels with zones in use and a function, so that the pages show them.
+        RecorderSettings& shown = setting.Copy();
+        shown.ALARM.AI[0].NUM = 3;
+        shown.ALARM.OI[0].NUM = 2;
+        shown.CFG_OI[0].TYPE = OiType::Add;
+        CDlgChannel channel(shown, nullptr);
         Save(channel, folder, QStringLiteral("channel") + suffix);
+        CDlgAlarmZone alarmZone(shown.ALARM.AI[0], shown.ALARM.AI[0].NUM, nullptr);
+        Save(alarmZone, folder, QStringLiteral("alarm_zone") + suffix);
+        uint32_t outputs = 0x1;
+        CDlgMaskBits alarmOutput(MaskKind::AlarmOutput, outputs, nullptr);
+        Save(alarmOutput, folder, QStringLiteral("alarm_output") + suffix);
         CDlgTrend trend(setting.Copy(), nullptr);
         Save(trend, folder, QStringLiteral("trend") + suffix);
         CDlgReport report(setting.Copy(), nullptr);
