@@ -153,19 +153,19 @@ void CAiPage::LoadEntry(int entry) {
     const AiSettings& ai = settings_.CFG_AI[entry];
     name_->SetField(ai.NAME);
     comment_->SetField(ai.COMMENT);
-    zero_->SetValue(ai.ZERO);
-    span_->SetValue(ai.SPAN);
-    gain_->SetValue(ai.GAIN);
+    ShowStored(zero_, ai.ZERO);
+    ShowStored(span_, ai.SPAN);
+    ShowStored(gain_, ai.GAIN);
     place_->Select(ai.PLACE);
     unit_->SetField(ai.UNIT);
     {
         const QSignalBlocker quiet(range_);
         range_->setChecked(ai.MODE == OnOff::Enable);
     }
-    preUpper_->SetValue(ai.PRE_UPPER);
-    preLower_->SetValue(ai.PRE_LOWER);
-    postUpper_->SetValue(ai.PST_UPPER);
-    postLower_->SetValue(ai.PST_LOWER);
+    ShowStored(preUpper_, ai.PRE_UPPER);
+    ShowStored(preLower_, ai.PRE_LOWER);
+    ShowStored(postUpper_, ai.PST_UPPER);
+    ShowStored(postLower_, ai.PST_LOWER);
     RefreshRange();
     zones_->Load(settings_.ALARM.AI[entry]);
 }

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "shell/input_number.h"
 #include "shell/input_string.h"
 #include "shell/select_controls.h"
 
@@ -31,6 +32,10 @@ CInputString* MakeTextField(QWidget* parent, int characters) {
 void FitCharacters(QLineEdit* field, int characters) {
     field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters +
                            kFieldMargin);
+}
+
+void ShowStored(CInputNumberFloat* field, double value) {
+    field->SetRange(-kValueLimit, kValueLimit, value);
 }
 
 CSelectCombo* MakePlaceList(QWidget* parent) {

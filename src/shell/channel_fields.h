@@ -10,6 +10,7 @@ class QWidget;
 
 namespace vantrel {
 
+class CInputNumberFloat;
 class CInputString;
 class CSelectCombo;
 struct Text;
@@ -34,6 +35,10 @@ CInputString* MakeTextField(QWidget* parent, int characters);
 inline constexpr int kValueChars = 12;
 // Makes the field wide enough for `characters` digits.
 void FitCharacters(QLineEdit* field, int characters);
+
+// Shows a stored value (within plus or minus kValueLimit), which the field also returns to when
+// it is disabled while invalid.
+void ShowStored(CInputNumberFloat* field, double value);
 
 // "Number of decimal places": "0".."3", stored as PLACE.
 CSelectCombo* MakePlaceList(QWidget* parent);

@@ -141,9 +141,9 @@ void CZoneArea::Load(const AlarmSettings& alarm) {
         fields.delay->SetValue(zone.DELAY);
         fields.name->SetField(zone.NAME);
         if (fields.upper)
-            fields.upper->SetValue(zone.U);
+            ShowStored(fields.upper, zone.U);
         if (fields.lower)
-            fields.lower->SetValue(zone.L);
+            ShowStored(fields.lower, zone.L);
     }
     Refresh();
 }

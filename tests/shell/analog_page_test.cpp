@@ -275,13 +275,16 @@ TEST_F(AnalogPageTest, FieldsBeyondThePartitionsAreDisabled) {
             }
         }
     }
-    // An invalid limit of a zone that is switched off does not block the page.
+    // An invalid limit of a zone that is switched off returns to its stored value and does not
+    // block the page.
     ChoosePartitions(zones, 3);
     Retype(zones.Lower(2), QString());
     ChoosePartitions(zones, 2);
+    EXPECT_EQ(zones.Lower(2)->text(), QStringLiteral("40.000"));
     ClickOk(dialog);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(working_->ALARM.AI[0].NUM, 2);
+    EXPECT_EQ(working_->ALARM.AI[0].ZONE[2].L, 40.0);
 }
 
 TEST_F(AnalogPageTest, StoredPartitionCountOutsideTheListSurvivesUntilTheUserChooses) {
