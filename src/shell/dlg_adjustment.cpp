@@ -60,6 +60,10 @@ bool CDlgAdjustment::ReadChannel() {
     int16_t offset = 0;
     int16_t gain = 0;
     if (!engine_.ReadAdjustment(channel_->Stored(), offset, gain)) {
+        // The fields must not go on showing another channel's values, which "Update" would then
+        // write to this one.
+        offset_->clear();
+        gain_->clear();
         Prompt(this, PromptKind::Error, kErrorText);
         return false;
     }

@@ -18,7 +18,7 @@ class CDlgAdjustment : public CNormalDialog {
   public:
     CDlgAdjustment(CSampling& engine, QWidget* parent);
 
-    // Reads the chosen channel; "ERROR" when the unit does not answer.
+    // Reads the chosen channel; "ERROR" and empty fields when the unit does not answer.
     bool ReadChannel();
     // Writes the fields to the unit; "ERROR" on failure.
     bool Update();

@@ -26,6 +26,7 @@ class CDlgWirelessLan : public CNormalDialog {
     CInputIPAddress* DhcpStart() const { return dhcpStart_; }
     CInputString* Ssid() const { return ssid_; }
     CInputString* Key() const { return key_; }
+    CSelectCombo* Security() const { return security_; }
 
   protected:
     bool Store() override;
