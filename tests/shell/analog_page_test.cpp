@@ -529,5 +529,35 @@ TEST_F(AnalogPageTest, OiPageChecksItsZonesButNotTheScaleOrRangeRules) {
     EXPECT_EQ(dialog.Edited().ALARM.OI[0].ZONE[1].DELAY, 999u);
 }
 
+TEST_F(AnalogPageTest, OiAlarmButtonEditsTheShownOiChannel) {
+    working_->ALARM.OI[3].NUM = 2;
+    CDlgChannel dialog(*working_, nullptr);
+    COiPage& page = *dialog.OiPage();
+    ASSERT_TRUE(page.SelectEntry(3));
+    WhenModal([](QWidget* modal) {
+        CDlgAlarmZone* zone = AlarmDialog(modal);
+        EXPECT_TRUE(zone->Trigger(1)->isEnabled());
+        EXPECT_FALSE(zone->Trigger(2)->isEnabled());
+        zone->Trigger(1)->click();
+        ClickOk(*zone);
+    });
+    page.Zones()->AlarmButton()->click();
+    ClickOk(dialog);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(working_->ALARM.OI[3].ZONE[1].TRIG, OnOff::Enable);
+    EXPECT_EQ(working_->ALARM.AI[3].ZONE[1].TRIG, OnOff::Disable);
+    EXPECT_EQ(working_->ALARM.OI[0].ZONE[1].TRIG, OnOff::Disable);
+}
+
+TEST_F(AnalogPageTest, OiPageReportsTheFunctionPagesFailure) {
+    working_->CFG_OI[0].TYPE = OiType::Sca;
+    for (OiOperand& k : working_->CFG_OI[0].PARAM_K)
+        k = {OperandSource::Const, 0, 5.0};
+    CDlgChannel dialog(*working_, nullptr);
+    PromptRecorder prompts;
+    EXPECT_FALSE(dialog.OiPage()->SelectEntry(1));
+    EXPECT_EQ(prompts.Last(), QStringLiteral("K1 = K2"));
+}
+
 }  // namespace
 }  // namespace vantrel
