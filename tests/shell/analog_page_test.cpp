@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -557,6 +558,33 @@ TEST_F(AnalogPageTest, OiPageReportsTheFunctionPagesFailure) {
     PromptRecorder prompts;
     EXPECT_FALSE(dialog.OiPage()->SelectEntry(1));
     EXPECT_EQ(prompts.Last(), QStringLiteral("K1 = K2"));
+}
+
+TEST_F(AnalogPageTest, FocusSkipsHiddenAndDisabledFieldsAndEntersTheFunctionPage) {
+    working_->ALARM.AI[0].NUM = 2;
+    working_->CFG_OI[0].TYPE = OiType::Sqrt;
+    CDlgChannel dialog(*working_, nullptr);
+    CAiPage& ai = *dialog.AiPage();
+    CZoneArea& zones = *ai.Zones();
+    std::vector<QWidget*> order;
+    ai.AppendFocusOrder(order);
+    const std::vector<QWidget*> expected{ai.List(),      ai.Name(),          ai.Comment(),
+                                         ai.Zero(),      ai.Span(),          ai.Place(),
+                                         ai.Unit(),      ai.RangeLimit(),    zones.PartitionList(),
+                                         zones.Upper(1), zones.Delay(1),     zones.Name(1),
+                                         zones.Lower(1), zones.Upper(0),     zones.Delay(0),
+                                         zones.Name(0),  zones.AlarmButton()};
+    EXPECT_EQ(order, expected);
+
+    dialog.Tabs()->setCurrentWidget(dialog.OiPage());
+    COiPage& oi = *dialog.OiPage();
+    order.clear();
+    oi.AppendFocusOrder(order);
+    const auto function = std::find(order.begin(), order.end(), oi.Function());
+    ASSERT_NE(function, order.end());
+    ASSERT_NE(function + 1, order.end());
+    EXPECT_TRUE(oi.FunctionPage()->isAncestorOf(*(function + 1)));
+    EXPECT_EQ(order.back(), oi.Zones()->AlarmButton());
 }
 
 }  // namespace
