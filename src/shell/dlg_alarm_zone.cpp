@@ -20,7 +20,7 @@ namespace {
 constexpr int kTopZone = kZoneCount - 1;
 
 QLabel* ZoneLabel(QWidget* parent, int zone) {
-    return new QLabel(Tr({"領域%1", "Zone%1"}).arg(zone + 1), parent);
+    return new QLabel(Tr(kZoneText).arg(zone + 1), parent);
 }
 
 }  // namespace

@@ -203,5 +203,6 @@ const Text kErrorText{"ERROR", "ERROR"};
 const Text kAlarmZoneText{"イベント設定", "Alarm zone setting"};
 const Text kAlarmOutputText{"警報出力", "Alarm output"};
 const Text kResetOiText{"演算リセット", "Reset function value"};
+const Text kZoneText{"領域%1", "Zone%1"};
 
 }  // namespace vantrel

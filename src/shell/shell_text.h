@@ -97,5 +97,6 @@ extern const Text kErrorText;
 extern const Text kAlarmZoneText;
 extern const Text kAlarmOutputText;
 extern const Text kResetOiText;
+extern const Text kZoneText;  // %1: the zone number, 1 for the lowest zone
 
 }  // namespace vantrel

@@ -68,7 +68,7 @@ CZoneArea::CZoneArea(CControlSet& controls, MessageOf message, AlarmOf alarm, QW
     // Top to bottom, which is also the order of the message table.
     for (int z = kTopZone; z >= 0; --z) {
         ZoneFields& fields = zones_[z];
-        auto* box = new QGroupBox(Tr({"領域%1", "Zone%1"}).arg(z + 1), this);
+        auto* box = new QGroupBox(Tr(kZoneText).arg(z + 1), this);
         auto* grid = new QGridLayout(box);
         int row = 0;
         if (kUpperMessage[z] >= 0) {
