@@ -219,6 +219,7 @@ TEST_F(LanAdjustment, OpeningAndChoosingAChannelReadTheUnitAndUpdateWritesIt) {
         if (dialog == nullptr)
             return;
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Adjustment"));
+        EXPECT_EQ(window_->OpenDialog(), dialog);  // a tray click brings it to the front
         EXPECT_EQ(dialog->ChannelList()->count(), kAiCount);
         EXPECT_EQ(dialog->ChannelList()->currentText(), QStringLiteral("AI1"));
         shown.emplace_back(dialog->Offset()->text(), dialog->Gain()->text());
@@ -273,8 +274,9 @@ TEST_F(LanAdjustment, ValuesOutsideTheRangeAreRefusedWithTheFieldsMessage) {
 
 TEST_F(LanAdjustment, AFailingUnitShowsErrorAndLeavesNothingToWrite) {
     PromptRecorder prompts;
-    unit_.SetFault({Fault::Exception, 1, 1004});
+    unit_.SetFault({Fault::Exception, -1, 1004});
     CDlgAdjustment dialog(Engine(), nullptr);
+    unit_.ClearFault();
     EXPECT_EQ(prompts.Last(), QStringLiteral("ERROR"));
     // Empty fields: "Update" cannot write values that were never read from this channel.
     EXPECT_TRUE(dialog.Offset()->text().isEmpty());
@@ -291,13 +293,14 @@ TEST_F(LanAdjustment, AFailingUnitShowsErrorAndLeavesNothingToWrite) {
     // A write the unit refuses.
     prompts.boxes.clear();
     TypeOver(dialog.Offset(), QStringLiteral("3"));
-    unit_.SetFault({Fault::Exception, 1, 1004});
+    unit_.SetFault({Fault::Exception, -1, 1004});
     EXPECT_FALSE(dialog.Update());
+    unit_.ClearFault();
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.Last(), QStringLiteral("ERROR"));
     EXPECT_EQ(unit_.Register(1004), 0);
 
-    // A unit that stopped answering: the request gives up after its time limit.
+    // A unit that is gone.
     unit_.Stop();
     dialog.ChannelList()->setCurrentIndex(5);
     ASSERT_EQ(prompts.boxes.size(), 2u);
@@ -342,20 +345,39 @@ TEST_F(DeviceTest, NoRealUnitOffersNeitherDeviceDialog) {
     EXPECT_EQ(DeviceEntries(), std::make_pair(false, false));
 }
 
-// A SELDEN N16 on a pty pair standing in for its USB port.
-class UsbWirelessLan : public DeviceTest {
+// A unit on a pty pair standing in for its USB port.
+class UsbUnit : public DeviceTest {
   protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
+    void StartUsb(CUnitEmulator& unit, uint16_t machine, int32_t model) {
         ASSERT_TRUE(pair_.Ready()) << "socat did not make the pty pair";
-        ASSERT_TRUE(unit_.StartRtu(pair_.UnitEnd()));
+        ASSERT_TRUE(unit.StartRtu(pair_.UnitEnd()));
         ASSERT_TRUE(BindComPort(kComPort, pair_.RecorderEnd()));
         RecorderSettings settings = Defaults();
         settings.CFG_TYPE.COMM = CommType::Usb;
         settings.CFG_COM.COM_PORT = kComPort;
-        settings.CFG_COM.MACHINE = 2;
+        settings.CFG_COM.MACHINE = machine;
         Start(settings);
-        ASSERT_TRUE(WaitForUnit(0, kModelSeldenN16));
+        ASSERT_TRUE(WaitForUnit(0, model));
+    }
+
+    QTemporaryDir folder_;
+    emulator::SocatPair pair_{folder_.path().toStdString()};
+};
+
+// Only the SELDEN models take a wireless LAN configuration.
+TEST_F(UsbUnit, TorvikN16OffersTheAdjustmentOnly) {
+    CUnitEmulator unit{kModelTorvikN16, 0};
+    StartUsb(unit, 1, kModelTorvikN16);
+    EXPECT_EQ(DeviceEntries(), std::make_pair(true, false));
+    window_.reset();
+}
+
+// A SELDEN N16 on USB.
+class UsbWirelessLan : public UsbUnit {
+  protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        StartUsb(unit_, 2, kModelSeldenN16);
     }
 
     // Runs the tray command; `action` gets the dialog, if it opens, and must close it.
@@ -368,8 +390,6 @@ class UsbWirelessLan : public DeviceTest {
         return driver.Ran();
     }
 
-    QTemporaryDir folder_;
-    emulator::SocatPair pair_{folder_.path().toStdString()};
     CUnitEmulator unit_{kModelSeldenN16, kSeldenN16WriteEnable};
 };
 
@@ -379,6 +399,7 @@ TEST_F(UsbWirelessLan, ShowsTheUnitsBlockAndWritesTheEditedOneBehindTheWriteEnab
     std::vector<QString> shown;
     const bool opened = RunCommand([&](CDlgWirelessLan& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Wireless LAN Setting"));
+        EXPECT_EQ(window_->OpenDialog(), &dialog);
         shown = {QString::fromStdString(dialog.Address()->Address()),
                  QString::fromStdString(dialog.Mask()->Address()),
                  QString::fromStdString(dialog.Gateway()->Address()),
@@ -430,6 +451,7 @@ TEST_F(UsbWirelessLan, UnitValuesOutsideTheRulesShowAsDefaultsAndAreWrittenBackS
     unit_.SetRegister(2009, 14);  // not a channel of the list
     PutBlockBytes(unit_, kSsidRegister, kSsidRegisters, ssid32);
     PutBlockBytes(unit_, kKeyRegister, kKeyRegisters, "key\x80with a byte above ASCII");
+    SetLanguage(QStringLiteral("ja"));
     PromptRecorder prompts;
     std::vector<QString> shown;
     ASSERT_TRUE(RunCommand([&](CDlgWirelessLan& dialog) {
@@ -437,6 +459,7 @@ TEST_F(UsbWirelessLan, UnitValuesOutsideTheRulesShowAsDefaultsAndAreWrittenBackS
         dialog.accept();
     }));
     EXPECT_EQ(shown, (std::vector<QString>{" 6 (2.4GHz)", QString::fromStdString(ssid32), ""}));
+    EXPECT_EQ(prompts.Last(), QString::fromUtf8("機器の再起動後に設定が有効となります。"));
     EXPECT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(unit_.Register(2009), 6);
     // 32 characters fill the field without a terminating zero.
@@ -447,8 +470,9 @@ TEST_F(UsbWirelessLan, UnitValuesOutsideTheRulesShowAsDefaultsAndAreWrittenBackS
 TEST_F(UsbWirelessLan, AFailingUnitShowsErrorAndStaysLocked) {
     PromptRecorder prompts;
     // The block cannot be read: no dialog.
-    unit_.SetFault({Fault::Exception, 1, 2001});
+    unit_.SetFault({Fault::Exception, -1, 2001});
     EXPECT_FALSE(RunCommand([](CDlgWirelessLan& dialog) { dialog.reject(); }));
+    unit_.ClearFault();
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].kind, PromptKind::Error);
     EXPECT_EQ(prompts.Last(), QStringLiteral("ERROR"));
