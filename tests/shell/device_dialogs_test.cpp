@@ -66,6 +66,11 @@ class ModalDriver {
             timer_.stop();
             ran_ = true;
             action_(modal);
+            // A dialog that refused to close would hang the test in its event loop.
+            if (modal->isVisible()) {
+                ADD_FAILURE() << "dialog left open";
+                modal->reject();
+            }
         });
         timer_.start(10);
     }
