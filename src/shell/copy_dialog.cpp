@@ -46,9 +46,7 @@ void CCopyDialog::AddPage(CSettingsPage* page, const QString& title) {
 void CCopyDialog::Finish() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     layout->addWidget(buttons);
     Controls().AddOther(tabs_->tabBar());
     focusPages_ = std::make_unique<CVisiblePages>(pages_);

@@ -38,9 +38,7 @@ CDlgAlarmZone::CDlgAlarmZone(AlarmSettings& alarm, int partitions, QWidget* pare
     tabs_->addTab(MessageTab(false, partitions), QStringLiteral("Lower"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     layout->addWidget(buttons);
     Controls().AddOther(buttons);
 }

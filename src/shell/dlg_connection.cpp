@@ -120,9 +120,7 @@ CDlgConnection::CDlgConnection(RecorderSettings& settings, QWidget* parent)
         Controls().AddOther(row.machine);
     }
     layout->addWidget(lan, 2, 0, 1, 2);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     layout->addWidget(buttons, 3, 0, 1, 2);
     Controls().AddOther(buttons);
 

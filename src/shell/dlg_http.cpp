@@ -42,9 +42,7 @@ CDlgHttp::CDlgHttp(RecorderSettings& settings, QWidget* parent)
     form->addRow(Label(kPortLabel), port_);
     form->addRow(Label(kLoginLabel), login_);
     form->addRow(Label(kPasswordLabel), password_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     form->addRow(buttons);
     Controls().AddNumber(port_);
     Controls().AddText(login_);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "shell/language.h"
+#include "shell/normal_dialog.h"
 
 namespace vantrel {
 
@@ -18,9 +19,7 @@ CDlgLanguage::CDlgLanguage(QWidget* parent)
     layout->addWidget(japanese_);
     layout->addWidget(english_);
     (IsEnglish() ? english_ : japanese_)->setChecked(true);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     layout->addWidget(buttons);
     setMinimumWidth(220);
 }

@@ -26,9 +26,7 @@ CDlgMaskBits::CDlgMaskBits(MaskKind kind, uint32_t& mask, QWidget* parent)
         layout->addWidget(boxes_[i], i / kColumns, i % kColumns);
         Controls().AddOther(boxes_[i]);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     layout->addWidget(buttons, kBitCount / kColumns, 0, 1, kColumns);
     Controls().AddOther(buttons);
 }

@@ -44,9 +44,7 @@ CDlgSetting::CDlgSetting(CConfigBase& config, QWidget* parent)
     layout->addWidget(Group(this, QStringLiteral("I/O"), {connection_, channel_}));
     layout->addWidget(Group(this, Tr({"記録", "Record"}), {trend_, report_}));
     layout->addWidget(Group(this, QStringLiteral("Web"), {http_}));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     layout->addWidget(buttons);
     for (QWidget* button : {connection_, channel_, trend_, report_, http_}) {
         Controls().AddOther(button);

@@ -85,9 +85,7 @@ CDlgWirelessLan::CDlgWirelessLan(const LanConfig& config, QWidget* parent)
     form->addRow(Label(kSsidLabel), ssid_);
     form->addRow(Label(kKeyLabel), key_);
     form->addRow(Label(kSecurityLabel), security_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     form->addRow(buttons);
 
     Controls().AddAddress(address_);

@@ -1,5 +1,6 @@
 #include "shell/normal_dialog.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
 
 #include "shell/prompts.h"
@@ -44,6 +45,13 @@ void CNormalDialog::SetCaption(const Text& caption) {
 
 QLabel* MakeLabel(QWidget* parent, const Text& text) {
     return new QLabel(Tr(text), parent);
+}
+
+QDialogButtonBox* MakeOkCancel(QDialog* dialog) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
 }
 
 QLabel* CNormalDialog::Label(const Text& text) {

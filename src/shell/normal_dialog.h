@@ -4,6 +4,7 @@
 
 #include "shell/control_set.h"
 
+class QDialogButtonBox;
 class QLabel;
 
 namespace vantrel {
@@ -39,6 +40,9 @@ class CNormalDialog : public QDialog {
 
 // A label with a text in the current language.
 QLabel* MakeLabel(QWidget* parent, const Text& text);
+
+// "OK" and "Cancel" wired to the dialog's accept and reject; the caller places them.
+QDialogButtonBox* MakeOkCancel(QDialog* dialog);
 
 // The message and field of a failed check shown in an error box; returns false.
 bool ReportInvalid(QWidget* parent, const InvalidField& invalid);
