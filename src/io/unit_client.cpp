@@ -144,9 +144,15 @@ bool CUnitClient::WriteOutputsToUnit() {
     return Modbus().WriteRange(regs.data(), kOutputRegister, kDoCount);
 }
 
-void CUnitClient::ServeRequest() {
+void CUnitClient::ServeRequest(uint32_t cycle) {
     RequestSlot::Pending pending;
     if (!request_.Take(pending)) {
+        return;
+    }
+    // A polling transfer that failed in this cycle has closed the link; the user's request gets
+    // a new connection instead of failing for that transfer.
+    if (!Modbus().IsOpen() && !Connect(cycle)) {
+        request_.Complete(pending, false);
         return;
     }
     std::array<uint16_t, kMaxRequestRegisters> regs{};
@@ -185,7 +191,7 @@ void CUnitClient::Run() {
             Modbus().Close();
             ReportFailure();
         }
-        ServeRequest();
+        ServeRequest(count);
         ++count;
         Pause(CyclePause());
     }

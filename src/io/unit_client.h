@@ -105,7 +105,7 @@ class CUnitClient {
     bool Connect(uint32_t count);
     bool ReadInputsFromUnit();
     bool WriteOutputsToUnit();
-    void ServeRequest();
+    void ServeRequest(uint32_t cycle);
     void ReportFailure();
     void ReportSuccess();
 

@@ -323,6 +323,24 @@ TEST_F(LanUnits, LateReplyRebuildsTheConnection) {
               2);
 }
 
+TEST_F(LanUnits, RequestPendingWhileAPollingReadFailsIsServedOnANewConnection) {
+    CIoTCP io(LanSettings(1, {{Port(0), 2}}), [](int32_t) { return 1; });
+    test::Sample sample;
+    ASSERT_TRUE(test::WaitForFreshSample(io, sample));
+    units[0]->SetRegister(1004, 12);
+    // The next polling read goes unanswered past the 1 s time-out; the request arrives meanwhile.
+    units[0]->SetFault({Fault::Silent, 1, 1});
+    std::this_thread::sleep_for(300ms);
+    auto readBack = std::make_shared<std::vector<uint8_t>>(4);
+    EXPECT_EQ(test::Transfer(
+                  io, [&] { io.RequestAdjustment(kRequestRead, 0, readBack); }, 0),
+              kRequestDone);
+    std::array<uint16_t, 2> values{};
+    RegistersFromRequestBuffer(readBack->data(), values.data(), 2);
+    EXPECT_EQ(values[0], 12);
+    EXPECT_EQ(units[0]->Connections(), 2);
+}
+
 TEST_F(LanUnits, WrongModelIsNeverUsedAndRetriedEverySecond) {
     TraceCapture trace;
     // SELDEN N16 configured at position 0, the unit reports SELDEN N4.
