@@ -70,6 +70,7 @@ CDlgWirelessLan::CDlgWirelessLan(const LanConfig& config, QWidget* parent)
     ssid_->SetUtf8(config.ssid);
     key_->SetMaxLength(kKeyMaxLength);
     key_->SetMessage(kKeyLabel);
+    key_->setEchoMode(QLineEdit::Password);
     key_->SetUtf8(config.key);
     security_->AddItem(QStringLiteral("WPA2-PSK(AES)"));
 

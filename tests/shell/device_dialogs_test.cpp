@@ -405,6 +405,8 @@ TEST_F(UsbWirelessLan, ShowsTheUnitsBlockAndWritesTheEditedOneBehindTheWriteEnab
     const bool opened = RunCommand([&](CDlgWirelessLan& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Wireless LAN Setting"));
         EXPECT_EQ(window_->OpenDialog(), &dialog);
+        // The network key is a secret: never shown on the screen.
+        EXPECT_EQ(dialog.Key()->echoMode(), QLineEdit::Password);
         shown = {QString::fromStdString(dialog.Address()->Address()),
                  QString::fromStdString(dialog.Mask()->Address()),
                  QString::fromStdString(dialog.Gateway()->Address()),
