@@ -30,6 +30,8 @@
 #include "shell/dlg_version.h"
 #include "shell/dlg_wireless_lan.h"
 #include "shell/language.h"
+#include "shell/oi_function_pages.h"
+#include "shell/shell_text.h"
 #include "shell/vantrel_tray_wnd.h"
 #include "storage/data_folder.h"
 
@@ -132,6 +134,16 @@ int main(int argc, char** argv) {
         uint32_t outputs = 0x1;
         CDlgMaskBits alarmOutput(MaskKind::AlarmOutput, outputs, nullptr);
         Save(alarmOutput, folder, QStringLiteral("alarm_output") + suffix);
+        CDlgMaskBits resetOi(MaskKind::ResetOi, outputs, nullptr);
+        Save(resetOi, folder, QStringLiteral("reset_function_value") + suffix);
+        // Each OI function's own page with its defaults, numbered as the function list.
+        for (int type = 0; type < static_cast<int>(OiFunctionChoices().size()); ++type) {
+            const std::unique_ptr<CSubDialogChild> page(
+                CreateOiFunctionPage(static_cast<OiType>(type), nullptr));
+            page->Load(nullptr);
+            Save(*page, folder,
+                 QStringLiteral("oi_function_%1").arg(type, 2, 10, QLatin1Char('0')) + suffix);
+        }
         CDlgTrend trend(setting.Copy(), nullptr);
         Save(trend, folder, QStringLiteral("trend") + suffix);
         CDlgReport report(setting.Copy(), nullptr);
