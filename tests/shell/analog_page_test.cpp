@@ -56,16 +56,7 @@ void ChoosePartitions(CZoneArea& zones, int count) {
     zones.PartitionList()->setCurrentIndex(at);
 }
 
-class AnalogPageTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        SetLanguage(QStringLiteral("en"));
-        SetDefaults(*working_);
-    }
-    void TearDown() override { SetLanguage(QStringLiteral("ja")); }
-
-    std::unique_ptr<RecorderSettings> working_ = std::make_unique<RecorderSettings>();
-};
+using AnalogPageTest = test::EnglishSettingsTest;
 
 TEST_F(AnalogPageTest, ZoneOneAboveZoneTwoIsRefusedAndEqualLimitsAreAccepted) {
     CDlgChannel dialog(*working_, nullptr);

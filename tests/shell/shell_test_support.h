@@ -1,13 +1,18 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "config/recorder_settings.h"
+#include "shell/language.h"
 #include "shell/prompts.h"
 
 namespace vantrel::test {
@@ -67,5 +72,18 @@ inline void WhenModal(std::function<void(QWidget*)> action) {
     });
     timer->start();
 }
+
+// A default settings record for a dialog under test, with the texts in English; Japanese, the
+// default language, again afterwards.
+class EnglishSettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetLanguage(QStringLiteral("en"));
+        SetDefaults(*working_);
+    }
+    void TearDown() override { SetLanguage(QStringLiteral("ja")); }
+
+    std::unique_ptr<RecorderSettings> working_ = std::make_unique<RecorderSettings>();
+};
 
 }  // namespace vantrel::test

@@ -12,16 +12,7 @@ namespace {
 
 using test::PromptRecorder;
 
-class TrendDialogTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        SetLanguage(QStringLiteral("en"));
-        SetDefaults(*working_);
-    }
-    void TearDown() override { SetLanguage(QStringLiteral("ja")); }
-
-    std::unique_ptr<RecorderSettings> working_ = std::make_unique<RecorderSettings>();
-};
+using TrendDialogTest = test::EnglishSettingsTest;
 
 QStringList Items(const QComboBox& list) {
     QStringList items;
