@@ -21,8 +21,6 @@ class PeerProcess {
     pid_t pid = -1;
 };
 
-// A loopback TCP port that was free a moment ago.
-int FreeLoopbackPort();
 // True once something accepts connections on 127.0.0.1:port (waits up to 5 s).
 bool WaitForListener(int port);
 // Runs a command and returns its standard output.

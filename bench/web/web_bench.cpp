@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "config/config_base.h"
+#include "loopback.h"
 #include "peer_process.h"
 #include "storage/data_folder.h"
 #include "web/json.h"
