@@ -25,6 +25,7 @@
 #include "io/unit_information.h"
 #include "io/unit_models.h"
 #include "loopback.h"
+#include "loopback_engine.h"
 #include "modbus_test_support.h"
 #include "shell/dlg_adjustment.h"
 #include "shell/dlg_wireless_lan.h"
@@ -158,11 +159,7 @@ class DeviceTest : public ::testing::Test {
     void Start(RecorderSettings& settings) {
         ASSERT_TRUE(config_.Save(settings));
         TrayOptions options;
-        options.makeEngine = [this] {
-            SamplingOptions sampling;
-            sampling.web.bindAddress = "127.0.0.1";
-            return std::make_unique<CSampling>(config_, clock_, std::move(sampling));
-        };
+        options.makeEngine = test::LoopbackEngine(config_, clock_);
         window_ = std::make_unique<CVantrelTrayWnd>(config_, std::move(options));
         ASSERT_NE(window_->Engine(), nullptr);
     }

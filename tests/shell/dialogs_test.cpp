@@ -10,6 +10,7 @@
 #include "engine/clock_source_posix.h"
 #include "engine/sampling.h"
 #include "loopback.h"
+#include "loopback_engine.h"
 #include "shell/dlg_connection.h"
 #include "shell/dlg_http.h"
 #include "shell/dlg_setting.h"
@@ -130,11 +131,7 @@ TEST(SettingCommand, OkSavesAndTheRunningEngineMovesItsWebServer) {
     ASSERT_TRUE(config.Save(*settings));
     CPosixClock clock;
     TrayOptions options;
-    options.makeEngine = [&] {
-        SamplingOptions sampling;
-        sampling.web.bindAddress = "127.0.0.1";
-        return std::make_unique<CSampling>(config, clock, std::move(sampling));
-    };
+    options.makeEngine = test::LoopbackEngine(config, clock);
     CVantrelTrayWnd window(config, options);
     const auto newPort = static_cast<uint32_t>(FreeLoopbackPort());
     WhenModal([&](QWidget* modal) {

@@ -17,6 +17,7 @@
 #include "engine/sampling.h"
 #include "io/lan_config.h"
 #include "io/unit_information.h"
+#include "loopback_engine.h"
 #include "shell/dlg_adjustment.h"
 #include "shell/dlg_alarm_zone.h"
 #include "shell/dlg_channel.h"
@@ -88,11 +89,7 @@ int main(int argc, char** argv) {
     config.Save(settings);
     CPosixClock clock;
     TrayOptions options;
-    options.makeEngine = [&] {
-        SamplingOptions sampling;
-        sampling.web.bindAddress = "127.0.0.1";
-        return std::make_unique<CSampling>(config, clock, std::move(sampling));
-    };
+    options.makeEngine = test::LoopbackEngine(config, clock);
     options.openUrl = [](const QUrl&) {};
     CVantrelTrayWnd window(config, options);
     Settle(1500);

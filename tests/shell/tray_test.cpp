@@ -16,6 +16,7 @@
 #include "engine/sampling.h"
 #include "io/unit_information.h"
 #include "loopback.h"
+#include "loopback_engine.h"
 #include "shell/dlg_version.h"
 #include "shell/language.h"
 #include "shell/shell_text.h"
@@ -56,11 +57,7 @@ class TrayTest : public ::testing::Test {
         SetDefaults(settings);
         settings.CFG_WEB.PORT = static_cast<uint32_t>(FreeLoopbackPort());
         ASSERT_TRUE(config_.Save(settings));
-        options_.makeEngine = [this] {
-            SamplingOptions sampling;
-            sampling.web.bindAddress = "127.0.0.1";
-            return std::make_unique<CSampling>(config_, clock_, std::move(sampling));
-        };
+        options_.makeEngine = test::LoopbackEngine(config_, clock_);
         options_.openUrl = [this](const QUrl& url) { opened_.push_back(url); };
     }
 
