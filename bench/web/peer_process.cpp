@@ -1,9 +1,5 @@
 #include "peer_process.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -11,26 +7,6 @@
 #include "loopback.h"
 
 namespace vantrel::bench {
-
-PeerProcess::PeerProcess(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-}
-
-PeerProcess::~PeerProcess() {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
 
 bool WaitForListener(int port) {
     for (int attempt = 0; attempt < 250; ++attempt) {

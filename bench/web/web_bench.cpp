@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "config/config_base.h"
 #include "loopback.h"
 #include "peer_process.h"
@@ -137,10 +138,10 @@ void Measure(benchmark::State& state, int port, std::string path, std::string he
 struct Peer {
     std::string name;
     int port;
-    std::unique_ptr<PeerProcess> process;
+    std::unique_ptr<test::CChildProcess> process;
 };
 
-std::unique_ptr<PeerProcess> StartNginx(const Scene& scene, int port) {
+std::unique_ptr<test::CChildProcess> StartNginx(const Scene& scene, int port) {
     if (RunCommand("command -v nginx || test -x /usr/sbin/nginx && echo /usr/sbin/nginx").empty())
         return nullptr;
     const auto prefix = scene.root / "nginx";
@@ -155,18 +156,21 @@ std::unique_ptr<PeerProcess> StartNginx(const Scene& scene, int port) {
         << "  gzip_types text/javascript text/css;\n"
         << "  server {\n    listen 127.0.0.1:" << port << ";\n    root "
         << (scene.root / "html").string() << ";\n  }\n}\n";
-    return std::make_unique<PeerProcess>(
-        std::vector<std::string>{"/usr/sbin/nginx", "-p", prefix.string(), "-c",
-                                 (prefix / "nginx.conf").string(), "-g", "daemon off;"});
+    return std::make_unique<test::CChildProcess>(
+        "/usr/sbin/nginx",
+        std::vector<std::string>{"-p", prefix.string(), "-c", (prefix / "nginx.conf").string(),
+                                 "-g", "daemon off;"});
 }
 
-std::unique_ptr<PeerProcess> StartCivetweb(const Scene& scene, int port) {
+std::unique_ptr<test::CChildProcess> StartCivetweb(const Scene& scene, int port) {
     if (!std::filesystem::exists("/usr/bin/civetweb"))
         return nullptr;
-    return std::make_unique<PeerProcess>(std::vector<std::string>{
-        "/usr/bin/civetweb", "-document_root", (scene.root / "html").string(), "-listening_ports",
-        "127.0.0.1:" + std::to_string(port), "-enable_keep_alive", "yes", "-tcp_nodelay", "1",
-        "-num_threads", "20", "-keep_alive_timeout_ms", "5000"});
+    return std::make_unique<test::CChildProcess>(
+        "/usr/bin/civetweb",
+        std::vector<std::string>{"-document_root", (scene.root / "html").string(),
+                                 "-listening_ports", "127.0.0.1:" + std::to_string(port),
+                                 "-enable_keep_alive", "yes", "-tcp_nodelay", "1", "-num_threads",
+                                 "20", "-keep_alive_timeout_ms", "5000"});
 }
 
 void SetWebSettings(CConfigBase& config, int port) {

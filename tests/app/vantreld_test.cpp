@@ -1,11 +1,7 @@
 // Runs the vantreld program on a scratch data folder.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,11 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "config/config_base.h"
 #include "loopback.h"
 #include "storage/data_folder.h"
-
-extern char** environ;
 
 namespace vantrel {
 namespace {
@@ -34,54 +29,10 @@ std::string ReadText(const std::string& path) {
 }
 
 // One run of vantreld; standard error goes to a file.
-class Daemon {
+class Daemon : public test::CChildProcess {
   public:
-    Daemon(const std::vector<std::string>& arguments, const std::string& errorFile) {
-        std::vector<char*> argv;
-        std::string program = VANTRELD_PATH;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = arguments;
-        for (std::string& argument : copies) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        started_ =
-            posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Daemon() {
-        if (running()) {
-            kill(pid_, SIGKILL);
-            Wait(10s);
-        }
-    }
-
-    bool running() const { return started_ && !ended_; }
-    void Signal(int signal) { kill(pid_, signal); }
-
-    // The exit status, or -1 when the program has not ended within timeout.
-    int Wait(std::chrono::milliseconds timeout) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                ended_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    bool started_ = false;
-    bool ended_ = false;
+    Daemon(const std::vector<std::string>& arguments, const std::string& errorFile)
+        : CChildProcess(VANTRELD_PATH, arguments, errorFile) {}
 };
 
 class VantreldTest : public ::testing::Test {
@@ -124,7 +75,7 @@ class VantreldTest : public ::testing::Test {
 TEST_F(VantreldTest, RunsRefusesASecondInstanceAndStopsOnSigterm) {
     WriteConfig();
     Daemon first(Arguments(), ErrorFile("first.err"));
-    ASSERT_TRUE(first.running());
+    ASSERT_TRUE(first.Running());
     // The web server starts after the engine's warm-up: the engine is running.
     ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(port_); }));
     EXPECT_NE(LogText().find("Start Vantrel\n"), std::string::npos);
