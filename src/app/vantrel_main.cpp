@@ -86,10 +86,12 @@ int main(int argc, char** argv) {
         sampling.web.htmlFolder = options.htmlFolder;
         return std::make_unique<CSampling>(config, clock, std::move(sampling));
     };
+    // Before the tray starts the recorder: a stop signal arriving while it starts still ends
+    // the program in order once the event loop runs.
+    QuitOnStopSignals(&application);
     CVantrelApp app(config, std::move(tray));
     if (!app.InitInstance())
         return 0;
-    QuitOnStopSignals(&application);
     const int result = QApplication::exec();
     app.ExitInstance();
     return result;
