@@ -375,6 +375,7 @@ int32_t CommentTxt(const char* request, char* body, int32_t length, void* owner)
         return 1;
     }
     if (file == kBufferFile) {
+        // Block ids use all 32 bits; without "id=" it keeps the bit pattern of -1.
         uint32_t blockId = static_cast<uint32_t>(id);
         GetQueryUInt(request, "id=", blockId);
         CRecordTrend& trend = Trend(owner);
