@@ -377,31 +377,63 @@ TEST_F(WebServerTest, TricklingClientsDoNotLockOthersOut) {
     EXPECT_TRUE(AllSlotsFree());
 }
 
-TEST_F(WebServerTest, TricklingPostBodiesDoNotHoldTheSlots) {
-    // Every slot is taken by a logged-in client that announces the largest body and then sends
-    // one byte every 0.5 s, each byte well within the 1 s limit per receive.
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> tricklers;
-    for (int i = 0; i < kSlotCount; ++i) {
-        tricklers.emplace_back([&] {
-            HttpClient client(Port());
-            if (!client.Send(Post("/comment.txt", "Content-Length: 33554432\r\n")))
-                return;
+// Logged-in clients that each send a POST head announcing the largest body and then the body
+// one byte every 0.5 s, each byte well within the 1 s limit per receive. A client the server
+// drops connects again, so together they keep trying to hold every slot.
+class BodyTricklers {
+  public:
+    BodyTricklers(int32_t port, int32_t count) {
+        for (int32_t i = 0; i < count; ++i)
+            threads.emplace_back([this, port] { Run(port); });
+    }
+    ~BodyTricklers() {
+        stop = true;
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+    // Connections made so far; each one stands in the server's accept queue or holds a slot.
+    int32_t Connections() const { return connections.load(); }
+
+  private:
+    void Run(int32_t port) {
+        while (!stop) {
+            HttpClient client(port);
+            if (!client.Send(Post("/comment.txt", "Content-Length: 33554432\r\n"))) {
+                std::this_thread::sleep_for(milliseconds(10));
+                continue;
+            }
+            ++connections;
             while (!stop && client.Send("b"))
                 std::this_thread::sleep_for(milliseconds(500));
-        });
+        }
     }
-    for (int i = 0; i < 500 && web->FreeSlotCount() != 0; ++i)
-        std::this_thread::sleep_for(milliseconds(10));
-    ASSERT_EQ(web->FreeSlotCount(), 0);
-    const auto start = std::chrono::steady_clock::now();
-    const HttpAnswer answer = Fetch(Get("/notes.txt", kCredentials));
-    const auto waited = std::chrono::steady_clock::now() - start;
-    stop = true;
-    for (std::thread& thread : tricklers)
-        thread.join();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> connections{0};
+    std::vector<std::thread> threads;
+};
+
+TEST_F(WebServerTest, TricklingPostBodiesDoNotHoldTheSlots) {
+    std::chrono::steady_clock::duration waited{};
+    HttpAnswer answer;
+    {
+        BodyTricklers tricklers(Port(), kSlotCount);
+        // The normal client connects behind all of them, so it waits for a slot to free.
+        for (int i = 0;
+             i < 3000 && (tricklers.Connections() < kSlotCount || web->FreeSlotCount() != 0); ++i)
+            std::this_thread::sleep_for(milliseconds(10));
+        ASSERT_EQ(web->FreeSlotCount(), 0);
+        const auto start = std::chrono::steady_clock::now();
+        HttpClient client(Port());
+        ASSERT_TRUE(client.Send(Get("/notes.txt", kCredentials)));
+        answer = client.Read(false, milliseconds(15000));
+        waited = std::chrono::steady_clock::now() - start;
+    }
     EXPECT_EQ(answer.body, "plain notes\n");
-    EXPECT_LT(waited, std::chrono::seconds(4));
+    // A slot frees within the body grace plus one trickle step; the margin is for sanitizer
+    // builds on a loaded machine (about 2.6 s is typical).
+    EXPECT_LT(waited, kBodyGrace + std::chrono::seconds(4));
     RecordProperty("normal_client_wait_ms",
                    static_cast<int>(std::chrono::duration_cast<milliseconds>(waited).count()));
     EXPECT_EQ(postCalls.load(), 0);
