@@ -25,8 +25,8 @@ class CCsvWrite {
     // Closes the file as EndLineAndClose does, without ending the line.
     virtual ~CCsvWrite();
 
-    // Creates name.csv, or name_S.csv when name.csv cannot be created.
-    bool Open(std::string_view name);
+    // Creates base.csv, or base_S.csv when base.csv cannot be created.
+    bool Open(std::string_view base);
     void AddField(std::string_view text);
     // Writes the line without its last comma, then CR LF.
     void EndLine();
