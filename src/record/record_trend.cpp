@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/sample_entry.h"
-#include "record/trd_write.h"
 #include "record/trend_api.h"
 #include "record/trend_channels.h"
 #include "record/trend_instants.h"
@@ -32,8 +31,8 @@ void CRecordTrend::OnStart() {
 void CRecordTrend::OnStop() {
     std::lock_guard<std::mutex> guard(lock);
     FlushPending();
-    WriteTrendFile(settings.get());
-    buffer.Clear();
+    WriteTrendFile(settings);
+    files.Finish();
 }
 
 void CRecordTrend::OnRecord(const RecordData& record) {
@@ -68,11 +67,13 @@ void CRecordTrend::OnRecord(const RecordData& record) {
 
     UpdateMonitor(record);
     const bool store = IsStoringInstant(settings->CFG_REC.SPEED, sample.tick);
+    if (store) {
+        files.Retry();
+    }
 
     if (recMode != lastMode) {
         FlushPending();
-        WriteTrendFile(settings.get());
-        buffer.Clear();
+        WriteTrendFile(settings);
         if (recMode == kRecStart) {
             buffer.SetLimit(PenDataBuffer::kDefaultLimit);
         } else if (recMode == kRecTrig) {
@@ -110,7 +111,7 @@ void CRecordTrend::CheckConfiguration(const RecordData& record) {
         Trace("UpdateConfig\n");
         configHold = kConfigHoldRecords;
         FlushPending();
-        WriteTrendFile(settings.get());
+        WriteTrendFile(settings);
     }
     if (configHold > 0) {
         --configHold;
@@ -118,11 +119,10 @@ void CRecordTrend::CheckConfiguration(const RecordData& record) {
         trigState = kTrigPre;
         postCount = 0;
     }
-    // The check values cover every section, so equal values mean an equal copy.
-    if (!settings) {
-        settings = std::make_unique<RecorderSettings>(incoming);
-    } else if (std::memcmp(&settings->check, &incoming.check, sizeof incoming.check) != 0) {
-        *settings = incoming;
+    // The check values cover every section, so equal values mean an equal copy. A new copy
+    // leaves the old one to recordings that still wait to be written.
+    if (!settings || std::memcmp(&settings->check, &incoming.check, sizeof incoming.check) != 0) {
+        settings = std::make_shared<const RecorderSettings>(incoming);
     }
 }
 
@@ -172,7 +172,7 @@ void CRecordTrend::StoreNormal(std::unique_ptr<PenData> block) {
         divide = divide || IsDivisionInstant(*settings, block->tick);
     }
     if (divide) {
-        WriteAndClear();
+        WriteTrendFile(settings);
     }
     buffer.Push(std::move(block));
 }
@@ -195,7 +195,7 @@ void CRecordTrend::StoreTrigger(std::unique_ptr<PenData> block, bool trig) {
         if (trig) {
             buffer.Push(std::move(block));
             if (buffer.Size() >= PenDataBuffer::kDefaultLimit) {
-                WriteAndClear();
+                WriteTrendFile(settings);
             }
             return;
         }
@@ -204,7 +204,7 @@ void CRecordTrend::StoreTrigger(std::unique_ptr<PenData> block, bool trig) {
     buffer.Push(std::move(block));
     bool fullWrite = false;
     if (buffer.Size() >= PenDataBuffer::kDefaultLimit) {
-        WriteAndClear();
+        WriteTrendFile(settings);
         fullWrite = true;
     }
     if (trig) {
@@ -213,24 +213,20 @@ void CRecordTrend::StoreTrigger(std::unique_ptr<PenData> block, bool trig) {
     }
     ++postCount;
     if (postCount >= static_cast<int32_t>(rec.PST) && !fullWrite) {
-        WriteAndClear();
+        WriteTrendFile(settings);
         postCount = 0;
         trigState = kTrigPre;
     }
 }
 
-void CRecordTrend::WriteAndClear() {
-    WriteTrendFile(settings.get());
-    buffer.Clear();
-}
-
-void CRecordTrend::WriteTrendFile(const RecorderSettings* with) {
+void CRecordTrend::WriteTrendFile(const std::shared_ptr<const RecorderSettings>& with) {
     // Every completed file is written, however close to the previous one: the oldest block's
     // tick names it, so two files never share a name.
-    if (with == nullptr || buffer.Empty()) {
+    if (with == nullptr) {
+        buffer.Clear();
         return;
     }
-    CTrdWrite().WriteBlocks(*with, buffer.Blocks());
+    files.Write(with, buffer.Take());
 }
 
 void CRecordTrend::FlushPending() {
