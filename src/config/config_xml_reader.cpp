@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "config/config_fault.h"
@@ -38,7 +39,7 @@ struct ConfigReader {
     uint32_t flags;
     ConfigDetail* detail;
     bool parseFaultNamed;    // the fault that made the file unreadable is in `detail`
-    const char* stopReason;  // why a handler stopped the parser
+    std::string stopReason;  // why a handler stopped the parser
     XML_Size stopLine;
     XML_Size stopColumn;
 };
@@ -76,9 +77,9 @@ void AddParseFault(ConfigReader& reader, std::string_view where, std::string_vie
 }
 
 // Ends the parse from a handler; the reason and the position are reported once it returns.
-void Stop(ConfigReader& reader, const char* reason) {
-    if (reader.stopReason == nullptr) {
-        reader.stopReason = reason;
+void Stop(ConfigReader& reader, std::string reason) {
+    if (reader.stopReason.empty()) {
+        reader.stopReason = std::move(reason);
         reader.stopLine = XML_GetCurrentLineNumber(reader.parser);
         reader.stopColumn = XML_GetCurrentColumnNumber(reader.parser);
     }
@@ -244,11 +245,11 @@ void XMLCALL OnStartElement(void* user, const XML_Char* name, const XML_Char**) 
     auto& reader = *static_cast<ConfigReader*>(user);
     const size_t length = std::strlen(name);
     if (reader.depth >= kMaxDepth) {
-        Stop(reader, "elements nested deeper than 9 levels");
+        Stop(reader, "elements nested deeper than " + std::to_string(kMaxDepth) + " levels");
         return;
     }
     if (length >= kNameBytes) {
-        Stop(reader, "an element name of 32 bytes or more");
+        Stop(reader, "an element name of " + std::to_string(kNameBytes) + " bytes or more");
         return;
     }
     std::memcpy(reader.path[reader.depth], name, length + 1);
@@ -266,7 +267,8 @@ void XMLCALL OnCharacterData(void* user, const XML_Char* data, int length) {
     reader.text[reader.textLength] = '\0';
     if (++reader.chunkCount > kMaxDeliveries) {
         Trace("failed to XML_Parser_do_command\n");
-        Stop(reader, "more than 1000 pieces of character data in one element");
+        Stop(reader, "more than " + std::to_string(kMaxDeliveries) +
+                         " pieces of character data in one element");
     }
 }
 
@@ -327,7 +329,7 @@ uint32_t ParseConfigXml(ConfigReader& reader, const char* data, size_t size) {
     XML_SetEntityDeclHandler(reader.parser, OnEntityDeclaration);
     XML_SetSkippedEntityHandler(reader.parser, OnSkippedEntity);
     if (!Feed(reader.parser, data, size)) {
-        if (reader.stopReason != nullptr) {
+        if (!reader.stopReason.empty()) {
             AddParseFault(reader, Position(reader.stopLine, reader.stopColumn), reader.stopReason);
         } else {
             AddParseFault(reader,
