@@ -94,7 +94,7 @@ TEST_F(WebServerTest, CredentialsAreChecked) {
         {"user", "", "user", true},  // no colon: empty password
         {"", "", "", true},          // nothing configured: no header needed
         {"", "", ":", true},
-        {"user", "pa:ss", "user:pa:ss", true},  // split at the first colon only
+        {"user", "pass", "user:pass:", false},  // a colon after the first belongs to the password
     };
     for (const Case& c : cases) {
         SetWebSettings(c.login, c.password, 0);
