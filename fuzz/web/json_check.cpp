@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "config/utf8.h"
+#include "storage/utf8.h"
 
 namespace vantrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "config/utf8.h"
+#include "storage/utf8.h"
 #include "record/record_trend.h"
 #include "record/served_files.h"
 #include "record/trd_write.h"

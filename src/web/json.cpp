@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "config/utf8.h"
+#include "storage/utf8.h"
 
 namespace vantrel {
 

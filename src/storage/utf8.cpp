@@ -1,4 +1,4 @@
-#include "config/utf8.h"
+#include "storage/utf8.h"
 
 namespace vantrel {
 namespace {
