@@ -1,4 +1,4 @@
-#include "record/report_api.h"
+#include "api/report_api.h"
 
 #include "storage/storage.h"
 #include "web/json.h"

@@ -1,13 +1,13 @@
-#include "record/trend_api.h"
+#include "api/trend_api.h"
 
 #include <mutex>
 #include <vector>
 
-#include "record/record_trend.h"
-#include "record/trd_write.h"
-#include "record/trend_channels.h"
-#include "record/trend_instants.h"
 #include "storage/storage.h"
+#include "trend/record_trend.h"
+#include "trend/trd_write.h"
+#include "trend/trend_channels.h"
+#include "trend/trend_instants.h"
 #include "web/json.h"
 #include "web/query.h"
 #include "web/ramfile.h"

@@ -1,4 +1,4 @@
-#include "record/csv_write.h"
+#include "report/csv_write.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,7 @@
-#include "record/record_report.h"
+#include "report/record_report.h"
 
-#include "engine/sample_entry.h"
 #include "record/record_data.h"
-#include "record/report_api.h"
+#include "sample/sample_entry.h"
 
 namespace vantrel {
 
@@ -15,11 +14,6 @@ void CRecordReport::OnRecord(const RecordData& record) {
     if (record.sample != nullptr && record.sample->tick.millisecond == 0) {
         hour.Add(record);
     }
-}
-
-void CRecordReport::Attach(CRamfile& routes) {
-    CRecordWorker::Attach(routes);
-    RegisterReportRoutes(routes, this);
 }
 
 void CRecordReport::OnStop() {

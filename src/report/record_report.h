@@ -1,12 +1,12 @@
 #pragma once
 
 #include "record/record_worker.h"
-#include "record/report_hour.h"
+#include "report/report_hour.h"
 
 namespace vantrel {
 
 // The report worker: daily, monthly and yearly reports from one record per second, with their
-// state files, CSV and JSON files, and the report routes of the web server.
+// state files, CSV and JSON files.
 class CRecordReport : public CRecordWorker {
   public:
     // Row titles and summary labels follow the user's language (UserLanguage()).
@@ -14,7 +14,6 @@ class CRecordReport : public CRecordWorker {
     explicit CRecordReport(UiLanguage language);
 
     void OnRecord(const RecordData& record) override;
-    void Attach(CRamfile& routes) override;
     void OnStart() override {}
     void OnStop() override;
 

@@ -1,4 +1,4 @@
-#include "record/report_channel.h"
+#include "report/report_channel.h"
 
 #include "config/settings_text.h"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "config/settings_enums.h"
-#include "record/report_number.h"
-#include "record/report_period.h"
+#include "report/report_number.h"
+#include "report/report_period.h"
 
 namespace vantrel {
 

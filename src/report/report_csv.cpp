@@ -1,10 +1,10 @@
-#include "record/report_csv.h"
+#include "report/report_csv.h"
 
 #include "config/utf8_to_cp932.h"
-#include "record/csv_write.h"
-#include "record/report_frame.h"
-#include "record/report_source.h"
-#include "record/report_text.h"
+#include "report/csv_write.h"
+#include "report/report_frame.h"
+#include "report/report_source.h"
+#include "report/report_text.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "record/report_day.h"
+#include "report/report_day.h"
 
 #include "storage/storage.h"
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <span>
 
-#include "record/report_frame.h"
-#include "record/report_hour_sample.h"
+#include "report/report_frame.h"
+#include "report/report_hour_sample.h"
 
 namespace vantrel {
 

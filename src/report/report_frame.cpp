@@ -1,11 +1,11 @@
-#include "record/report_frame.h"
+#include "report/report_frame.h"
 
 #include <cstdio>
 
-#include "record/report_csv.h"
-#include "record/report_json.h"
-#include "record/report_source.h"
-#include "record/report_state.h"
+#include "report/report_csv.h"
+#include "report/report_json.h"
+#include "report/report_source.h"
+#include "report/report_state.h"
 #include "storage/storage.h"
 
 namespace vantrel {

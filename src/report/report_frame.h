@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "config/recorder_settings.h"
-#include "record/report_channel.h"
-#include "record/report_period.h"
+#include "report/report_channel.h"
+#include "report/report_period.h"
 #include "storage/user_profile.h"
 
 namespace vantrel {

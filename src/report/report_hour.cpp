@@ -1,8 +1,8 @@
-#include "record/report_hour.h"
+#include "report/report_hour.h"
 
-#include "engine/sample_entry.h"
 #include "record/record_data.h"
-#include "record/report_source.h"
+#include "report/report_source.h"
+#include "sample/sample_entry.h"
 
 namespace vantrel {
 namespace {

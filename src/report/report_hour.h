@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "config/recorder_settings.h"
-#include "engine/tick_record.h"
-#include "record/report_day.h"
-#include "record/report_hour_sample.h"
-#include "record/report_month_year.h"
+#include "report/report_day.h"
+#include "report/report_hour_sample.h"
+#include "report/report_month_year.h"
+#include "sample/tick_record.h"
 
 namespace vantrel {
 

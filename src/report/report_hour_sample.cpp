@@ -1,4 +1,4 @@
-#include "record/report_hour_sample.h"
+#include "report/report_hour_sample.h"
 
 namespace vantrel {
 

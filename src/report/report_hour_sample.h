@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "record/report_number.h"
+#include "report/report_number.h"
 
 namespace vantrel {
 

@@ -1,10 +1,10 @@
-#include "record/report_json.h"
+#include "report/report_json.h"
 
 #include <memory>
 
-#include "record/report_frame.h"
-#include "record/report_source.h"
-#include "record/report_text.h"
+#include "report/report_frame.h"
+#include "report/report_source.h"
+#include "report/report_text.h"
 #include "storage/storage.h"
 #include "web/json.h"
 

@@ -1,4 +1,4 @@
-#include "record/report_month_year.h"
+#include "report/report_month_year.h"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record/report_frame.h"
+#include "report/report_frame.h"
 
 namespace vantrel {
 

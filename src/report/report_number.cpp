@@ -1,4 +1,4 @@
-#include "record/report_number.h"
+#include "report/report_number.h"
 
 #include <algorithm>
 #include <charconv>

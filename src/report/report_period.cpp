@@ -1,4 +1,4 @@
-#include "record/report_period.h"
+#include "report/report_period.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "record/report_source.h"
+#include "report/report_source.h"
 
-#include "record/report_number.h"
+#include "report/report_number.h"
 
 namespace vantrel {
 namespace {

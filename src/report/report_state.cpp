@@ -1,4 +1,4 @@
-#include "record/report_state.h"
+#include "report/report_state.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "record/report_channel.h"
-#include "record/report_period.h"
+#include "report/report_channel.h"
+#include "report/report_period.h"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
-#include "record/report_text.h"
+#include "report/report_text.h"
 
-#include "record/report_frame.h"
+#include "report/report_frame.h"
 
 namespace vantrel {
 

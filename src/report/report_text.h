@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "record/report_channel.h"
+#include "report/report_channel.h"
 #include "storage/user_profile.h"
 
 namespace vantrel {

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "config/recorder_settings.h"
-#include "engine/tick_record.h"
 #include "io/io.h"
+#include "sample/tick_record.h"
 
 namespace vantrel {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/civil_time.h"
+#include "sample/civil_time.h"
 
 namespace vantrel {
 

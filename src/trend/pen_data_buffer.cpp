@@ -1,4 +1,4 @@
-#include "record/pen_data_buffer.h"
+#include "trend/pen_data_buffer.h"
 
 #include <chrono>
 #include <random>

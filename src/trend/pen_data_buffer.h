@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/recorder_settings.h"
-#include "engine/tick_record.h"
+#include "sample/tick_record.h"
 
 namespace vantrel {
 

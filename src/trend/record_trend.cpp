@@ -1,13 +1,12 @@
-#include "record/record_trend.h"
+#include "trend/record_trend.h"
 
 #include <cstring>
 
-#include "engine/sample_entry.h"
-#include "record/trd_write.h"
-#include "record/trend_api.h"
-#include "record/trend_channels.h"
-#include "record/trend_instants.h"
+#include "sample/sample_entry.h"
 #include "storage/trace.h"
+#include "trend/trd_write.h"
+#include "trend/trend_channels.h"
+#include "trend/trend_instants.h"
 
 namespace vantrel {
 
@@ -16,11 +15,6 @@ CRecordTrend::CRecordTrend() = default;
 CRecordTrend::CRecordTrend(uint32_t firstId) : buffer(firstId) {}
 
 CRecordTrend::~CRecordTrend() = default;
-
-void CRecordTrend::Attach(CRamfile& routes) {
-    CRecordWorker::Attach(routes);
-    RegisterTrendApi(routes, *this);
-}
 
 void CRecordTrend::OnStart() {
     std::lock_guard<std::mutex> guard(lock);

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "config/recorder_settings.h"
-#include "engine/tick_record.h"
-#include "record/pen_data_buffer.h"
 #include "record/record_data.h"
 #include "record/record_worker.h"
+#include "sample/tick_record.h"
+#include "trend/pen_data_buffer.h"
 
 namespace vantrel {
 
@@ -41,8 +41,6 @@ class CRecordTrend : public CRecordWorker {
     ~CRecordTrend() override;
 
     void OnRecord(const RecordData& record) override;
-    // Registers the trend pages with the route table.
-    void Attach(CRamfile& routes) override;
     // Takes the auto-start recording mode once settings are known.
     void OnStart() override;
     // Writes the file under construction.

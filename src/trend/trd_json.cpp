@@ -1,6 +1,6 @@
-#include "record/trd_json.h"
+#include "trend/trd_json.h"
 
-#include "record/trd_reader.h"
+#include "trend/trd_reader.h"
 #include "web/json.h"
 
 namespace vantrel {

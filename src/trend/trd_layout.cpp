@@ -1,4 +1,4 @@
-#include "record/trd_layout.h"
+#include "trend/trd_layout.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "record/trd_reader.h"
+#include "trend/trd_reader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "record/trd_layout.h"
+#include "trend/trd_layout.h"
 
 namespace vantrel {
 

@@ -1,13 +1,13 @@
-#include "record/trd_write.h"
+#include "trend/trd_write.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "record/pen_data_buffer.h"
-#include "record/trd_json.h"
-#include "record/trend_channels.h"
 #include "storage/storage.h"
+#include "trend/pen_data_buffer.h"
+#include "trend/trd_json.h"
+#include "trend/trend_channels.h"
 
 namespace vantrel {
 

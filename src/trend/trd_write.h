@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "config/recorder_settings.h"
-#include "engine/tick_record.h"
-#include "record/trd_reader.h"
+#include "sample/tick_record.h"
+#include "trend/trd_reader.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "record/trend_channels.h"
+#include "trend/trend_channels.h"
 
 #include "record/record_data.h"
 

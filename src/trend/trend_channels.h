@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "config/recorder_settings.h"
-#include "record/pen_data_buffer.h"
+#include "trend/pen_data_buffer.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "record/trend_instants.h"
+#include "trend/trend_instants.h"
 
 namespace vantrel {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "config/recorder_settings.h"
-#include "engine/tick_record.h"
+#include "sample/tick_record.h"
 
 namespace vantrel {
 

@@ -1,3 +1,5 @@
+#include "api/report_api.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,7 @@
 
 #include "config/config_base.h"
 #include "http_client.h"
-#include "record/record_report.h"
+#include "report/record_report.h"
 #include "report_fixture.h"
 #include "storage/storage.h"
 #include "web/ramfile.h"
@@ -38,7 +40,7 @@ class ReportApiTest : public ::testing::Test {
         RecorderSettings settings = *config.Current();
         settings.CFG_WEB.PORT = 0;
         ASSERT_TRUE(config.Save(settings));
-        worker.Attach(routes);
+        RegisterReportRoutes(routes, &worker);
         web =
             std::make_unique<CWeb>(routes, config, WebOptions{folder.Path() + "html", "127.0.0.1"});
         web->Start();

@@ -1,4 +1,4 @@
-#include "record/trend_api.h"
+#include "api/trend_api.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ class TrendApiTest : public ::testing::Test {
         edited.CFG_WEB.PORT = 0;
         ASSERT_TRUE(config.Save(edited));
         std::filesystem::create_directories(folder.Root() / "html");
-        driver.trend.Attach(routes);
+        RegisterTrendApi(routes, driver.trend);
         web = std::make_unique<CWeb>(routes, config,
                                      WebOptions{(folder.Root() / "html").string(), "127.0.0.1"});
         web->Start();

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "record/report_csv.h"
+#include "report/report_csv.h"
 #include "report_fixture.h"
 
 namespace vantrel::test {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/civil_time.h"
+#include "sample/civil_time.h"
 #include "storage/data_folder.h"
 
 namespace vantrel::test {

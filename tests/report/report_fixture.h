@@ -6,9 +6,9 @@
 #include <string>
 
 #include "config/recorder_settings.h"
-#include "engine/sample_entry.h"
 #include "record/record_data.h"
-#include "record/record_report.h"
+#include "report/record_report.h"
+#include "sample/sample_entry.h"
 
 namespace vantrel::test {
 

@@ -4,12 +4,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/civil_time.h"
 #include "pipeline_fixture.h"
 #include "record/record.h"
-#include "record/record_report.h"
+#include "report/record_report.h"
 #include "report_fixture.h"
-#include "web/ramfile.h"
+#include "sample/civil_time.h"
 
 namespace vantrel::test {
 namespace {
@@ -45,11 +44,10 @@ TEST(ReportOnTheRecordThread, HourOfSamplesBecomesARowAndIsFlushedAtStop) {
         entry.ai[0] = RawOf(42.0);
         entry.fresh.fill(1);
     }
-    CRamfile routes;
     {
         RecordWorkerList workers;
         workers.push_back(std::make_unique<CRecordReport>(UiLanguage::English));
-        CRecord record(routes, std::move(workers));
+        CRecord record(std::move(workers));
         for (SampleEntry& entry : entries) {
             record.Enqueue(&entry);
         }
@@ -59,7 +57,6 @@ TEST(ReportOnTheRecordThread, HourOfSamplesBecomesARowAndIsFlushedAtStop) {
         ASSERT_EQ(record.Queued(), 0u);
         // The last sample may still be in the workers; the stop lets it finish.
     }
-    EXPECT_GE(routes.Find("/report_file.json"), 0);
     const std::string csv = folder.Read("RPT/2024/05/RPT20240510.csv");
     EXPECT_NE(csv.find("\r\n11,42.00,50.00,"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\n10,--------,"), std::string::npos);

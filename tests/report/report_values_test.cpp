@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "record/report_channel.h"
-#include "record/report_hour_sample.h"
-#include "record/report_number.h"
-#include "record/report_period.h"
+#include "report/report_channel.h"
+#include "report/report_hour_sample.h"
+#include "report/report_number.h"
+#include "report/report_period.h"
 
 namespace vantrel {
 namespace {

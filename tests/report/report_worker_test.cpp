@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "record/report_api.h"
 #include "report_fixture.h"
-#include "web/ramfile.h"
 
 namespace vantrel::test {
 namespace {
@@ -343,13 +341,6 @@ TEST_F(ReportWorkerTest, DamagedStateFileIsRemovedAndIgnored) {
     run.Feed(1);
     EXPECT_FALSE(folder.Exists("Day.dat"));
     EXPECT_EQ(run.Hour().Day().Channels()[0].count, 0);
-}
-
-TEST_F(ReportWorkerTest, AttachRegistersTheReportRoutes) {
-    CRamfile routes;
-    run.Worker().Attach(routes);
-    EXPECT_GE(routes.Find("/report_dir.json?s1=2024"), 0);
-    EXPECT_GE(routes.Find("/report_file.json"), 0);
 }
 
 }  // namespace

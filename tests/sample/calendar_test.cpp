@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/civil_time.h"
-#include "engine/tick_record.h"
+#include "sample/civil_time.h"
+#include "sample/tick_record.h"
 
 namespace vantrel {
 namespace {

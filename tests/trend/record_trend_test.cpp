@@ -1,13 +1,13 @@
-#include "record/record_trend.h"
+#include "trend/record_trend.h"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 
-#include "record/trd_layout.h"
-#include "record/trd_reader.h"
-#include "record/trend_instants.h"
 #include "storage/storage_file.h"
+#include "trend/trd_layout.h"
+#include "trend/trd_reader.h"
+#include "trend/trend_instants.h"
 #include "trend_test_support.h"
 
 namespace vantrel::test {

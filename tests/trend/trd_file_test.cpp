@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "record/pen_data_buffer.h"
-#include "record/trd_write.h"
 #include "storage/trace.h"
 #include "trd_fixture.h"
+#include "trend/pen_data_buffer.h"
+#include "trend/trd_write.h"
 #include "trend_test_support.h"
 
 namespace vantrel::test {

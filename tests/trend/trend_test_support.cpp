@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "record/trd_layout.h"
-#include "record/trd_reader.h"
 #include "storage/data_folder.h"
 #include "storage/storage_file.h"
+#include "trend/trd_layout.h"
+#include "trend/trd_reader.h"
 
 namespace vantrel::test {
 

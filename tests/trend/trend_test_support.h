@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "config/recorder_settings.h"
-#include "engine/sample_entry.h"
-#include "engine/tick_record.h"
 #include "record/record_data.h"
-#include "record/record_trend.h"
+#include "sample/sample_entry.h"
+#include "sample/tick_record.h"
+#include "trend/record_trend.h"
 
 namespace vantrel::test {
 

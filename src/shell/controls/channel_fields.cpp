@@ -1,10 +1,10 @@
-#include "shell/channel_fields.h"
+#include "shell/controls/channel_fields.h"
 
 #include <QLineEdit>
 
-#include "shell/input_number.h"
-#include "shell/input_string.h"
-#include "shell/select_controls.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/select_controls.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "shell/color_select.h"
+#include "shell/controls/color_select.h"
 
 #include <QColorDialog>
 

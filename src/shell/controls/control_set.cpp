@@ -1,11 +1,11 @@
-#include "shell/control_set.h"
+#include "shell/controls/control_set.h"
 
 #include <QApplication>
 
-#include "shell/input_ip_address.h"
-#include "shell/input_number.h"
-#include "shell/input_string.h"
-#include "shell/shell_text.h"
+#include "shell/controls/input_ip_address.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/shell_text.h"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
-#include "shell/copy_paste.h"
+#include "shell/controls/copy_paste.h"
 
-#include "shell/shell_text.h"
+#include "shell/controls/shell_text.h"
 
 namespace vantrel {
 

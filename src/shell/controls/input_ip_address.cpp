@@ -1,4 +1,4 @@
-#include "shell/input_ip_address.h"
+#include "shell/controls/input_ip_address.h"
 
 #include <QHBoxLayout>
 #include <QIntValidator>

@@ -1,4 +1,4 @@
-#include "shell/input_number.h"
+#include "shell/controls/input_number.h"
 
 #include <QKeyEvent>
 #include <algorithm>

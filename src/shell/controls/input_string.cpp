@@ -1,4 +1,4 @@
-#include "shell/input_string.h"
+#include "shell/controls/input_string.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "shell/language.h"
+#include "shell/controls/language.h"
 
 #include <QSettings>
 

@@ -1,10 +1,10 @@
-#include "shell/normal_dialog.h"
+#include "shell/controls/normal_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 
-#include "shell/prompts.h"
-#include "shell/shell_text.h"
+#include "shell/controls/prompts.h"
+#include "shell/controls/shell_text.h"
 
 namespace vantrel {
 

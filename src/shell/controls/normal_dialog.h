@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "shell/control_set.h"
+#include "shell/controls/control_set.h"
 
 class QDialogButtonBox;
 class QLabel;

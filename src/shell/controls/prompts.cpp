@@ -1,8 +1,8 @@
-#include "shell/prompts.h"
+#include "shell/controls/prompts.h"
 
 #include <QMessageBox>
 
-#include "shell/shell_text.h"
+#include "shell/controls/shell_text.h"
 
 namespace vantrel {
 

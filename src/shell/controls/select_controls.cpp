@@ -1,9 +1,9 @@
-#include "shell/select_controls.h"
+#include "shell/controls/select_controls.h"
 
 #include <QLineEdit>
 
 #include "config/settings_text.h"
-#include "shell/shell_text.h"
+#include "shell/controls/shell_text.h"
 
 namespace vantrel {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "shell/control_set.h"
+#include "shell/controls/control_set.h"
 
 namespace vantrel {
 

@@ -1,8 +1,8 @@
-#include "shell/shell_text.h"
+#include "shell/controls/shell_text.h"
 
 #include <array>
 
-#include "shell/language.h"
+#include "shell/controls/language.h"
 
 namespace vantrel {
 

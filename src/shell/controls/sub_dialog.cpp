@@ -1,4 +1,4 @@
-#include "shell/sub_dialog.h"
+#include "shell/controls/sub_dialog.h"
 
 #include <QVBoxLayout>
 

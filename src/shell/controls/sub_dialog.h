@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "config/recorder_settings.h"
-#include "shell/control_set.h"
+#include "shell/controls/control_set.h"
 
 namespace vantrel {
 

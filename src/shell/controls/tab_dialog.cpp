@@ -1,9 +1,9 @@
-#include "shell/tab_dialog.h"
+#include "shell/controls/tab_dialog.h"
 
 #include <QHBoxLayout>
 
-#include "shell/copy_paste.h"
-#include "shell/normal_dialog.h"
+#include "shell/controls/copy_paste.h"
+#include "shell/controls/normal_dialog.h"
 
 namespace vantrel {
 

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-#include "shell/control_set.h"
-#include "shell/select_controls.h"
-#include "shell/settings_page.h"
+#include "shell/controls/control_set.h"
+#include "shell/controls/select_controls.h"
+#include "shell/controls/settings_page.h"
 
 class QHBoxLayout;
 

@@ -1,4 +1,4 @@
-#include "shell/ai_page.h"
+#include "shell/dialogs/ai_page.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -7,12 +7,12 @@
 #include <QSignalBlocker>
 #include <optional>
 
-#include "shell/channel_fields.h"
-#include "shell/input_number.h"
-#include "shell/input_string.h"
-#include "shell/normal_dialog.h"
-#include "shell/shell_text.h"
-#include "shell/zone_area.h"
+#include "shell/controls/channel_fields.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/normal_dialog.h"
+#include "shell/controls/shell_text.h"
+#include "shell/dialogs/zone_area.h"
 
 namespace vantrel {
 

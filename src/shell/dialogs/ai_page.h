@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/tab_dialog.h"
-#include "shell/zone_area.h"
+#include "shell/controls/tab_dialog.h"
+#include "shell/dialogs/zone_area.h"
 
 class QCheckBox;
 

@@ -1,10 +1,10 @@
-#include "shell/copy_dialog.h"
+#include "shell/dialogs/copy_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
 
-#include "shell/normal_dialog.h"
-#include "shell/settings_copy.h"
+#include "shell/controls/normal_dialog.h"
+#include "shell/dialogs/settings_copy.h"
 
 namespace vantrel {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "config/recorder_settings.h"
-#include "shell/normal_dialog.h"
-#include "shell/select_controls.h"
-#include "shell/settings_page.h"
+#include "shell/controls/normal_dialog.h"
+#include "shell/controls/select_controls.h"
+#include "shell/controls/settings_page.h"
 
 namespace vantrel {
 

@@ -1,13 +1,13 @@
-#include "shell/dlg_adjustment.h"
+#include "shell/dialogs/dlg_adjustment.h"
 
 #include <QGridLayout>
 #include <QLabel>
 
 #include "engine/sampling.h"
-#include "shell/input_number.h"
-#include "shell/prompts.h"
-#include "shell/select_controls.h"
-#include "shell/shell_text.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/prompts.h"
+#include "shell/controls/select_controls.h"
+#include "shell/controls/shell_text.h"
 
 namespace vantrel {
 

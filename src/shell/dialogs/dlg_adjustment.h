@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/normal_dialog.h"
+#include "shell/controls/normal_dialog.h"
 
 namespace vantrel {
 

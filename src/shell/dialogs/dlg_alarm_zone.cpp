@@ -1,4 +1,4 @@
-#include "shell/dlg_alarm_zone.h"
+#include "shell/dialogs/dlg_alarm_zone.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "shell/channel_fields.h"
-#include "shell/dlg_mask_bits.h"
-#include "shell/input_string.h"
-#include "shell/select_controls.h"
-#include "shell/shell_text.h"
+#include "shell/controls/channel_fields.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/select_controls.h"
+#include "shell/controls/shell_text.h"
+#include "shell/dialogs/dlg_mask_bits.h"
 
 namespace vantrel {
 

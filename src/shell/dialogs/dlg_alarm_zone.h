@@ -3,7 +3,7 @@
 #include <array>
 
 #include "config/recorder_settings.h"
-#include "shell/normal_dialog.h"
+#include "shell/controls/normal_dialog.h"
 
 class QCheckBox;
 

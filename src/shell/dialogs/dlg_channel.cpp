@@ -1,4 +1,4 @@
-#include "shell/dlg_channel.h"
+#include "shell/dialogs/dlg_channel.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -7,15 +7,15 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "shell/ai_page.h"
-#include "shell/channel_fields.h"
-#include "shell/color_select.h"
-#include "shell/dlg_mask_bits.h"
-#include "shell/input_number.h"
-#include "shell/input_string.h"
-#include "shell/normal_dialog.h"
-#include "shell/oi_page.h"
-#include "shell/shell_text.h"
+#include "shell/controls/channel_fields.h"
+#include "shell/controls/color_select.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/normal_dialog.h"
+#include "shell/controls/shell_text.h"
+#include "shell/dialogs/ai_page.h"
+#include "shell/dialogs/dlg_mask_bits.h"
+#include "shell/dialogs/oi_page.h"
 
 namespace vantrel {
 

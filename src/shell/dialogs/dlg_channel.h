@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "shell/copy_dialog.h"
-#include "shell/tab_dialog.h"
+#include "shell/controls/tab_dialog.h"
+#include "shell/dialogs/copy_dialog.h"
 
 class QCheckBox;
 

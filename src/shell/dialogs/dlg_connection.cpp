@@ -1,4 +1,4 @@
-#include "shell/dlg_connection.h"
+#include "shell/dialogs/dlg_connection.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -6,10 +6,10 @@
 #include <QLabel>
 
 #include "io/com_port_enumerator.h"
-#include "shell/input_ip_address.h"
-#include "shell/input_number.h"
-#include "shell/select_controls.h"
-#include "shell/shell_text.h"
+#include "shell/controls/input_ip_address.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/select_controls.h"
+#include "shell/controls/shell_text.h"
 
 namespace vantrel {
 

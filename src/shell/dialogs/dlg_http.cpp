@@ -1,12 +1,12 @@
-#include "shell/dlg_http.h"
+#include "shell/dialogs/dlg_http.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 
-#include "shell/input_number.h"
-#include "shell/input_string.h"
-#include "shell/shell_text.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/shell_text.h"
 
 namespace vantrel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/recorder_settings.h"
-#include "shell/normal_dialog.h"
+#include "shell/controls/normal_dialog.h"
 
 namespace vantrel {
 

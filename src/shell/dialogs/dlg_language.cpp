@@ -1,11 +1,11 @@
-#include "shell/dlg_language.h"
+#include "shell/dialogs/dlg_language.h"
 
 #include <QDialogButtonBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "shell/language.h"
-#include "shell/normal_dialog.h"
+#include "shell/controls/language.h"
+#include "shell/controls/normal_dialog.h"
 
 namespace vantrel {
 

@@ -1,10 +1,10 @@
-#include "shell/dlg_mask_bits.h"
+#include "shell/dialogs/dlg_mask_bits.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 
-#include "shell/shell_text.h"
+#include "shell/controls/shell_text.h"
 
 namespace vantrel {
 

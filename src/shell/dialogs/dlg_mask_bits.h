@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/normal_dialog.h"
+#include "shell/controls/normal_dialog.h"
 
 class QCheckBox;
 

@@ -1,14 +1,14 @@
-#include "shell/dlg_report.h"
+#include "shell/dialogs/dlg_report.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 
-#include "shell/input_number.h"
-#include "shell/input_string.h"
-#include "shell/normal_dialog.h"
-#include "shell/shell_text.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/normal_dialog.h"
+#include "shell/controls/shell_text.h"
 
 namespace vantrel {
 

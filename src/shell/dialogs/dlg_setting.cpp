@@ -1,19 +1,19 @@
-#include "shell/dlg_setting.h"
+#include "shell/dialogs/dlg_setting.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QVBoxLayout>
 
 #include "config/config_base.h"
-#include "shell/dlg_channel.h"
-#include "shell/dlg_connection.h"
-#include "shell/dlg_http.h"
-#include "shell/dlg_report.h"
-#include "shell/dlg_trend.h"
-#include "shell/prompts.h"
-#include "shell/select_controls.h"
-#include "shell/settings_copy.h"
-#include "shell/shell_text.h"
+#include "shell/controls/prompts.h"
+#include "shell/controls/select_controls.h"
+#include "shell/controls/shell_text.h"
+#include "shell/dialogs/dlg_channel.h"
+#include "shell/dialogs/dlg_connection.h"
+#include "shell/dialogs/dlg_http.h"
+#include "shell/dialogs/dlg_report.h"
+#include "shell/dialogs/dlg_trend.h"
+#include "shell/dialogs/settings_copy.h"
 
 namespace vantrel {
 

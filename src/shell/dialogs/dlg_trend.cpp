@@ -1,4 +1,4 @@
-#include "shell/dlg_trend.h"
+#include "shell/dialogs/dlg_trend.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <memory>
 
-#include "shell/color_select.h"
-#include "shell/input_number.h"
-#include "shell/normal_dialog.h"
-#include "shell/shell_text.h"
+#include "shell/controls/color_select.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/normal_dialog.h"
+#include "shell/controls/shell_text.h"
 
 namespace vantrel {
 

@@ -1,12 +1,12 @@
-#include "shell/dlg_version.h"
+#include "shell/dialogs/dlg_version.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "shell/language.h"
-#include "shell/shell_text.h"
+#include "shell/controls/language.h"
+#include "shell/controls/shell_text.h"
 
 namespace vantrel {
 

@@ -1,14 +1,14 @@
-#include "shell/dlg_wireless_lan.h"
+#include "shell/dialogs/dlg_wireless_lan.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 
-#include "shell/input_ip_address.h"
-#include "shell/input_number.h"
-#include "shell/input_string.h"
-#include "shell/select_controls.h"
-#include "shell/shell_text.h"
+#include "shell/controls/input_ip_address.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/select_controls.h"
+#include "shell/controls/shell_text.h"
 
 namespace vantrel {
 

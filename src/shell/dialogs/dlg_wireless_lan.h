@@ -1,7 +1,7 @@
 #pragma once
 
 #include "io/lan_config.h"
-#include "shell/normal_dialog.h"
+#include "shell/controls/normal_dialog.h"
 
 namespace vantrel {
 

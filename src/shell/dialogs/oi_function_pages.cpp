@@ -1,13 +1,13 @@
-#include "shell/oi_function_pages.h"
+#include "shell/dialogs/oi_function_pages.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <vector>
 
-#include "shell/normal_dialog.h"
-#include "shell/oi_page_layouts.h"
-#include "shell/oi_param.h"
+#include "shell/controls/normal_dialog.h"
+#include "shell/dialogs/oi_page_layouts.h"
+#include "shell/dialogs/oi_param.h"
 
 namespace vantrel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/settings_enums.h"
-#include "shell/sub_dialog.h"
+#include "shell/controls/sub_dialog.h"
 
 namespace vantrel {
 

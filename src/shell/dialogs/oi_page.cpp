@@ -1,4 +1,4 @@
-#include "shell/oi_page.h"
+#include "shell/dialogs/oi_page.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -6,13 +6,13 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "shell/channel_fields.h"
-#include "shell/input_string.h"
-#include "shell/normal_dialog.h"
-#include "shell/oi_function_pages.h"
-#include "shell/shell_text.h"
-#include "shell/sub_dialog.h"
-#include "shell/zone_area.h"
+#include "shell/controls/channel_fields.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/normal_dialog.h"
+#include "shell/controls/shell_text.h"
+#include "shell/controls/sub_dialog.h"
+#include "shell/dialogs/oi_function_pages.h"
+#include "shell/dialogs/zone_area.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "shell/oi_page_layouts.h"
+#include "shell/dialogs/oi_page_layouts.h"
 
 #include <array>
 

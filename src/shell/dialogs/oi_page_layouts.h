@@ -5,8 +5,8 @@
 
 #include "config/recorder_settings.h"
 #include "config/settings_enums.h"
-#include "shell/oi_param.h"
-#include "shell/shell_text.h"
+#include "shell/controls/shell_text.h"
+#include "shell/dialogs/oi_param.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "shell/oi_param.h"
+#include "shell/dialogs/oi_param.h"
 
 #include <QHBoxLayout>
 #include <algorithm>

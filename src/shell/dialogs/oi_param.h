@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "config/recorder_settings.h"
-#include "shell/control_set.h"
-#include "shell/input_number.h"
-#include "shell/select_controls.h"
+#include "shell/controls/control_set.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/select_controls.h"
 
 namespace vantrel {
 

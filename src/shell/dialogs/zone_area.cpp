@@ -1,4 +1,4 @@
-#include "shell/zone_area.h"
+#include "shell/dialogs/zone_area.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,14 +8,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "shell/channel_fields.h"
-#include "shell/control_set.h"
-#include "shell/dlg_alarm_zone.h"
-#include "shell/input_number.h"
-#include "shell/input_string.h"
-#include "shell/normal_dialog.h"
-#include "shell/select_controls.h"
-#include "shell/shell_text.h"
+#include "shell/controls/channel_fields.h"
+#include "shell/controls/control_set.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/normal_dialog.h"
+#include "shell/controls/select_controls.h"
+#include "shell/controls/shell_text.h"
+#include "shell/dialogs/dlg_alarm_zone.h"
 
 namespace vantrel {
 

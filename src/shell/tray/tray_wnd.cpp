@@ -1,4 +1,4 @@
-#include "shell/tray_wnd.h"
+#include "shell/tray/tray_wnd.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
-#include "shell/vantrel_app.h"
+#include "shell/tray/vantrel_app.h"
 
 #include "config/config_base.h"
-#include "shell/language.h"
-#include "shell/prompts.h"
-#include "shell/shell_text.h"
+#include "shell/controls/language.h"
+#include "shell/controls/prompts.h"
+#include "shell/controls/shell_text.h"
 #include "storage/log.h"
 #include "storage/trace.h"
 

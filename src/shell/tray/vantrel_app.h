@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shell/vantrel_tray_wnd.h"
+#include "shell/tray/vantrel_tray_wnd.h"
 #include "storage/instance_lock.h"
 
 namespace vantrel {

@@ -1,4 +1,4 @@
-#include "shell/vantrel_tray_wnd.h"
+#include "shell/tray/vantrel_tray_wnd.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -11,14 +11,14 @@
 #include "engine/sampling.h"
 #include "io/lan_config.h"
 #include "io/unit_information.h"
-#include "shell/dlg_adjustment.h"
-#include "shell/dlg_language.h"
-#include "shell/dlg_setting.h"
-#include "shell/dlg_version.h"
-#include "shell/dlg_wireless_lan.h"
-#include "shell/language.h"
-#include "shell/prompts.h"
-#include "shell/shell_text.h"
+#include "shell/controls/language.h"
+#include "shell/controls/prompts.h"
+#include "shell/controls/shell_text.h"
+#include "shell/dialogs/dlg_adjustment.h"
+#include "shell/dialogs/dlg_language.h"
+#include "shell/dialogs/dlg_setting.h"
+#include "shell/dialogs/dlg_version.h"
+#include "shell/dialogs/dlg_wireless_lan.h"
 #include "storage/log.h"
 
 namespace vantrel {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/tray_wnd.h"
+#include "shell/tray/tray_wnd.h"
 
 class QMenu;
 

@@ -4,12 +4,12 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "shell/input_ip_address.h"
-#include "shell/input_number.h"
-#include "shell/input_string.h"
-#include "shell/language.h"
-#include "shell/select_controls.h"
-#include "shell/shell_text.h"
+#include "shell/controls/input_ip_address.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/language.h"
+#include "shell/controls/select_controls.h"
+#include "shell/controls/shell_text.h"
 #include "shell_test_support.h"
 
 namespace vantrel {

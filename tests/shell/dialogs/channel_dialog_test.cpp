@@ -2,16 +2,16 @@
 
 #include <QCheckBox>
 
-#include "shell/ai_page.h"
-#include "shell/dlg_channel.h"
-#include "shell/dlg_mask_bits.h"
-#include "shell/dlg_setting.h"
-#include "shell/input_number.h"
-#include "shell/input_string.h"
-#include "shell/language.h"
-#include "shell/oi_page.h"
-#include "shell/settings_copy.h"
-#include "shell/zone_area.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/language.h"
+#include "shell/dialogs/ai_page.h"
+#include "shell/dialogs/dlg_channel.h"
+#include "shell/dialogs/dlg_mask_bits.h"
+#include "shell/dialogs/dlg_setting.h"
+#include "shell/dialogs/oi_page.h"
+#include "shell/dialogs/settings_copy.h"
+#include "shell/dialogs/zone_area.h"
 #include "shell_test_support.h"
 
 namespace vantrel {

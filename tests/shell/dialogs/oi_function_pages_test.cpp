@@ -1,4 +1,4 @@
-#include "shell/oi_function_pages.h"
+#include "shell/dialogs/oi_function_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/language.h"
-#include "shell/oi_param.h"
+#include "shell/controls/language.h"
+#include "shell/dialogs/oi_param.h"
 
 namespace vantrel {
 namespace {

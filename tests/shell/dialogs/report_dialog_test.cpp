@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "shell/dlg_report.h"
-#include "shell/input_number.h"
-#include "shell/input_string.h"
-#include "shell/language.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/language.h"
+#include "shell/dialogs/dlg_report.h"
 #include "shell_test_support.h"
 
 namespace vantrel {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "shell/copy_paste.h"
-#include "shell/dlg_trend.h"
-#include "shell/input_number.h"
-#include "shell/language.h"
-#include "shell/settings_copy.h"
+#include "shell/controls/copy_paste.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/language.h"
+#include "shell/dialogs/dlg_trend.h"
+#include "shell/dialogs/settings_copy.h"
 #include "shell_test_support.h"
 
 namespace vantrel {
