@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one tree: scripts/build.sh <tree> [cmake options...]
 # Trees live in build/<tree>; a name ending in "asan" or "tsan" picks that sanitizer.
+# Options not given keep the values cached in the tree by an earlier run, so a caller passes
+# every option that decides the targets it needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -55,15 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const uint8_t selector = data[0];
     const std::span<const uint8_t> reply(data + 1, size - 1);
-    const int32_t count = 1 + (selector >> 2) % vantrel::kModbusMaxBlock;
+    const int32_t count = 1 + (selector >> 2) % vantrel::kModbusMaxReadRegisters;
     const uint16_t transaction = static_cast<uint16_t>(selector * 257);
     switch (selector & 3) {
         case 0:
-            Drive(reply, vantrel::kRtuReadHeaderSize, count, vantrel::kRtuReadDataOffset,
+            Drive(reply, vantrel::kRtuReplyHeaderSize, count, vantrel::kRtuReadDataOffset,
                   [&](std::span<const uint8_t> r) { return vantrel::CheckRtuReadReply(r, count); });
             break;
         case 1:
-            Drive(reply, vantrel::kRtuWriteReplySize, 0, 0,
+            Drive(reply, vantrel::kRtuReplyHeaderSize, 0, 0,
                   [](std::span<const uint8_t> r) { return vantrel::CheckRtuWriteReply(r); });
             break;
         case 2:

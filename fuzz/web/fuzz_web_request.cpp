@@ -1,14 +1,20 @@
 // Feeds arbitrary bytes as one client connection through the request handling of the HTTP
-// engine. Sockets, files and virtual files are replaced through the server's hooks.
+// engine. Sockets, files and virtual files are replaced through the server's hooks. Every JSON
+// answer must be well-formed, whatever the request carried.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "json_check.h"
 #include "web/basic_auth.h"
 #include "web/json.h"
+#include "web/query.h"
 #include "web/ramfile.h"
 #include "web/web_server.h"
 
@@ -19,10 +25,38 @@ namespace {
 // allocated once, so each input runs fast.
 constexpr int64_t kSmallAllocation = 1 << 20;
 
+// Values a computed channel can produce, finite or not.
+constexpr double kSpecialValues[] = {
+    std::numeric_limits<double>::quiet_NaN(),  std::numeric_limits<double>::infinity(),
+    -std::numeric_limits<double>::infinity(),  std::numeric_limits<double>::max(),
+    std::numeric_limits<double>::denorm_min(), -0.0};
+
+// Echoes the request and its folder parameters as the trend and report handlers do, with
+// every special value, scaled by a factor from the query, as numbers and as fixed texts.
 int32_t JsonHandler(const char* request, char* buffer, int32_t capacity, void*) {
     CJson json(buffer, capacity);
     json.Begin();
     json.AddString("request", request);
+    json.OpenArray("basedir");
+    std::string level;
+    for (const char* key : {"s1=", "s2=", "s3=", "s4=", "s5="}) {
+        if (!GetQueryString(request, key, level))
+            break;
+        json.AddElement(level);
+    }
+    json.CloseArray();
+    int32_t factor = 1;
+    GetQueryInt(request, "v=", factor);
+    int32_t places = 0;
+    GetQueryInt(request, "p=", places);
+    json.OpenArray("Pen");
+    for (const double value : kSpecialValues) {
+        json.OpenElement();
+        json.AddReal("Real", value * factor);
+        json.AddFixedText("Text", value * factor, places);
+        json.CloseObject();
+    }
+    json.CloseArray();
     json.OpenArray("v");
     for (int32_t i = 0; i < 200; ++i)
         json.AddRealElement(i * 0.5);
@@ -85,7 +119,13 @@ class ScriptedServer : public CWebServer {
     }
     int32_t FindVirtualFile(const char* path) override { return routes.Find(path); }
     int32_t GetVirtualFile(const char* path, char* buffer, int32_t capacity) override {
-        return routes.Get(path, buffer, capacity);
+        const int32_t length = routes.Get(path, buffer, capacity);
+        if (length > 0 &&
+            !IsWellFormedJson(std::string_view(buffer, static_cast<size_t>(length)))) {
+            std::fprintf(stderr, "malformed JSON answer to %s\n", path);
+            std::abort();
+        }
+        return length;
     }
     int32_t PostVirtualFile(const char* path, char* body, int32_t length) override {
         return routes.Post(path, body, length);

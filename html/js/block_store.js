@@ -27,7 +27,7 @@ export class BlockStore {
     this.events = [];
   }
 
-  // values: one number per pen.
+  // values: one number per pen, NaN where the recorder had none.
   append(x, id, values) {
     if (this.end === this.room) this.compact();
     const i = this.end;
@@ -68,10 +68,15 @@ export class BlockStore {
     return this.length > 0 ? this.ids[this.end - 1] : null;
   }
 
-  // [xs, ys of the given pens] as views without copying.
+  // [xs, ys of the given pens] as views without copying, except that a pen
+  // with NaN values comes as a copy with null there, which uPlot draws as a gap.
   view(penIndexes) {
     const out = [this.xs.subarray(this.start, this.end)];
-    for (const p of penIndexes) out.push(this.ys[p].subarray(this.start, this.end));
+    for (const p of penIndexes) out.push(withGaps(this.ys[p].subarray(this.start, this.end)));
     return out;
   }
+}
+
+function withGaps(values) {
+  return values.includes(NaN) ? Array.from(values, (v) => (Number.isNaN(v) ? null : v)) : values;
 }

@@ -33,7 +33,12 @@ function stepPath(u, seriesIdx, idx0, idx1) {
   let lastX = 0;
   for (let i = idx0; i <= idx1; i++) {
     const v = ys[i];
-    if (v == null || Number.isNaN(v)) continue;
+    if (v == null || Number.isNaN(v)) {
+      // A gap: the level before it ends at its last point.
+      if (prevY !== null) stroke.lineTo(lastX, prevY);
+      prevY = null;
+      continue;
+    }
     const x = Math.round(left + (xs[i] - sx.min) * kx);
     const y = Math.round(top + height - (v - sy.min) * ky);
     if (prevY === null) {
@@ -171,7 +176,6 @@ export class TrendChart {
         stroke: pen.color,
         width: 1,
         show: pen.visible,
-        spanGaps: true,
         points: { show: false },
         paths: pen.step ? stepPath : undefined,
       });

@@ -51,9 +51,11 @@ export function livePens(config) {
 
 // AI pens are drawn from the input position ("Org", hundredths of a percent)
 // through the pen's span and zero; the others from their engineering value.
+// A value the recorder could not compute comes as null and is kept as NaN, as
+// the typed arrays of the block store cannot hold null.
 export function penValue(pen, org, real) {
-  if (pen.type === 'AI') return pen.zero + (org / 10000) * (pen.span - pen.zero);
-  return real;
+  const value = pen.type === 'AI' ? pen.zero + (org / 10000) * (pen.span - pen.zero) : real;
+  return value ?? NaN;
 }
 
 export class LiveView {

@@ -42,7 +42,9 @@ export function storedPens(file) {
   });
 }
 
+// A value the recorder could not compute stays null: a gap in the chart.
 function storedValue(pen, raw) {
+  if (raw == null) return null;
   if (pen.type === 'AI') return pen.scale0 + (raw / 10000) * (pen.scale100 - pen.scale0);
   return raw;
 }

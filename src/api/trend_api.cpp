@@ -1,8 +1,11 @@
 #include "api/trend_api.h"
 
 #include <mutex>
-#include <vector>
+#include <optional>
+#include <string>
 
+#include "api/served_files.h"
+#include "config/utf8.h"
 #include "storage/storage.h"
 #include "trend/record_trend.h"
 #include "trend/trd_write.h"
@@ -16,9 +19,10 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kFolderParameters = 5;
 constexpr std::string_view kBufferFile = "Buffer";
 constexpr std::string_view kTrdMark = ".TRD";
+// "continueCode" when the client's block is no longer held (or it named none).
+constexpr int32_t kNoContinue = -1;
 constexpr std::string_view kTrendMemoryError = "Memory error (trend.json)";
 constexpr uint32_t kAiDefaultColor = 0x0000FF;
 constexpr uint32_t kOiDefaultColor = 0x000000;
@@ -36,38 +40,6 @@ void AddTime(CJson& json, const TickRecord& tick) {
         json.AddIntElement(value);
     }
     json.CloseArray();
-}
-
-// The levels named by s1= ... s5=, stopping at the first missing key.
-std::vector<std::string> FolderLevels(std::string_view request) {
-    std::vector<std::string> levels;
-    for (int n = 1; n <= kFolderParameters; ++n) {
-        const std::string key = "s" + std::to_string(n) + "=";
-        std::string value;
-        if (!GetQueryString(request, key, value)) {
-            break;
-        }
-        levels.push_back(std::move(value));
-    }
-    return levels;
-}
-
-// TREND/<levels>/<file>; false when any part may not reach the file system.
-bool StoredFilePath(std::string_view request, std::string_view file, std::string& path) {
-    path = kTrendFolder;
-    for (const std::string& level : FolderLevels(request)) {
-        if (!IsSafePathPart(level)) {
-            return false;
-        }
-        path += kPathSeparator;
-        path += level;
-    }
-    if (!IsSafePathPart(file)) {
-        return false;
-    }
-    path += kPathSeparator;
-    path += file;
-    return true;
 }
 
 bool HasRoom(const CJson& json) {
@@ -160,11 +132,6 @@ void AddStateChannels(CJson& json, std::string_view array, const RecorderSetting
 
 }  // namespace
 
-bool IsSafePathPart(std::string_view part) {
-    return !part.empty() && part != "." && part != ".." &&
-           part.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
 int32_t TrendJson(const char* request, char* buffer, int32_t capacity, void* owner) {
     CRecordTrend& trend = Trend(owner);
     std::lock_guard<std::mutex> guard(trend.Lock());
@@ -173,21 +140,22 @@ int32_t TrendJson(const char* request, char* buffer, int32_t capacity, void* own
     const size_t count = blocks.Size();
     size_t length = settings != nullptr ? count : 0;
     size_t start = 0;
-    int32_t continueCode = -1;
+    // The client's configuration code, echoed while its id is held; codes and ids use all 32
+    // bits, as "Code" and "Id" print them.
+    std::optional<uint32_t> continueCode;
     if (length >= 1) {
-        int32_t code = 0;
-        int32_t id = 0;
-        const bool hasCode = GetQueryInt(request, "code=", code);
-        if (hasCode) {
+        uint32_t code = 0;
+        uint32_t id = 0;
+        if (GetQueryUInt(request, "code=", code)) {
             continueCode = code;
         }
-        if (GetQueryInt(request, "id=", id) && hasCode) {
-            const int32_t index = blocks.FindBlock(static_cast<uint32_t>(id));
+        if (GetQueryUInt(request, "id=", id) && continueCode) {
+            const int32_t index = blocks.FindBlock(id);
             if (index >= 0) {
                 start = static_cast<size_t>(index) + 1;
                 length = count - start;
             } else {
-                continueCode = -1;
+                continueCode.reset();
             }
         }
     }
@@ -197,7 +165,11 @@ int32_t TrendJson(const char* request, char* buffer, int32_t capacity, void* own
     json.AddUInt("Code", settings != nullptr ? settings->check.checkTrend : 0);
     json.AddUInt("TotalLength", static_cast<uint32_t>(count));
     json.AddInt("Length", static_cast<int32_t>(length));
-    json.AddInt("continueCode", continueCode);
+    if (continueCode) {
+        json.AddUInt("continueCode", *continueCode);
+    } else {
+        json.AddInt("continueCode", kNoContinue);
+    }
     const CRecordTrend::Monitor& monitor = trend.MonitorValues();
     json.OpenObject("Monitor");
     AddTime(json, monitor.tick);
@@ -291,36 +263,7 @@ int32_t TrendConfigJson(const char* /*request*/, char* buffer, int32_t capacity,
 int32_t TrendDirJson(const char* request, char* buffer, int32_t capacity, void* owner) {
     CRecordTrend& trend = Trend(owner);
     std::lock_guard<std::mutex> guard(trend.Lock());
-    std::vector<std::string> levels = FolderLevels(request);
-    std::vector<std::string> parts{std::string(kTrendFolder)};
-    bool safe = true;
-    for (const std::string& level : levels) {
-        safe = safe && IsSafePathPart(level);
-        parts.push_back(level);
-    }
-    std::vector<std::string> dirs;
-    std::vector<std::string> files;
-    if (safe) {
-        ListFolder(parts, dirs, files);
-    }
-    CJson json(buffer, capacity);
-    json.Begin();
-    json.AddInt("basedir_count", static_cast<int32_t>(levels.size()));
-    json.AddInt("dir_count", static_cast<int32_t>(dirs.size()));
-    json.AddInt("file_count", static_cast<int32_t>(files.size()));
-    const std::pair<std::string_view, const std::vector<std::string>*> lists[] = {
-        {"basedir", &levels}, {"dir", &dirs}, {"file", &files}};
-    for (const auto& [name, list] : lists) {
-        if (list->empty()) {
-            continue;
-        }
-        json.OpenArray(name);
-        for (const std::string& entry : *list) {
-            json.AddElement(entry);
-        }
-        json.CloseArray();
-    }
-    return json.End();
+    return FolderListingJson(kTrendFolder, request, buffer, capacity);
 }
 
 int32_t TrendFileJson(const char* request, char* buffer, int32_t capacity, void* /*owner*/) {
@@ -329,7 +272,7 @@ int32_t TrendFileJson(const char* request, char* buffer, int32_t capacity, void*
         return -1;
     }
     std::string path;
-    if (!StoredFilePath(request, file, path)) {
+    if (!ServedFilePath(kTrendFolder, request, file, path)) {
         return -1;
     }
     return CTrdWrite().ReadAsJson(path, buffer, capacity);
@@ -422,20 +365,27 @@ int32_t CommentTxt(const char* request, char* body, int32_t length, void* owner)
         return 0;
     }
     std::string_view text(body, static_cast<size_t>(length));
+    // Texts are UTF-8 wherever they are kept: other bytes would make trend.json, the TRD file and
+    // its trend_file.json unreadable.
+    if (!IsValidUtf8(text)) {
+        return 0;
+    }
     text = text.substr(0, text.find('\0'));
     if (text.empty()) {
         return 1;
     }
     if (file == kBufferFile) {
+        // Block ids use all 32 bits; without "id=" it keeps the bit pattern of -1.
+        uint32_t blockId = static_cast<uint32_t>(id);
+        GetQueryUInt(request, "id=", blockId);
         CRecordTrend& trend = Trend(owner);
         std::lock_guard<std::mutex> guard(trend.Lock());
-        return trend.Buffer().AddComment(static_cast<uint32_t>(id), static_cast<uint32_t>(color),
-                                         std::string(text))
+        return trend.Buffer().AddComment(blockId, static_cast<uint32_t>(color), std::string(text))
                    ? 1
                    : 0;
     }
     std::string path;
-    if (!StoredFilePath(request, file, path)) {
+    if (!ServedFilePath(kTrendFolder, request, file, path)) {
         return 0;
     }
     return CTrdWrite().AddCommentToFile(path, id, static_cast<uint32_t>(color), text) ? 1 : 0;

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 namespace vantrel {
 
@@ -27,9 +25,5 @@ int32_t TrendFileJson(const char* request, char* buffer, int32_t capacity, void*
 int32_t TrendStatusJson(const char* request, char* buffer, int32_t capacity, void* owner);
 int32_t OverViewJson(const char* request, char* buffer, int32_t capacity, void* owner);
 int32_t CommentTxt(const char* request, char* body, int32_t length, void* owner);
-
-// A folder level or file name taken from a request may reach the file system only when it is
-// not empty, ".", ".." and holds no path separator or zero byte.
-bool IsSafePathPart(std::string_view part);
 
 }  // namespace vantrel

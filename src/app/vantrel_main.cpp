@@ -11,19 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "app/create_data_folder.h"
 #include "app/daemon_options.h"
 #include "config/config_base.h"
 #include "engine/clock_source_posix.h"
 #include "engine/sampling.h"
 #include "io/unit_information.h"
 #include "shell/tray/vantrel_app.h"
-#include "storage/data_folder.h"
 #include "storage/trace.h"
 
 namespace vantrel {
 namespace {
 
 constexpr int kExitUsage = 2;
+constexpr int kExitNotStarted = 1;
 
 int stopPipe[2] = {-1, -1};
 
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
         return parsed ? 0 : kExitUsage;
     }
     SetTraceEcho(options.trace);
-    SetDataFolder(options.dataFolder);
+    if (!SetUpDataFolder(options.dataFolder))
+        return kExitNotStarted;
     ClearUnitTable();
 
     CConfigBase config;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/create_data_folder.h"
 #include "app/daemon_options.h"
 #include "config/config_base.h"
 #include "config/config_check.h"
@@ -33,13 +34,13 @@ int CheckConfig(const DaemonOptions& options) {
     const std::string name =
         options.checkConfigFile.empty() ? DataFolder() + "config.xml" : options.checkConfigFile;
     if (!result.valid) {
-        std::printf("%s: refused\n%s\n", name.c_str(), result.detail.c_str());
+        std::printf("%s: refused\n%s\n", name.c_str(), result.detail.Lines().c_str());
         return kExitConfigRefused;
     }
-    if (result.detail.empty()) {
+    if (result.detail.ignored.empty()) {
         std::printf("%s: valid\n", name.c_str());
     } else {
-        std::printf("%s: valid; ignored: %s\n", name.c_str(), result.detail.c_str());
+        std::printf("%s: valid; ignored: %s\n", name.c_str(), result.detail.ignored.c_str());
     }
     return 0;
 }
@@ -60,7 +61,8 @@ int Run(const DaemonOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
     const sigset_t stopSignals = BlockStopSignals();
     SetTraceEcho(options.trace);
-    SetDataFolder(options.dataFolder);
+    if (!SetUpDataFolder(options.dataFolder))
+        return kExitNotStarted;
     SetUserLanguage(LanguageFromCode(options.language.empty() ? ReadProfileLanguage(ProfilePath())
                                                               : options.language));
 
@@ -80,7 +82,6 @@ int Run(const DaemonOptions& options) {
     if (loaded.status == ConfigLoadStatus::Invalid) {
         std::fprintf(stderr, "%.*s (%s)\n", static_cast<int>(kConfigErrorMessage.size()),
                      kConfigErrorMessage.data(), loaded.detail.c_str());
-        Log(kConfigErrorMessage);
     }
 
     Log("Start Vantrel");

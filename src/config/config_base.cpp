@@ -1,8 +1,10 @@
 #include "config/config_base.h"
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "config/config_check.h"
 #include "config/config_file.h"
 #include "config/config_xml_reader.h"
 #include "config/config_xml_writer.h"
@@ -20,7 +22,26 @@ bool WriteOwnerOnly(std::string_view name, const void* data, int64_t length) {
     return WriteWholeFile(name, data, length, FileVisibility::OwnerOnly) == length;
 }
 
+// Moved aside, whatever its size or state, so that the next save cannot destroy it; renaming
+// keeps its owner-only permissions.
+void KeepRefusedFile() {
+    std::error_code ignored;
+    std::filesystem::rename(DataPath(kConfigFileName), DataPath(kBadConfigFileName), ignored);
+}
+
 }  // namespace
+
+std::string_view to_string(ConfigSaveStatus status) {
+    switch (status) {
+        case ConfigSaveStatus::Saved:
+            return "Saved";
+        case ConfigSaveStatus::Refused:
+            return "Refused";
+        case ConfigSaveStatus::WriteFailed:
+            return "config.xml cannot be written.";
+    }
+    return "?";
+}
 
 std::string_view to_string(ConfigLoadStatus status) {
     switch (status) {
@@ -64,16 +85,16 @@ ConfigLoadResult CConfigBase::Load() {
     const ConfigFileStatus file = ReadConfigFile(kConfigFileName, false, text);
     if (file != ConfigFileStatus::Absent && !(file == ConfigFileStatus::Read && text.empty())) {
         uint32_t flags = kConfigUnreadable;
+        ConfigDetail detail;
         if (file == ConfigFileStatus::Read) {
-            flags = LoadConfigXml(slot, text.data(), text.size(), result.detail);
+            flags = LoadConfigXml(slot, text.data(), text.size(), detail);
         } else {
-            result.detail = to_string(file);
+            detail.Add(std::string(to_string(file)));
         }
         if ((flags & kConfigInvalid) != 0) {
-            // Kept so that the next save, which replaces config.xml, cannot destroy it.
-            if (!text.empty())
-                WriteOwnerOnly(kBadConfigFileName, text.data(), std::ssize(text));
-            Log(kConfigErrorMessage);
+            KeepRefusedFile();
+            result.detail = detail.Summary();
+            Log(std::string(kConfigErrorMessage) + " (" + result.detail + ")");
             SetDefaults(slot);
             result.status = ConfigLoadStatus::Invalid;
         } else {
@@ -86,18 +107,22 @@ ConfigLoadResult CConfigBase::Load() {
     return result;
 }
 
-bool CConfigBase::Save(RecorderSettings& edited) {
+ConfigSaveResult CConfigBase::Save(RecorderSettings& edited) {
     std::lock_guard lock(writeMutex_);
     ComputeCheckValues(edited);
     const std::string text = WriteConfigXml(edited);
+    ConfigDetail detail;
+    if ((CheckConfigText(text.data(), text.size(), detail) & kConfigInvalid) != 0)
+        return {ConfigSaveStatus::Refused, detail.Lines(false)};
     ApplyMachineFixup(edited);
     if (!WriteOwnerOnly(kConfigFileName, text.data(), static_cast<int64_t>(text.size()))) {
-        return false;  // the storage layer has logged the failure
+        const ConfigSaveStatus failed = ConfigSaveStatus::WriteFailed;
+        return {failed, std::string(to_string(failed))};
     }
     RecorderSettings& slot = NextSlot();
     slot = edited;
     Publish(slot);
-    return true;
+    return {};
 }
 
 }  // namespace vantrel

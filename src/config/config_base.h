@@ -24,7 +24,20 @@ std::string_view to_string(ConfigLoadStatus status);
 
 struct ConfigLoadResult {
     ConfigLoadStatus status = ConfigLoadStatus::Defaults;
-    std::string detail;  // why the file was refused (not meant for the error box)
+    std::string detail;  // why the file was refused, on one line (not meant for the error box)
+};
+
+enum class ConfigSaveStatus {
+    Saved,
+    Refused,      // the next start would refuse the settings: nothing written
+    WriteFailed,  // config.xml could not be replaced (logged by the storage layer)
+};
+std::string_view to_string(ConfigSaveStatus status);
+
+struct ConfigSaveResult {
+    ConfigSaveStatus status = ConfigSaveStatus::Saved;
+    std::string reason;  // for the user when not saved: what the next start would refuse
+    explicit operator bool() const { return status == ConfigSaveStatus::Saved; }
 };
 
 // Holds the published settings record. Records live in a ring of four slots allocated once;
@@ -40,13 +53,15 @@ class CConfigBase {
     CConfigBase& operator=(const CConfigBase&) = delete;
 
     // Reads config.xml from the data folder and publishes the result. An invalid file yields the
-    // defaults and status Invalid: it is copied to config.xml.bad and kConfigErrorMessage goes to
-    // the log; the caller shows the message (error box, or standard error when headless).
+    // defaults and status Invalid: it is renamed to config.xml.bad and kConfigErrorMessage with
+    // the detail goes to the log; the caller shows the message (error box, or standard error
+    // when headless).
     ConfigLoadResult Load();
 
     // Stamps the edited record (check values, machine fix-up), writes config.xml atomically and
-    // publishes a copy. A failed write keeps the current record and returns false.
-    bool Save(RecorderSettings& edited);
+    // publishes a copy. Settings that the next start would refuse are not written; they, and a
+    // failed write, keep the current record.
+    ConfigSaveResult Save(RecorderSettings& edited);
 
     const RecorderSettings* Current() const { return current_.load(std::memory_order_acquire); }
 

@@ -1,6 +1,7 @@
 #include "config/config_check.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "config/config_base.h"
@@ -9,6 +10,13 @@
 #include "config/recorder_settings.h"
 
 namespace vantrel {
+
+uint32_t CheckConfigText(const char* data, size_t size, ConfigDetail& detail) {
+    auto settings = std::make_unique<RecorderSettings>();
+    SetDefaults(*settings);
+    return LoadConfigXml(*settings, data, size, detail);
+}
+
 ConfigCheckResult CheckConfigFile(std::string_view path) {
     const bool absolute = !path.empty();
     const std::string_view name = absolute ? path : kConfigFileName;
@@ -17,13 +25,11 @@ ConfigCheckResult CheckConfigFile(std::string_view path) {
     const ConfigFileStatus file = ReadConfigFile(name, absolute, text);
     if (file != ConfigFileStatus::Read) {
         result.flags = kConfigUnreadable;
-        result.detail = to_string(file);
+        result.detail.Add(std::string(to_string(file)));
         return result;
     }
-    auto settings = std::make_unique<RecorderSettings>();
-    SetDefaults(*settings);
     if (!text.empty())
-        result.flags = LoadConfigXml(*settings, text.data(), text.size(), result.detail);
+        result.flags = CheckConfigText(text.data(), text.size(), result.detail);
     result.valid = (result.flags & kConfigInvalid) == 0;
     return result;
 }

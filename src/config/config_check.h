@@ -1,16 +1,21 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
+
+#include "config/config_fault.h"
 
 namespace vantrel {
 
 struct ConfigCheckResult {
-    bool valid = false;  // the recorder would accept the file
-    uint32_t flags = 0;  // kConfigUnknownElement | kConfigValueRefused | kConfigUnreadable
-    std::string detail;  // why it is refused, or the first ignored element; empty when clean
+    bool valid = false;   // the recorder would accept the file
+    uint32_t flags = 0;   // kConfigUnknownElement | kConfigValueRefused | kConfigUnreadable
+    ConfigDetail detail;  // why it is refused, and the first ignored element
 };
+
+// Reads config.xml text as the next start would, over a scratch record; returns the flags.
+uint32_t CheckConfigText(const char* data, size_t size, ConfigDetail& detail);
 
 // Reads a config file as the recorder would at start-up, without publishing anything: `path` is
 // a complete path, or empty for config.xml in the data folder.

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 
+#include "config/config_fault.h"
 #include "config/config_schema.h"
 #include "config/config_values.h"
 #include "config/settings_text.h"
@@ -22,7 +24,7 @@ constexpr int kMaxDepth = 9;                // open elements
 constexpr size_t kNameBytes = 32;           // element name plus terminator
 constexpr int kMaxDeliveries = 1000;        // character-data deliveries per element
 constexpr size_t kChunkBytes = 256 * 1024;  // bytes handed to the parser at a time
-constexpr size_t kDetailPathBytes = 127;    // errorPath and warningPath
+constexpr size_t kDetailPathBytes = 127;    // element paths in the detail text
 
 // One read of config.xml.
 struct ConfigReader {
@@ -35,19 +37,57 @@ struct ConfigReader {
     RecorderSettings* target;
     const char* lastText;  // the text field written by the last value element
     uint32_t flags;
-    char errorPath[kDetailPathBytes + 1];
-    char warningPath[kDetailPathBytes + 1];
+    ConfigDetail* detail;
+    bool parseFaultNamed;    // the fault that made the file unreadable is in `detail`
+    std::string stopReason;  // why a handler stopped the parser
+    XML_Size stopLine;
+    XML_Size stopColumn;
 };
 
 // "<A><B><C>" of the open elements, cut to the detail size.
-void RecordPath(const ConfigReader& reader, char (&detail)[kDetailPathBytes + 1]) {
+std::string OpenPath(const ConfigReader& reader) {
     std::string text;
     for (int i = 0; i < reader.depth; ++i) {
         text += '<';
         text += reader.path[i];
         text += '>';
     }
-    SetText(detail, text);
+    text.resize(Utf8PrefixLength(text, kDetailPathBytes));
+    return text;
+}
+
+std::string LineOf(XML_Size line) {
+    return "line " + std::to_string(line);
+}
+
+std::string Position(XML_Size line, XML_Size column) {
+    // expat counts columns from 0; editors count them from 1.
+    return LineOf(line) + ", column " + std::to_string(column + 1);
+}
+
+void AddParseFault(ConfigReader& reader, std::string_view where, std::string_view reason) {
+    reader.flags |= kConfigUnreadable;
+    reader.parseFaultNamed = true;
+    std::string fault(kConfigParseErrorText);
+    fault += ": ";
+    fault += where;
+    fault += ": ";
+    fault += reason;
+    reader.detail->Add(std::move(fault));
+}
+
+// Ends the parse from a handler; the reason and the position are reported once it returns.
+void Stop(ConfigReader& reader, std::string reason) {
+    if (reader.stopReason.empty()) {
+        reader.stopReason = std::move(reason);
+        reader.stopLine = XML_GetCurrentLineNumber(reader.parser);
+        reader.stopColumn = XML_GetCurrentColumnNumber(reader.parser);
+    }
+    XML_StopParser(reader.parser, XML_FALSE);
+}
+
+std::string RangeText(Range range) {
+    return std::to_string(range.lower) + ".." + std::to_string(range.upper);
 }
 
 // Applies the element that just ended to the record, matching its path against the tree.
@@ -93,21 +133,24 @@ class CElementApplier {
         if (!IsLeaf(name))
             return;
         const auto value = static_cast<uint16_t>(ParseConfigInteger(Value()));
-        Store(field, value, value >= range.lower && value <= range.upper);
+        Store(field, value, value >= range.lower && value <= range.upper,
+              [range] { return RangeText(range); });
     }
 
     void I16(std::string_view name, int16_t& field, Range range) {
         if (!IsLeaf(name))
             return;
         const auto value = static_cast<int16_t>(ParseConfigInteger(Value()));
-        Store(field, value, value >= range.lower && value <= range.upper);
+        Store(field, value, value >= range.lower && value <= range.upper,
+              [range] { return RangeText(range); });
     }
 
     void U32(std::string_view name, uint32_t& field, Range range) {
         if (!IsLeaf(name))
             return;
         const auto value = static_cast<uint32_t>(ParseConfigInteger(Value()));
-        Store(field, value, value >= range.lower && value <= range.upper);
+        Store(field, value, value >= range.lower && value <= range.upper,
+              [range] { return RangeText(range); });
     }
 
     void F64(std::string_view name, double& field) {
@@ -116,7 +159,8 @@ class CElementApplier {
         constexpr double kLimit = 1e10;
         double value = 0.0;
         ParseConfigDouble(Value(), value);  // a refused conversion reads as 0.0
-        Store(field, value, value >= -kLimit && value <= kLimit);
+        Store(field, value, value >= -kLimit && value <= kLimit,
+              [] { return std::string("a number in -1e10..1e10"); });
     }
 
     template <typename E>
@@ -125,7 +169,7 @@ class CElementApplier {
             return;
         E value{};
         const bool known = EnumFromName(Value(), value);
-        Store(field, value, known);
+        Store(field, value, known, [] { return JoinedNames(EnumNames<E>()); });
     }
 
     template <size_t N>
@@ -157,15 +201,16 @@ class CElementApplier {
 
     std::string_view Value() const { return {reader_.text, reader_.textLength}; }
 
-    template <typename T>
-    void Store(T& field, T value, bool accepted) {
-        if (accepted) {
+    // `accepted` describes the accepted values; it is only asked when the value is refused.
+    template <typename T, typename Describe>
+    void Store(T& field, T value, bool valid, Describe accepted) {
+        if (valid) {
             field = value;
             return;
         }
-        if ((reader_.flags & kConfigValueRefused) == 0)
-            RecordPath(reader_, reader_.errorPath);
         reader_.flags |= kConfigValueRefused;
+        reader_.detail->Add(RefusedValue(OpenPath(reader_), Value(), accepted()),
+                            XML_GetCurrentLineNumber(reader_.parser));
     }
 
     ConfigReader& reader_;
@@ -175,14 +220,18 @@ class CElementApplier {
 
 void ApplyElement(ConfigReader& reader) {
     if (std::string_view(reader.path[0]) != kConfigRootName) {
-        reader.flags |= kConfigUnreadable;
+        if (!reader.parseFaultNamed) {
+            AddParseFault(reader, LineOf(XML_GetCurrentLineNumber(reader.parser)),
+                          "the root element is <" + std::string(reader.path[0]) + ">, not <" +
+                              std::string(kConfigRootName) + ">");
+        }
         return;
     }
     CElementApplier applier(reader);
     VisitConfigTree(applier, *reader.target);
     if (!applier.Matched()) {
         if ((reader.flags & kConfigUnknownElement) == 0)
-            RecordPath(reader, reader.warningPath);
+            reader.detail->ignored = OpenPath(reader);
         reader.flags |= kConfigUnknownElement;
     }
 }
@@ -195,8 +244,12 @@ void ClearText(ConfigReader& reader) {
 void XMLCALL OnStartElement(void* user, const XML_Char* name, const XML_Char**) {
     auto& reader = *static_cast<ConfigReader*>(user);
     const size_t length = std::strlen(name);
-    if (reader.depth >= kMaxDepth || length >= kNameBytes) {
-        XML_StopParser(reader.parser, XML_FALSE);
+    if (reader.depth >= kMaxDepth) {
+        Stop(reader, "elements nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return;
+    }
+    if (length >= kNameBytes) {
+        Stop(reader, "an element name of " + std::to_string(kNameBytes) + " bytes or more");
         return;
     }
     std::memcpy(reader.path[reader.depth], name, length + 1);
@@ -214,20 +267,35 @@ void XMLCALL OnCharacterData(void* user, const XML_Char* data, int length) {
     reader.text[reader.textLength] = '\0';
     if (++reader.chunkCount > kMaxDeliveries) {
         Trace("failed to XML_Parser_do_command\n");
-        XML_StopParser(reader.parser, XML_FALSE);
+        Stop(reader, "more than " + std::to_string(kMaxDeliveries) +
+                         " pieces of character data in one element");
     }
 }
 
 void XMLCALL OnEndElement(void* user, const XML_Char*) {
     auto& reader = *static_cast<ConfigReader*>(user);
     if (reader.depth == 0) {
-        XML_StopParser(reader.parser, XML_FALSE);
+        Stop(reader, "an end tag without its start tag");
         return;
     }
     ApplyElement(reader);
     ClearText(reader);
     --reader.depth;
     reader.path[reader.depth][0] = '\0';
+}
+
+// Entities can read other files into a value (external ones) or multiply a few bytes into
+// gigabytes (nested internal ones); config.xml needs neither.
+void XMLCALL OnEntityDeclaration(void* user, const XML_Char*, int, const XML_Char*, int,
+                                 const XML_Char*, const XML_Char*, const XML_Char*,
+                                 const XML_Char*) {
+    Stop(*static_cast<ConfigReader*>(user), "entity declarations are not accepted");
+}
+
+// A reference to an entity the parser could not see declared (one of an external document type)
+// would otherwise vanish from the value without a word.
+void XMLCALL OnSkippedEntity(void* user, const XML_Char*, int) {
+    Stop(*static_cast<ConfigReader*>(user), "a reference to an undeclared entity");
 }
 
 // Feeds the text to the parser in chunks. The empty final chunk lets expat report a document
@@ -247,51 +315,58 @@ bool Feed(XML_Parser parser, const char* data, size_t size) {
     return XML_ParseBuffer(parser, 0, XML_TRUE) == XML_STATUS_OK;
 }
 
-uint32_t ParseConfigXml(ConfigReader& reader, const char* data, size_t size, std::string& detail) {
+uint32_t ParseConfigXml(ConfigReader& reader, const char* data, size_t size) {
     static const XML_Memory_Handling_Suite kMemory = {std::malloc, std::realloc, std::free};
     reader.parser = XML_ParserCreate_MM(nullptr, &kMemory, nullptr);
     if (reader.parser == nullptr) {
         Trace("failed to XML_ParserCreate()\n");
-        detail = kConfigParseErrorText;
+        reader.detail->Add(std::string(kConfigParseErrorText) + ": no parser");
         return kConfigUnreadable;
     }
     XML_SetUserData(reader.parser, &reader);
     XML_SetElementHandler(reader.parser, OnStartElement, OnEndElement);
     XML_SetCharacterDataHandler(reader.parser, OnCharacterData);
-    if (!Feed(reader.parser, data, size))
-        reader.flags |= kConfigUnreadable;
+    XML_SetEntityDeclHandler(reader.parser, OnEntityDeclaration);
+    XML_SetSkippedEntityHandler(reader.parser, OnSkippedEntity);
+    if (!Feed(reader.parser, data, size)) {
+        if (!reader.stopReason.empty()) {
+            AddParseFault(reader, Position(reader.stopLine, reader.stopColumn), reader.stopReason);
+        } else {
+            AddParseFault(reader,
+                          Position(XML_GetCurrentLineNumber(reader.parser),
+                                   XML_GetCurrentColumnNumber(reader.parser)),
+                          XML_ErrorString(XML_GetErrorCode(reader.parser)));
+        }
+    }
     XML_ParserFree(reader.parser);
     reader.parser = nullptr;
     if (reader.depth != 0)
         reader.flags |= kConfigUnreadable;
-
-    if ((reader.flags & kConfigValueRefused) != 0) {
-        detail = reader.errorPath;
-    } else if ((reader.flags & kConfigUnreadable) != 0) {
-        detail = kConfigParseErrorText;
-    } else if ((reader.flags & kConfigUnknownElement) != 0) {
-        detail = reader.warningPath;
-    } else {
-        detail.clear();
-    }
+    if ((reader.flags & kConfigUnreadable) != 0 && !reader.parseFaultNamed)
+        reader.detail->Add(std::string(kConfigParseErrorText));
     return reader.flags;
 }
 
 }  // namespace
 
 uint32_t LoadConfigXml(RecorderSettings& settings, const char* data, size_t size,
-                       std::string& detail) {
+                       ConfigDetail& detail) {
+    detail = {};
     std::unique_ptr<ConfigReader> reader(new (std::nothrow) ConfigReader{});
     if (!reader) {
         Trace("failed to cfg malloc()\n");
-        detail = kConfigParseErrorText;
+        detail.Add(std::string(kConfigParseErrorText) + ": out of memory");
         return kConfigUnreadable;
     }
     reader->target = &settings;
-    uint32_t flags = ParseConfigXml(*reader, data, size, detail);
-    if ((flags & kConfigInvalid) == 0 && !ValidateSettings(settings)) {
-        detail = kConfigParameterErrorText;
-        flags |= kConfigUnreadable;
+    reader->detail = &detail;
+    uint32_t flags = ParseConfigXml(*reader, data, size);
+    if ((flags & kConfigInvalid) == 0) {
+        std::vector<std::string> faults = SettingsFaults(settings);
+        if (!faults.empty())
+            flags |= kConfigUnreadable;
+        for (std::string& fault : faults)
+            detail.Add(std::move(fault));
     }
     return flags;
 }

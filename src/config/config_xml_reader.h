@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
+#include "config/config_fault.h"
 #include "config/recorder_settings.h"
 
 namespace vantrel {
@@ -15,14 +16,14 @@ inline constexpr uint32_t kConfigUnreadable = 4;      // not readable XML, or fa
 // A result with one of these bits makes the file invalid.
 inline constexpr uint32_t kConfigInvalid = kConfigValueRefused | kConfigUnreadable;
 
+// Starts the fault that made the text unreadable: "XML Parse: line 3, column 7: <reason>".
 inline constexpr std::string_view kConfigParseErrorText = "XML Parse";
-inline constexpr std::string_view kConfigParameterErrorText = "Parameter error.";
 
 // Reads config.xml text over `settings` (normally holding the defaults), then checks the record
-// with ValidateSettings. `detail` receives the path of the first refused value, else
-// kConfigParseErrorText or kConfigParameterErrorText, else the path of the first unknown
-// element, else nothing.
+// with ValidateSettings. `detail` lists every refused value with its line ("<VTR1>...<COM_PORT>:
+// "21" refused (accepted: 1..20)"), the fault that ended the reading early, or else the
+// cross-check faults; and the path of the first element outside the tree.
 uint32_t LoadConfigXml(RecorderSettings& settings, const char* data, size_t size,
-                       std::string& detail);
+                       ConfigDetail& detail);
 
 }  // namespace vantrel

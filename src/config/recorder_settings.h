@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "config/settings_enums.h"
 
@@ -243,6 +245,8 @@ void ComputeCheckValues(RecorderSettings& settings);
 
 // Cross-field check of a record read from config.xml.
 bool ValidateSettings(const RecorderSettings& settings);
+// The cross-field rules the record breaks, one text each ("Parameter error: <VTR1>...").
+std::vector<std::string> SettingsFaults(const RecorderSettings& settings);
 
 // A USB connection without a unit model runs the demo unit instead.
 void ApplyMachineFixup(RecorderSettings& settings);

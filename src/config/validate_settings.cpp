@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "config/config_fault.h"
 #include "config/recorder_settings.h"
 #include "config/settings_text.h"
 
@@ -9,6 +12,7 @@ namespace {
 
 constexpr double kValueLimit = 1e10;
 constexpr double kMinimumRangeWidth = 0.001;
+constexpr std::string_view kParameterError = "Parameter error: ";
 
 bool IsWebCharacter(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -42,14 +46,28 @@ constexpr uint32_t kAllowedSpans[] = {
 };
 static_assert(std::size(kAllowedSpans) == EnumNames<RecordSpeed>().size());
 
+uint32_t AllowedSpans(RecordSpeed speed) {
+    const auto index = static_cast<int32_t>(speed);
+    if (index < 0 || index >= static_cast<int32_t>(std::size(kAllowedSpans)))
+        return 0;
+    return kAllowedSpans[index];
+}
+
 bool IsTimeDivisionAllowed(const RecSettings& rec) {
-    const auto speed = static_cast<int32_t>(rec.SPEED);
     const auto span = static_cast<int32_t>(rec.TRANS);
-    if (speed < 0 || speed >= static_cast<int32_t>(std::size(kAllowedSpans)))
-        return false;
     if (span < 0 || span >= static_cast<int32_t>(EnumNames<FileSpan>().size()))
         return false;
-    return (kAllowedSpans[speed] & (1u << span)) != 0;
+    return (AllowedSpans(rec.SPEED) & (1u << span)) != 0;
+}
+
+std::string AllowedSpanNames(RecordSpeed speed) {
+    std::vector<std::string_view> names;
+    const auto all = EnumNames<FileSpan>();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if ((AllowedSpans(speed) & (1u << i)) != 0)
+            names.push_back(all[i]);
+    }
+    return JoinedNames(names);
 }
 
 bool IsRangeLimitValid(const AiSettings& ai) {
@@ -62,24 +80,42 @@ bool IsRangeLimitValid(const AiSettings& ai) {
 
 }  // namespace
 
-bool ValidateSettings(const RecorderSettings& settings) {
-    if (!IsWebText(TextOf(settings.CFG_WEB.LOGIN)) ||
-        !IsWebText(TextOf(settings.CFG_WEB.PASSWORD))) {
-        return false;
+std::vector<std::string> SettingsFaults(const RecorderSettings& settings) {
+    std::vector<std::string> faults;
+    const auto refuse = [&faults](std::string_view path, std::string_view text,
+                                  std::string_view accepted) {
+        faults.push_back(std::string(kParameterError) + RefusedValue(path, text, accepted));
+    };
+    constexpr std::string_view kWebCharacters = "ASCII letters, digits and _";
+    if (!IsWebText(TextOf(settings.CFG_WEB.LOGIN)))
+        refuse("<VTR1><CFG_WEB><LOGIN>", TextOf(settings.CFG_WEB.LOGIN), kWebCharacters);
+    if (!IsWebText(TextOf(settings.CFG_WEB.PASSWORD)))
+        refuse("<VTR1><CFG_WEB><PASSWORD>", TextOf(settings.CFG_WEB.PASSWORD), kWebCharacters);
+    const RecSettings& rec = settings.CFG_REC;
+    if (rec.MODE == DivisionMode::Time && !IsTimeDivisionAllowed(rec)) {
+        refuse("<VTR1><CFG_REC><NORMAL><TRANS>", EnumName(rec.TRANS),
+               AllowedSpanNames(rec.SPEED) + " with <SPEED> " + std::string(EnumName(rec.SPEED)) +
+                   " and <NORMAL><MODE> Time");
     }
-    if (settings.CFG_REC.MODE == DivisionMode::Time && !IsTimeDivisionAllowed(settings.CFG_REC)) {
-        return false;
-    }
-    for (const auto& ai : settings.CFG_AI) {
-        if (ai.MODE == OnOff::Enable && !IsRangeLimitValid(ai))
-            return false;
+    for (int n = 0; n < kAiCount; ++n) {
+        const AiSettings& ai = settings.CFG_AI[n];
+        if (ai.MODE == OnOff::Enable && !IsRangeLimitValid(ai)) {
+            faults.push_back(std::string(kParameterError) + "<VTR1><CFG_AI><AI" +
+                             std::to_string(n) +
+                             "><BAND>: limits refused (accepted: PRE_LOWER <= PST_LOWER < "
+                             "PST_UPPER <= PRE_UPPER, each pair at least 0.001 apart)");
+        }
     }
     if (settings.CFG_TYPE.COMM == CommType::Lan) {
         const uint16_t count = settings.CFG_LAN.COUNT;
         if (count != 1 && count != 2 && count != 4)
-            return false;
+            refuse("<VTR1><CFG_LAN><COUNT>", std::to_string(count), "1, 2, 4 with <COMM> Lan");
     }
-    return true;
+    return faults;
+}
+
+bool ValidateSettings(const RecorderSettings& settings) {
+    return SettingsFaults(settings).empty();
 }
 
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 #include "engine/rtc.h"
 #include "io/create_io.h"
 #include "record/record.h"
+#include "storage/temp_files.h"
 #include "storage/trace.h"
 #include "web/ramfile.h"
 
@@ -54,6 +55,9 @@ void CSampling::HandOn(SampleEntry& entry, const RecorderSettings* settings, CRe
 }
 
 void CSampling::Run() {
+    // Before the workers write anything: a recorder that was killed in the middle of a write
+    // left its temporary file behind.
+    RemoveStaleTempFiles();
     auto rtc = std::make_unique<CRtc>(clock_);
     const RecorderSettings* settings = config_.Current();
     SetIo(CreateIo(*settings, config_));

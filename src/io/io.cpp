@@ -2,10 +2,28 @@
 
 #include <algorithm>
 
+#include "io/modbus_frame.h"
+#include "storage/trace.h"
+
 namespace vantrel {
+
+namespace {
+
+// Most registers one device request may carry: it is served as a single Modbus transaction.
+int32_t MaxRequestRegisters(int32_t operation) {
+    return ModbusMaxRegisters(operation == kRequestWrite ? ModbusOp::Write : ModbusOp::Read);
+}
+
+}  // namespace
 
 void RequestSlot::Post(int32_t operation, const RequestBuffer& buffer, int32_t address,
                        int32_t count) {
+    const int32_t most = MaxRequestRegisters(operation);
+    if (count < 0 || count > most) {
+        Trace("Request refused: %d registers, at most %d in one transaction\n", count, most);
+        Finish(kRequestFailed);
+        return;
+    }
     std::lock_guard<std::mutex> hold(lock_);
     address_ = address;
     count_ = count;
@@ -20,8 +38,12 @@ int32_t RequestSlot::Status() const {
 }
 
 void RequestSlot::Cancel() {
+    Finish(kRequestDone);
+}
+
+void RequestSlot::Finish(int32_t status) {
     std::lock_guard<std::mutex> hold(lock_);
-    operation_ = kRequestDone;
+    operation_ = status;
     buffer_.reset();
     ++ticket_;
 }

@@ -50,7 +50,9 @@ class RequestSlot {
         uint64_t ticket = 0;
     };
 
-    // Requester: address, count and buffer first, the operation last.
+    // Requester: address, count and buffer first, the operation last. A count beyond what one
+    // Modbus transaction of the operation carries (or below 0) is refused: the status is
+    // kRequestFailed at once and the unit thread never sees the request.
     void Post(int32_t operation, const RequestBuffer& buffer, int32_t address, int32_t count);
     // kRequestRead/kRequestWrite while pending, kRequestDone, or kRequestFailed.
     int32_t Status() const;
@@ -61,6 +63,9 @@ class RequestSlot {
     void Complete(const Pending& request, bool succeeded);
 
   private:
+    // Ends whatever was posted with status, so that a transfer in flight completes nothing.
+    void Finish(int32_t status);
+
     mutable std::mutex lock_;
     int32_t operation_ = kRequestDone;
     int32_t address_ = 0;

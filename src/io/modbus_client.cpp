@@ -2,9 +2,17 @@
 
 #include <algorithm>
 
+#include "storage/trace.h"
+
 namespace vantrel {
 
-void CModbusClient::OnReplyFault(ModbusOp, const ReplyVerdict&, int32_t) {}
+void CModbusClient::OnReplyFault(ModbusOp, const ReplyVerdict& verdict, int32_t) {
+    if (verdict.fault == ReplyFault::Exception) {
+        const std::string_view reason = to_string(verdict.exception);
+        Trace("Exception 0x%02x code %d: %.*s\n", verdict.received,
+              static_cast<int>(verdict.exception), static_cast<int>(reason.size()), reason.data());
+    }
+}
 
 bool CModbusClient::ReadRegisters(uint16_t* buffer, int32_t reg, int32_t count) {
     return Transact(ModbusOp::Read, buffer, nullptr, reg, count);
@@ -16,11 +24,12 @@ bool CModbusClient::WriteRegisters(const uint16_t* buffer, int32_t reg, int32_t 
 
 namespace {
 
-// Calls transfer(offset, block) for consecutive blocks of at most kModbusMaxBlock registers.
+// Calls transfer(offset, block) for consecutive blocks of at most the registers one transaction
+// of op carries.
 template <typename Transfer>
-bool InBlocks(int32_t count, Transfer transfer) {
+bool InBlocks(ModbusOp op, int32_t count, Transfer transfer) {
     for (int32_t done = 0; done < count;) {
-        const int32_t block = std::min(count - done, kModbusMaxBlock);
+        const int32_t block = std::min(count - done, ModbusMaxRegisters(op));
         if (!transfer(done, block)) {
             return false;
         }
@@ -32,13 +41,13 @@ bool InBlocks(int32_t count, Transfer transfer) {
 }  // namespace
 
 bool CModbusClient::ReadRange(uint16_t* buffer, int32_t reg, int32_t count) {
-    return RangeReady() && InBlocks(count, [&](int32_t offset, int32_t block) {
+    return RangeReady() && InBlocks(ModbusOp::Read, count, [&](int32_t offset, int32_t block) {
                return ReadRegisters(buffer + offset, reg + offset, block);
            });
 }
 
 bool CModbusClient::WriteRange(const uint16_t* buffer, int32_t reg, int32_t count) {
-    return RangeReady() && InBlocks(count, [&](int32_t offset, int32_t block) {
+    return RangeReady() && InBlocks(ModbusOp::Write, count, [&](int32_t offset, int32_t block) {
                return WriteRegisters(buffer + offset, reg + offset, block);
            });
 }

@@ -20,12 +20,13 @@ class CModbusClient {
     CModbusClient& operator=(const CModbusClient&) = delete;
     virtual ~CModbusClient() = default;
 
-    // Function 3 and function 16 for one block (count 1..128). Values in buffer are in the
-    // machine's byte order.
+    // Function 3 and function 16 for one block (count 1..125 and 1..123). Values in buffer are in
+    // the machine's byte order.
     bool ReadRegisters(uint16_t* buffer, int32_t reg, int32_t count);
     bool WriteRegisters(const uint16_t* buffer, int32_t reg, int32_t count);
 
-    // Any count: a count of 0 succeeds at once, larger ranges go in blocks of 128 registers.
+    // Any count: a count of 0 succeeds at once, larger ranges go in blocks of the most registers
+    // one transaction carries.
     bool ReadRange(uint16_t* buffer, int32_t reg, int32_t count);
     bool WriteRange(const uint16_t* buffer, int32_t reg, int32_t count);
 
@@ -45,6 +46,7 @@ class CModbusClient {
     virtual bool SendFrame(ModbusOp op, std::span<const uint8_t> frame) = 0;
     // first is true for the opening bytes of a reply, false for its remainder.
     virtual bool ReceiveBytes(ModbusOp op, uint8_t* into, size_t length, bool first) = 0;
+    // Traces the reason of an exception reply; the TCP client has its own diagnostics.
     virtual void OnReplyFault(ModbusOp op, const ReplyVerdict& verdict, int32_t count);
     // Whether a range request may start at all.
     virtual bool RangeReady() const { return true; }

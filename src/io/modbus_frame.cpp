@@ -5,9 +5,11 @@ namespace vantrel {
 namespace {
 
 constexpr int32_t kMaxRegister = 65536;
+// Set in the function byte of an exception reply.
+constexpr uint8_t kExceptionBit = 0x80;
 
-bool RangeFits(int32_t reg, int32_t count) {
-    return reg >= 1 && reg <= kMaxRegister && count >= 1 && count <= kModbusMaxBlock;
+bool RangeFits(ModbusOp op, int32_t reg, int32_t count) {
+    return reg >= 1 && reg <= kMaxRegister && count >= 1 && count <= ModbusMaxRegisters(op);
 }
 
 void Put16(uint8_t* out, uint32_t value) {
@@ -50,6 +52,17 @@ ReplyVerdict Valid(size_t total) {
     return {ReplyCheck::Valid, ReplyFault::None, total};
 }
 
+// The verdict on a PDU (function byte first) whose function is not the request's: an exception
+// reply when it is that function with the high bit set and its code follows, else a wrong one.
+ReplyVerdict FunctionFault(std::span<const uint8_t> pdu, uint8_t function) {
+    ReplyVerdict verdict = Invalid(ReplyFault::WrongFunction, pdu.empty() ? -1 : pdu[0], function);
+    if (pdu.size() >= 2 && pdu[0] == (function | kExceptionBit)) {
+        verdict.fault = ReplyFault::Exception;
+        verdict.exception = static_cast<ModbusException>(pdu[1]);
+    }
+    return verdict;
+}
+
 }  // namespace
 
 std::string_view to_string(ReplyFault fault) {
@@ -58,6 +71,8 @@ std::string_view to_string(ReplyFault fault) {
             return "none";
         case ReplyFault::WrongFunction:
             return "wrong function";
+        case ReplyFault::Exception:
+            return "exception";
         case ReplyFault::BadCrc:
             return "bad CRC";
         case ReplyFault::ShortData:
@@ -70,6 +85,32 @@ std::string_view to_string(ReplyFault fault) {
             return "length too long";
     }
     return "unknown";
+}
+
+std::string_view to_string(ModbusException code) {
+    switch (code) {
+        case ModbusException::None:
+            return "none";
+        case ModbusException::IllegalFunction:
+            return "illegal function";
+        case ModbusException::IllegalDataAddress:
+            return "illegal data address";
+        case ModbusException::IllegalDataValue:
+            return "illegal data value";
+        case ModbusException::ServerDeviceFailure:
+            return "server device failure";
+        case ModbusException::Acknowledge:
+            return "acknowledge";
+        case ModbusException::ServerDeviceBusy:
+            return "server device busy";
+        case ModbusException::MemoryParityError:
+            return "memory parity error";
+        case ModbusException::GatewayPathUnavailable:
+            return "gateway path unavailable";
+        case ModbusException::GatewayTargetFailedToRespond:
+            return "gateway target device failed to respond";
+    }
+    return "unknown exception";
 }
 
 uint16_t ModbusCrc16(std::span<const uint8_t> bytes) {
@@ -85,7 +126,7 @@ uint16_t ModbusCrc16(std::span<const uint8_t> bytes) {
 }
 
 size_t BuildRtuReadRequest(std::span<uint8_t> out, int32_t reg, int32_t count) {
-    if (!RangeFits(reg, count) || out.size() < kRtuReadRequestSize) {
+    if (!RangeFits(ModbusOp::Read, reg, count) || out.size() < kRtuReadRequestSize) {
         return 0;
     }
     out[0] = kModbusUnitId;
@@ -97,7 +138,7 @@ size_t BuildRtuReadRequest(std::span<uint8_t> out, int32_t reg, int32_t count) {
 size_t BuildRtuWriteRequest(std::span<uint8_t> out, const uint16_t* values, int32_t reg,
                             int32_t count) {
     const size_t length = 9 + 2 * static_cast<size_t>(count);
-    if (!RangeFits(reg, count) || out.size() < length) {
+    if (!RangeFits(ModbusOp::Write, reg, count) || out.size() < length) {
         return 0;
     }
     out[0] = kModbusUnitId;
@@ -110,7 +151,7 @@ size_t BuildRtuWriteRequest(std::span<uint8_t> out, const uint16_t* values, int3
 
 size_t BuildTcpReadRequest(std::span<uint8_t> out, uint16_t transaction, int32_t reg,
                            int32_t count) {
-    if (!RangeFits(reg, count) || out.size() < kTcpReadRequestSize) {
+    if (!RangeFits(ModbusOp::Read, reg, count) || out.size() < kTcpReadRequestSize) {
         return 0;
     }
     Put16(&out[0], transaction);
@@ -124,7 +165,7 @@ size_t BuildTcpReadRequest(std::span<uint8_t> out, uint16_t transaction, int32_t
 size_t BuildTcpWriteRequest(std::span<uint8_t> out, uint16_t transaction, const uint16_t* values,
                             int32_t reg, int32_t count) {
     const size_t length = 13 + 2 * static_cast<size_t>(count);
-    if (!RangeFits(reg, count) || out.size() < length) {
+    if (!RangeFits(ModbusOp::Write, reg, count) || out.size() < length) {
         return 0;
     }
     Put16(&out[0], transaction);
@@ -138,13 +179,13 @@ size_t BuildTcpWriteRequest(std::span<uint8_t> out, uint16_t transaction, const 
 }
 
 ReplyVerdict CheckRtuReadReply(std::span<const uint8_t> reply, int32_t count) {
-    if (reply.size() < kRtuReadHeaderSize) {
-        return NeedMore(kRtuReadHeaderSize);
+    if (reply.size() < kRtuReplyHeaderSize) {
+        return NeedMore(kRtuReplyHeaderSize);
     }
     if (reply[1] != kModbusReadHolding) {
-        return Invalid(ReplyFault::WrongFunction, reply[1], kModbusReadHolding);
+        return FunctionFault(reply.subspan(1), kModbusReadHolding);
     }
-    const size_t total = kRtuReadHeaderSize + reply[2] + 2;
+    const size_t total = kRtuReplyHeaderSize + reply[2] + 2;
     if (reply.size() < total) {
         return NeedMore(total);
     }
@@ -160,11 +201,16 @@ ReplyVerdict CheckRtuReadReply(std::span<const uint8_t> reply, int32_t count) {
 }
 
 ReplyVerdict CheckRtuWriteReply(std::span<const uint8_t> reply) {
-    if (reply.size() < kRtuWriteReplySize) {
-        return NeedMore(kRtuWriteReplySize);
+    // The function byte decides before the rest is waited for: an exception reply is shorter
+    // than the echo of a write and would leave the rest to the reply time-out.
+    if (reply.size() < kRtuReplyHeaderSize) {
+        return NeedMore(kRtuReplyHeaderSize);
     }
     if (reply[1] != kModbusWriteMultiple) {
-        return Invalid(ReplyFault::WrongFunction, reply[1], kModbusWriteMultiple);
+        return FunctionFault(reply.subspan(1), kModbusWriteMultiple);
+    }
+    if (reply.size() < kRtuWriteReplySize) {
+        return NeedMore(kRtuWriteReplySize);
     }
     if (!CrcMatches(reply.first(kRtuWriteReplySize))) {
         return Invalid(ReplyFault::BadCrc, 0, 0);
@@ -200,10 +246,11 @@ ReplyVerdict CheckTcpReply(std::span<const uint8_t> reply, uint16_t transaction,
     if (head.check != ReplyCheck::NeedMore || reply.size() < head.needed) {
         return head;
     }
-    // A length below 2 leaves no function byte: nothing in it can be a valid reply.
-    if (head.needed < kMbapSize + 2 || reply[kMbapSize + 1] != function) {
-        const int32_t got = head.needed < kMbapSize + 2 ? -1 : reply[kMbapSize + 1];
-        return Invalid(ReplyFault::WrongFunction, got, function);
+    // The PDU follows the unit identifier; a length below 2 leaves it without a function byte.
+    const std::span<const uint8_t> body = reply.subspan(kMbapSize, head.needed - kMbapSize);
+    const std::span<const uint8_t> pdu = body.empty() ? body : body.subspan(1);
+    if (pdu.empty() || pdu[0] != function) {
+        return FunctionFault(pdu, function);
     }
     return Valid(head.needed);
 }

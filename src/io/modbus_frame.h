@@ -14,11 +14,17 @@ namespace vantrel {
 constexpr uint8_t kModbusUnitId = 1;  // slave address (RTU) and unit identifier (TCP)
 constexpr uint8_t kModbusReadHolding = 3;
 constexpr uint8_t kModbusWriteMultiple = 16;
-// Largest register block one transaction carries; ranges are split into blocks of this size.
-constexpr int32_t kModbusMaxBlock = 128;
+// Largest register counts one transaction may carry, fixed by the Modbus Application Protocol
+// Specification V1.1b3 (6.3 and 6.12): a PDU holds at most 253 bytes, so a read reply has room
+// for 125 registers (its byte count, one byte, then says 250) and a write request for 123.
+// Requests beyond them are refused before anything is sent; ranges are split into blocks of them.
+constexpr int32_t kModbusMaxReadRegisters = 125;
+constexpr int32_t kModbusMaxWriteRegisters = 123;
 
 constexpr size_t kRtuReadRequestSize = 8;
-constexpr size_t kRtuReadHeaderSize = 3;  // address, function, byte count
+// Address, function, then the byte count of a read reply or the code of an exception reply: the
+// first bytes received of every RTU reply.
+constexpr size_t kRtuReplyHeaderSize = 3;
 constexpr size_t kRtuWriteReplySize = 8;
 constexpr size_t kRtuMaxReply = 3 + 255 + 2;  // header, byte count's worth of data, CRC
 
@@ -27,10 +33,32 @@ constexpr size_t kTcpMaxReplyBody = 259;  // unit id, function, byte count, 256 
 constexpr size_t kTcpReadRequestSize = 12;
 
 // Room for the largest request of either framing (TCP write of one full block).
-constexpr size_t kModbusMaxRequest = 13 + 2 * kModbusMaxBlock;
+constexpr size_t kModbusMaxRequest = 13 + 2 * kModbusMaxWriteRegisters;
 constexpr size_t kModbusMaxReply = kMbapSize + kTcpMaxReplyBody + 1;
 
 enum class ModbusOp : int32_t { Read = 1, Write = 2 };
+
+constexpr int32_t ModbusMaxRegisters(ModbusOp op) {
+    return op == ModbusOp::Read ? kModbusMaxReadRegisters : kModbusMaxWriteRegisters;
+}
+
+// Why a unit refused a request: the code of an exception reply, which carries the requested
+// function with its high bit set (Modbus Application Protocol Specification V1.1b3, 7).
+enum class ModbusException : uint8_t {
+    None = 0,
+    IllegalFunction = 1,
+    IllegalDataAddress = 2,
+    IllegalDataValue = 3,
+    ServerDeviceFailure = 4,
+    Acknowledge = 5,
+    ServerDeviceBusy = 6,
+    MemoryParityError = 8,
+    GatewayPathUnavailable = 10,
+    GatewayTargetFailedToRespond = 11,
+};
+
+// "unknown exception" for codes outside the protocol's list.
+std::string_view to_string(ModbusException code);
 
 // Parsers answer in three ways: the frame is complete and sound, more bytes are needed (needed
 // then holds the total frame length known so far), or it is invalid for the reason in fault.
@@ -38,7 +66,8 @@ enum class ReplyCheck : int32_t { Valid, NeedMore, Invalid };
 
 enum class ReplyFault : int32_t {
     None,
-    WrongFunction,     // function byte differs (exception replies land here on RTU)
+    WrongFunction,     // function byte differs, and it is no exception reply
+    Exception,         // exception reply to the function; the reason is in exception
     BadCrc,            // RTU CRC-16 mismatch
     ShortData,         // byte count smaller than the registers asked for
     WrongTransaction,  // TCP transaction identifier differs from the request's
@@ -54,6 +83,7 @@ struct ReplyVerdict {
     size_t needed = 0;     // total bytes of the frame, when known
     int32_t received = 0;  // offending value (function, identifier or length) for diagnostics
     int32_t expected = 0;
+    ModbusException exception = ModbusException::None;
 };
 
 // CRC-16 of Modbus serial lines (polynomial 0xA001 reflected, initial 0xFFFF); the low byte goes
@@ -61,7 +91,8 @@ struct ReplyVerdict {
 uint16_t ModbusCrc16(std::span<const uint8_t> bytes);
 
 // Builders return the frame length written to out, or 0 when the register range cannot be
-// expressed (register below 1 or beyond 65536, count outside 1..kModbusMaxBlock, out too small).
+// expressed (register below 1 or beyond 65536, count outside 1..ModbusMaxRegisters of the
+// function, out too small).
 // Register numbers count from 1; the wire address is the number minus 1.
 size_t BuildRtuReadRequest(std::span<uint8_t> out, int32_t reg, int32_t count);
 size_t BuildRtuWriteRequest(std::span<uint8_t> out, const uint16_t* values, int32_t reg,

@@ -24,10 +24,6 @@ size_t CModbusRtuClient::BuildRequest(ModbusOp op, const uint16_t* values, int32
                                 : BuildRtuWriteRequest(out, values, reg, count);
 }
 
-size_t CModbusRtuClient::FirstReplyBytes(ModbusOp op) const {
-    return op == ModbusOp::Read ? kRtuReadHeaderSize : kRtuWriteReplySize;
-}
-
 ReplyVerdict CModbusRtuClient::CheckReply(ModbusOp op, std::span<const uint8_t> reply,
                                           int32_t count) const {
     return op == ModbusOp::Read ? CheckRtuReadReply(reply, count) : CheckRtuWriteReply(reply);

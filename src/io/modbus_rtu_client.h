@@ -24,7 +24,7 @@ class CModbusRtuClient : public CModbusClient {
     bool BeginTransaction() override;
     size_t BuildRequest(ModbusOp op, const uint16_t* values, int32_t reg, int32_t count,
                         std::span<uint8_t> out) override;
-    size_t FirstReplyBytes(ModbusOp op) const override;
+    size_t FirstReplyBytes(ModbusOp) const override { return kRtuReplyHeaderSize; }
     ReplyVerdict CheckReply(ModbusOp op, std::span<const uint8_t> reply,
                             int32_t count) const override;
     size_t ReadDataOffset() const override { return kRtuReadDataOffset; }

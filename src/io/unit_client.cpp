@@ -155,9 +155,10 @@ void CUnitClient::ServeRequest(uint32_t cycle) {
         request_.Complete(pending, false);
         return;
     }
-    std::array<uint16_t, kMaxRequestRegisters> regs{};
+    // The slot refuses requests one transaction cannot carry; the larger limit bounds both.
+    std::array<uint16_t, kModbusMaxReadRegisters> regs{};
     const int32_t count = pending.count;
-    bool done = count >= 0 && count <= kMaxRequestRegisters && pending.buffer &&
+    bool done = static_cast<size_t>(count) <= regs.size() && pending.buffer &&
                 pending.buffer->size() >= 2 * static_cast<size_t>(count);
     if (done && pending.operation == kRequestRead) {
         done = Modbus().ReadRange(regs.data(), pending.address, count);

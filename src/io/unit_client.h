@@ -26,8 +26,6 @@ inline constexpr int32_t kInputRegister = 1;
 inline constexpr int32_t kInputCount = 34;  // AI1..16, 16 unused, DI1..2
 inline constexpr int32_t kDiOffset = 32;    // DI1 within the input block
 inline constexpr int32_t kOutputRegister = 35;
-// Largest device request_ served (the wireless LAN block is 63 registers).
-inline constexpr int32_t kMaxRequestRegisters = 128;
 
 // Channel counts of a unit model.
 struct UnitChannels {

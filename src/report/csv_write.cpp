@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "storage/log.h"
+
 namespace vantrel {
 
 namespace {
@@ -12,14 +14,22 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 CCsvWrite::CCsvWrite() : line(std::make_unique<char[]>(kCsvLineBytes)) {}
 
-CCsvWrite::~CCsvWrite() = default;
+CCsvWrite::~CCsvWrite() {
+    Close();
+}
 
-bool CCsvWrite::Open(std::string_view name) {
-    const std::string base(name);
-    ok = storage.Open(base + ".csv", CStorage::kWrite) ||
-                 storage.Open(base + "_S.csv", CStorage::kWrite)
-             ? 1
-             : 0;
+bool CCsvWrite::Open(std::string_view base) {
+    Close();
+    const std::string wanted = std::string(base) + ".csv";
+    name = wanted;
+    if (!storage.Open(name, CStorage::kWrite)) {
+        name = std::string(base) + "_S.csv";
+        if (!storage.Open(name, CStorage::kWrite)) {
+            LogFileError(wanted);
+        }
+    }
+    ok = storage.Mode() == CStorage::kWrite ? 1 : 0;
+    failed = false;
     length = 0;
     return ok != 0;
 }
@@ -42,17 +52,26 @@ void CCsvWrite::EndLine() {
     if (length > 0 && line[length - 1] == ',') {
         --length;
     }
-    storage.Write(line.get(), static_cast<int64_t>(length));
-    storage.Write(kLineEnd.data(), static_cast<int64_t>(kLineEnd.size()));
+    if (storage.Write(line.get(), static_cast<int64_t>(length)) < 0 ||
+        storage.Write(kLineEnd.data(), static_cast<int64_t>(kLineEnd.size())) < 0) {
+        failed = true;
+    }
     length = 0;
 }
 
 void CCsvWrite::EndLineAndClose() {
+    EndLine();
+    Close();
+}
+
+void CCsvWrite::Close() {
     if (!ok) {
         return;
     }
-    EndLine();
-    storage.Close();
+    // A refused write has already abandoned the file, so Close alone would not tell.
+    if (!storage.Close() || failed) {
+        LogFileError(name);
+    }
     ok = 0;
 }
 

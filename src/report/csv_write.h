@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "storage/storage_file.h"
@@ -14,17 +15,18 @@ inline constexpr std::size_t kCsvLineBytes = 262144;
 
 // Writes a CSV file line by line below the data folder. Fields go out exactly as given (no
 // quotes, no escapes): callers that may pass commas or line breaks quote them first. After a
-// failed Open every call is ignored.
+// failed Open every call is ignored. A file that cannot be created or written is logged with
+// its name.
 class CCsvWrite {
   public:
     CCsvWrite();
     CCsvWrite(const CCsvWrite&) = delete;
     CCsvWrite& operator=(const CCsvWrite&) = delete;
-    // Closes the file (which puts it in place).
+    // Closes the file as EndLineAndClose does, without ending the line.
     virtual ~CCsvWrite();
 
-    // Creates name.csv, or name_S.csv when name.csv cannot be created.
-    bool Open(std::string_view name);
+    // Creates base.csv, or base_S.csv when base.csv cannot be created.
+    bool Open(std::string_view base);
     void AddField(std::string_view text);
     // Writes the line without its last comma, then CR LF.
     void EndLine();
@@ -33,7 +35,12 @@ class CCsvWrite {
     bool Ok() const { return ok != 0; }
 
   private:
+    // Closes the file, which puts it in place.
+    void Close();
+
     uint8_t ok = 0;
+    bool failed = false;  // a write was refused
+    std::string name;     // of the file opened, below the data folder
     CStorage storage;
     std::unique_ptr<char[]> line;
     std::size_t length = 0;

@@ -39,4 +39,11 @@ void Log(std::string_view message) {
     close(fd);
 }
 
+void LogFileError(std::string_view name) {
+    std::string message = "FILE ERROR (";
+    message += name;
+    message += ')';
+    Log(message);
+}
+
 }  // namespace vantrel

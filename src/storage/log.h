@@ -10,4 +10,7 @@ inline constexpr std::string_view kLogFileName = "Log.txt";
 // Safe from every thread; never fails towards the caller (a line that cannot be written is lost).
 void Log(std::string_view message);
 
+// Logs "FILE ERROR (name)": the file name (relative to the data folder) could not be written.
+void LogFileError(std::string_view name);
+
 }  // namespace vantrel

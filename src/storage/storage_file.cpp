@@ -3,33 +3,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 #include "storage/data_folder.h"
 #include "storage/file_access.h"
+#include "storage/temp_files.h"
 
 namespace vantrel {
 namespace {
 
-// Leaves room in a 255-byte file name for the temporary file's prefix and suffix.
-constexpr size_t kTempBaseBytes = 200;
 constexpr int kTempNameAttempts = 16;
-
-std::atomic<uint64_t> tempCounter{0};
 
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind(kPathSeparator);
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A hidden name in the target's folder, so the final rename never crosses file systems and
-// folder listings never show a file being written.
-std::string TempPathFor(const std::string& path) {
-    std::string folder = FolderOf(path);
-    std::string base = path.substr(folder.size(), kTempBaseBytes);
-    return folder + "." + base + ".tmp-" + std::to_string(getpid()) + "-" +
-           std::to_string(tempCounter.fetch_add(1));
 }
 
 int CreateTemp(const std::string& path, FileVisibility visibility, std::string& tempPath) {

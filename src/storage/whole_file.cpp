@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <string>
-
 #include "storage/data_folder.h"
 #include "storage/file_access.h"
 #include "storage/log.h"
@@ -18,7 +16,7 @@ int64_t WriteWholeFile(std::string_view name, const void* data, int64_t length,
     // A negative length would equal Write's failure value; refuse it before touching the file.
     if (length < 0 || !storage.Open(name, CStorage::kWrite, false, visibility) ||
         storage.Write(data, length) != length || !storage.Close()) {
-        Log("FILE ERROR (" + std::string(name) + ")");
+        LogFileError(name);
         return -1;
     }
     return length;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <random>
+#include <utility>
 
 namespace vantrel {
 
@@ -48,11 +49,15 @@ void PenDataBuffer::SetLimit(uint32_t n) {
 }
 
 void PenDataBuffer::Clear() {
+    Take();
+}
+
+std::deque<std::unique_ptr<PenData>> PenDataBuffer::Take() {
     firstSequence += blocks.size();
     commented.clear();
-    blocks.clear();
     eventTotal = 0;
     commentTotal = 0;
+    return std::exchange(blocks, {});
 }
 
 void PenDataBuffer::FlushPending(const std::vector<TrendEvent>& pending) {

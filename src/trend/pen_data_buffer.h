@@ -69,6 +69,8 @@ class PenDataBuffer {
     void SetLimit(uint32_t n);
     // nextId keeps counting.
     void Clear();
+    // Hands over every block, oldest first, and leaves the buffer empty as Clear does.
+    std::deque<std::unique_ptr<PenData>> Take();
     // Copies events to the newest block while the event budget allows; an empty buffer takes
     // nothing.
     void FlushPending(const std::vector<TrendEvent>& pending);

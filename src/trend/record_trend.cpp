@@ -4,7 +4,6 @@
 
 #include "sample/sample_entry.h"
 #include "storage/trace.h"
-#include "trend/trd_write.h"
 #include "trend/trend_channels.h"
 #include "trend/trend_instants.h"
 
@@ -26,8 +25,8 @@ void CRecordTrend::OnStart() {
 void CRecordTrend::OnStop() {
     std::lock_guard<std::mutex> guard(lock);
     FlushPending();
-    WriteTrendFile(settings.get());
-    buffer.Clear();
+    WriteTrendFile(settings);
+    files.Finish();
 }
 
 void CRecordTrend::OnRecord(const RecordData& record) {
@@ -62,11 +61,13 @@ void CRecordTrend::OnRecord(const RecordData& record) {
 
     UpdateMonitor(record);
     const bool store = IsStoringInstant(settings->CFG_REC.SPEED, sample.tick);
+    if (store) {
+        files.Retry();
+    }
 
     if (recMode != lastMode) {
         FlushPending();
-        WriteTrendFile(settings.get());
-        buffer.Clear();
+        WriteTrendFile(settings);
         if (recMode == kRecStart) {
             buffer.SetLimit(PenDataBuffer::kDefaultLimit);
         } else if (recMode == kRecTrig) {
@@ -104,7 +105,7 @@ void CRecordTrend::CheckConfiguration(const RecordData& record) {
         Trace("UpdateConfig\n");
         configHold = kConfigHoldRecords;
         FlushPending();
-        WriteTrendFile(settings.get());
+        WriteTrendFile(settings);
     }
     if (configHold > 0) {
         --configHold;
@@ -112,11 +113,10 @@ void CRecordTrend::CheckConfiguration(const RecordData& record) {
         trigState = kTrigPre;
         postCount = 0;
     }
-    // The check values cover every section, so equal values mean an equal copy.
-    if (!settings) {
-        settings = std::make_unique<RecorderSettings>(incoming);
-    } else if (std::memcmp(&settings->check, &incoming.check, sizeof incoming.check) != 0) {
-        *settings = incoming;
+    // The check values cover every section, so equal values mean an equal copy. A new copy
+    // leaves the old one to recordings that still wait to be written.
+    if (!settings || std::memcmp(&settings->check, &incoming.check, sizeof incoming.check) != 0) {
+        settings = std::make_shared<const RecorderSettings>(incoming);
     }
 }
 
@@ -166,7 +166,7 @@ void CRecordTrend::StoreNormal(std::unique_ptr<PenData> block) {
         divide = divide || IsDivisionInstant(*settings, block->tick);
     }
     if (divide) {
-        WriteAndClear();
+        WriteTrendFile(settings);
     }
     buffer.Push(std::move(block));
 }
@@ -189,7 +189,7 @@ void CRecordTrend::StoreTrigger(std::unique_ptr<PenData> block, bool trig) {
         if (trig) {
             buffer.Push(std::move(block));
             if (buffer.Size() >= PenDataBuffer::kDefaultLimit) {
-                WriteAndClear();
+                WriteTrendFile(settings);
             }
             return;
         }
@@ -198,7 +198,7 @@ void CRecordTrend::StoreTrigger(std::unique_ptr<PenData> block, bool trig) {
     buffer.Push(std::move(block));
     bool fullWrite = false;
     if (buffer.Size() >= PenDataBuffer::kDefaultLimit) {
-        WriteAndClear();
+        WriteTrendFile(settings);
         fullWrite = true;
     }
     if (trig) {
@@ -207,24 +207,20 @@ void CRecordTrend::StoreTrigger(std::unique_ptr<PenData> block, bool trig) {
     }
     ++postCount;
     if (postCount >= static_cast<int32_t>(rec.PST) && !fullWrite) {
-        WriteAndClear();
+        WriteTrendFile(settings);
         postCount = 0;
         trigState = kTrigPre;
     }
 }
 
-void CRecordTrend::WriteAndClear() {
-    WriteTrendFile(settings.get());
-    buffer.Clear();
-}
-
-void CRecordTrend::WriteTrendFile(const RecorderSettings* with) {
+void CRecordTrend::WriteTrendFile(const std::shared_ptr<const RecorderSettings>& with) {
     // Every completed file is written, however close to the previous one: the oldest block's
     // tick names it, so two files never share a name.
-    if (with == nullptr || buffer.Empty()) {
+    if (with == nullptr) {
+        buffer.Clear();
         return;
     }
-    CTrdWrite().WriteBlocks(*with, buffer.Blocks());
+    files.Write(with, buffer.Take());
 }
 
 void CRecordTrend::FlushPending() {

@@ -12,6 +12,7 @@
 #include "record/record_worker.h"
 #include "sample/tick_record.h"
 #include "trend/pen_data_buffer.h"
+#include "trend/trend_backlog.h"
 
 namespace vantrel {
 
@@ -43,7 +44,7 @@ class CRecordTrend : public CRecordWorker {
     void OnRecord(const RecordData& record) override;
     // Takes the auto-start recording mode once settings are known.
     void OnStart() override;
-    // Writes the file under construction.
+    // Writes the file under construction and makes a last attempt at files that failed.
     void OnStop() override;
 
     // The values the live pages show of the latest handled record, copied under the lock so
@@ -76,6 +77,7 @@ class CRecordTrend : public CRecordWorker {
     const Monitor& MonitorValues() const { return monitor; }
     PenDataBuffer& Buffer() { return buffer; }
     const std::deque<TrendEvent>& RecentEvents() const { return recentEvents; }
+    const CTrendBacklog& Files() const { return files; }
 
   private:
     void CheckConfiguration(const RecordData& record);
@@ -85,9 +87,8 @@ class CRecordTrend : public CRecordWorker {
                       const TickRecord& tick) const;
     void StoreNormal(std::unique_ptr<PenData> block);
     void StoreTrigger(std::unique_ptr<PenData> block, bool trig);
-    // Writes the buffer as one file and empties it.
-    void WriteAndClear();
-    void WriteTrendFile(const RecorderSettings* with);
+    // Writes the buffer as one file with the given settings and empties it.
+    void WriteTrendFile(const std::shared_ptr<const RecorderSettings>& with);
     void FlushPending();
 
     std::mutex lock;
@@ -103,9 +104,11 @@ class CRecordTrend : public CRecordWorker {
     uint8_t unitsFresh = 0;
     std::deque<TrendEvent> recentEvents;
     std::vector<TrendEvent> pendingEvents;
-    std::unique_ptr<RecorderSettings> settings;
+    // Shared with the recordings that wait in files for another attempt.
+    std::shared_ptr<const RecorderSettings> settings;
     int32_t configHold = 0;
     Monitor monitor;
+    CTrendBacklog files;
 };
 
 }  // namespace vantrel

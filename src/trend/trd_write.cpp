@@ -192,7 +192,7 @@ bool CTrdWrite::WriteBlocks(const RecorderSettings& settings,
     const RecordSpeed speed = settings.CFG_REC.SPEED;
     const TrdFolderLevels levels = TrdFolder(speed, blocks.front()->tick);
     const std::string folder = MakeFolders(kTrendFolder, levels.year, levels.month, levels.day);
-    const std::string path = JoinPath(folder, TrdFileName(blocks.front()->tick));
+    lastPath = JoinPath(folder, TrdFileName(blocks.front()->tick));
 
     int16_t penNum = 0;
     for (const PenSettings& pen : settings.CFG_PEN) {
@@ -206,7 +206,7 @@ bool CTrdWrite::WriteBlocks(const RecorderSettings& settings,
     }
 
     CStorage out;
-    if (!out.Open(path, CStorage::kWrite)) {
+    if (!out.Open(lastPath, CStorage::kWrite)) {
         return false;
     }
     RecordWriter writer(out);
@@ -237,6 +237,11 @@ bool CTrdWrite::WriteBlocks(const RecorderSettings& settings,
     const std::array<uint8_t, kPenInf2Size> penInf2{};
     for (int16_t pen = 0; pen < penNum && writer.Ok(); ++pen) {
         writer.Put(penInf2.data(), penInf2.size());
+    }
+    // A full disk refuses the first bytes already: spare laying out the records for an attempt
+    // that has failed.
+    if (!writer.Ok()) {
+        return false;
     }
 
     const size_t lineSize = LineSize(penNum);
@@ -269,6 +274,11 @@ bool CTrdWrite::Fail(TrdError error) {
     lastError = error;
     Trace("%s", std::string(to_string(error)).c_str());
     return false;
+}
+
+bool CTrdWrite::FailWrite(std::string_view name, TrdError error) {
+    LogFileError(name);
+    return Fail(error);
 }
 
 int32_t CTrdWrite::ReadAsJson(std::string_view path, char* buffer, int32_t capacity) {
@@ -336,7 +346,7 @@ bool CTrdWrite::AddCommentToFile(std::string_view path, int32_t pos, uint32_t co
 
     CStorage out;
     if (!out.Open(path, CStorage::kWrite)) {
-        return Fail(TrdError::kOpen);
+        return FailWrite(path, TrdError::kOpen);
     }
     PutU32(image.head, head::kCommentNum, image.commentNum + 1);
     const auto fileHead = MakeFileHead();
@@ -344,35 +354,35 @@ bool CTrdWrite::AddCommentToFile(std::string_view path, int32_t pos, uint32_t co
     const bool hadPenInf2 = GetU16(image.fileHead, file_head::kFileVer) >= kPenInf2Version;
     RecordWriter writer(out);
     if (!writer.Put(fileHead.data(), fileHead.size())) {
-        return Fail(TrdError::kFileHeader);
+        return FailWrite(path, TrdError::kFileHeader);
     }
     if (!writer.Put(image.head.data(), image.head.size())) {
-        return Fail(TrdError::kHead);
+        return FailWrite(path, TrdError::kHead);
     }
     for (int32_t p = 0; p < image.penNum; ++p) {
         if (!writer.Put(image.penInf[p].data(), kPenInfSize)) {
-            return Fail(TrdError::kPenInfo);
+            return FailWrite(path, TrdError::kPenInfo);
         }
     }
     for (int32_t p = 0; p < image.penNum; ++p) {
         if (!writer.Put(hadPenInf2 ? image.penInf2[p].data() : noPenInf2.data(), kPenInf2Size)) {
-            return Fail(TrdError::kPenInfo2);
+            return FailWrite(path, TrdError::kPenInfo2);
         }
     }
     if (!writer.Put(image.lines.get(), image.LineSize() * image.sampleNum)) {
-        return Fail(TrdError::kLine);
+        return FailWrite(path, TrdError::kLine);
     }
     if (image.eventNum > 0 && !writer.Put(image.events.get(), kEventSize * image.eventNum)) {
-        return Fail(TrdError::kEvent);
+        return FailWrite(path, TrdError::kEvent);
     }
     if (!writer.Put(comments.data(), comments.size())) {
-        return Fail(TrdError::kComment);
+        return FailWrite(path, TrdError::kComment);
     }
     if (!workArea.empty() && !writer.Put(workArea.data(), workArea.size())) {
-        return Fail(TrdError::kWorkArea);
+        return FailWrite(path, TrdError::kWorkArea);
     }
     if (!out.Close()) {
-        return Fail(TrdError::kOpen);
+        return FailWrite(path, TrdError::kOpen);
     }
     return true;
 }

@@ -29,7 +29,8 @@ TrdFolderLevels TrdFolder(RecordSpeed speed, const TickRecord& tick);
 class CTrdWrite {
   public:
     // Writes one file from the blocks (oldest first, at least one), named after the oldest. The
-    // file appears complete under its name or not at all; false when it could not be written.
+    // file appears complete under its name or not at all; false when it could not be written
+    // (the caller reports it).
     bool WriteBlocks(const RecorderSettings& settings,
                      const std::deque<std::unique_ptr<PenData>>& blocks);
 
@@ -37,17 +38,23 @@ class CTrdWrite {
     int32_t ReadAsJson(std::string_view path, char* buffer, int32_t capacity);
 
     // Adds a comment for trend record pos to the stored file. The amended file replaces the old
-    // one in one step, so a failure leaves the old file as it was.
+    // one in one step, so a failure leaves the old file as it was; a failure to write it is
+    // logged with the file's name.
     bool AddCommentToFile(std::string_view path, int32_t pos, uint32_t color,
                           std::string_view text);
 
     // Why the last ReadAsJson or AddCommentToFile failed.
     TrdError LastError() const { return lastError; }
+    // The file the last WriteBlocks wrote or tried to write, below the data folder.
+    const std::string& Path() const { return lastPath; }
 
   private:
     bool Fail(TrdError error);
+    // Fails with the error after logging that the named file could not be rewritten.
+    bool FailWrite(std::string_view path, TrdError error);
 
     TrdError lastError = TrdError::kNone;
+    std::string lastPath;
 };
 
 }  // namespace vantrel

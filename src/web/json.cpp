@@ -1,12 +1,21 @@
 #include "web/json.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "config/utf8.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr int32_t kNumberText = 64;  // room for any int64 or a fixed double up to +-1e20
+// Room for any int64 and any finite double in fixed notation: sign, 309 integer digits, point
+// and three places.
+constexpr int32_t kNumberText = std::numeric_limits<double>::max_exponent10 + 16;
+// Written for each byte that does not belong to a well-formed UTF-8 sequence, so that no
+// answer carries invalid UTF-8 whatever bytes a request or a file brought in.
+constexpr std::string_view kReplacementCharacter = "\xef\xbf\xbd";
 
 char EscapeLetter(unsigned char c) {
     switch (c) {
@@ -53,14 +62,19 @@ void CJson::PutName(std::string_view name, std::string_view opener) {
 void CJson::PutEscaped(std::string_view text) {
     // Escapes are written in runs between special bytes so plain text is copied in one go.
     size_t runStart = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         const char letter = EscapeLetter(c);
-        if (letter == 0 && c >= 0x20)
+        const size_t sequence = c >= 0x80 ? Utf8SequenceLength(text, i) : 1;
+        if (letter == 0 && c >= 0x20 && sequence > 0) {
+            i += sequence;
             continue;
+        }
         Put(text.substr(runStart, i - runStart));
-        runStart = i + 1;
-        if (letter != 0) {
+        runStart = ++i;
+        if (sequence == 0) {
+            Put(kReplacementCharacter);
+        } else if (letter != 0) {
             const char pair[2] = {'\\', letter};
             Put(std::string_view(pair, 2));
         } else {
@@ -90,6 +104,25 @@ void CJson::PutFixed(double value, int32_t places) {
         return;
     }
     Put(std::string_view(text, result.ptr));
+}
+
+void CJson::PutNumber(double value) {
+    // JSON has no NaN or infinity: a computed channel that produced one reads as no value.
+    if (std::isfinite(value)) {
+        PutFixed(value, 3);
+    } else {
+        Put("null");
+    }
+}
+
+void CJson::PutFixedText(double value, int32_t places) {
+    if (std::isnan(value)) {
+        Put(kNotANumberText);
+    } else if (std::isinf(value)) {
+        Put(value > 0 ? kPlusInfinityText : kMinusInfinityText);
+    } else {
+        PutFixed(value, places);
+    }
 }
 
 void CJson::Close(char closer, bool comma) {
@@ -131,7 +164,7 @@ void CJson::AddUInt(std::string_view name, uint32_t value) {
 
 void CJson::AddReal(std::string_view name, double value) {
     PutName(name, "");
-    PutFixed(value, 3);
+    PutNumber(value);
     Put(",");
 }
 
@@ -159,7 +192,7 @@ void CJson::AddIntText(std::string_view name, int32_t value) {
 
 void CJson::AddFixedText(std::string_view name, double value, int32_t places) {
     PutName(name, "\"");
-    PutFixed(value, ((places % 4) + 4) % 4);
+    PutFixedText(value, ((places % 4) + 4) % 4);
     Put("\",");
 }
 
@@ -180,7 +213,7 @@ void CJson::AddUIntElement(uint32_t value) {
 }
 
 void CJson::AddRealElement(double value) {
-    PutFixed(value, 3);
+    PutNumber(value);
     Put(",");
 }
 

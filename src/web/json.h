@@ -5,9 +5,16 @@
 
 namespace vantrel {
 
+// How AddFixedText shows a value that is not a finite number (numbers elsewhere become null).
+inline constexpr std::string_view kNotANumberText = "NaN";
+inline constexpr std::string_view kPlusInfinityText = "+Inf";
+inline constexpr std::string_view kMinusInfinityText = "-Inf";
+
 // JSON text writer over a caller-owned buffer. Every value is followed by a comma; closing a
 // container overwrites a comma just before it, so "[1,2,]" comes out as "[1,2]".
-// Names are program constants and are written unescaped; texts are escaped.
+// Names are program constants and are written unescaped; texts are escaped, and bytes that
+// are not well-formed UTF-8 come out as U+FFFD, so the answer is valid UTF-8 JSON whatever the
+// texts hold. A number that is NaN or infinite is written as null.
 // A write that does not fit is dropped whole and marks the writer as overflowed, so the
 // buffer never holds a cut-off token; End() then reports -1.
 class CJson {
@@ -47,6 +54,8 @@ class CJson {
     void PutEscaped(std::string_view text);
     void PutInt(int64_t value);
     void PutFixed(double value, int32_t places);
+    void PutNumber(double value);
+    void PutFixedText(double value, int32_t places);
     void Close(char closer, bool comma);
 
     bool overflowed = false;

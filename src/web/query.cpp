@@ -15,6 +15,12 @@ int32_t Saturate(int64_t value) {
     return static_cast<int32_t>(value);
 }
 
+uint32_t SaturateUnsigned(int64_t value) {
+    if (value > std::numeric_limits<uint32_t>::max())
+        return std::numeric_limits<uint32_t>::max();
+    return value < 0 ? static_cast<uint32_t>(Saturate(value)) : static_cast<uint32_t>(value);
+}
+
 bool IsSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -62,6 +68,16 @@ bool GetQueryInt(std::string_view request, std::string_view key, int32_t& number
         return false;
     number = text.starts_with("0x") ? ReadHex(std::string_view(text).substr(2))
                                     : Saturate(ReadDecimal(text));
+    return true;
+}
+
+bool GetQueryUInt(std::string_view request, std::string_view key, uint32_t& number) {
+    std::string text;
+    if (!GetQueryString(request, key, text))
+        return false;
+    number = text.starts_with("0x")
+                 ? static_cast<uint32_t>(ReadHex(std::string_view(text).substr(2)))
+                 : SaturateUnsigned(ReadDecimal(text));
     return true;
 }
 

@@ -18,6 +18,10 @@ bool GetQueryString(std::string_view request, std::string_view key, std::string&
 // int32 range saturate.
 bool GetQueryInt(std::string_view request, std::string_view key, int32_t& number);
 
+// GetQueryInt for unsigned 32-bit values (codes, block ids): decimal values up to 4294967295 are
+// read whole and larger ones saturate; a negative value gives the bit pattern GetQueryInt reads.
+bool GetQueryUInt(std::string_view request, std::string_view key, uint32_t& number);
+
 // A decimal integer: optional leading white space and sign, then digits up to the first other
 // character. No digits read as 0; values beyond the int64 range saturate.
 int64_t ReadDecimal(std::string_view text);

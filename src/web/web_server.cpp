@@ -1,5 +1,6 @@
 #include "web/web_server.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "web/basic_auth.h"
@@ -18,9 +19,16 @@ constexpr int32_t kServerIdleWait = 1000;
 constexpr int32_t kAcceptRetryWait = 10;
 constexpr int32_t kStopPollWait = 100;
 
+// Header prefixes: the field name before the colon ignores case, the rest is matched exactly.
 constexpr std::string_view kContentLength = "Content-Length:";
 constexpr std::string_view kAuthorization = "Authorization: Basic ";
 constexpr std::string_view kModifiedSince = "If-Modified-Since: ";
+constexpr std::string_view kConnection = "Connection:";
+
+// Connection options, case-insensitive; HTTP/1.0 closes after each answer unless asked not to.
+constexpr std::string_view kKeepAliveOption = "keep-alive";
+constexpr std::string_view kCloseOption = "close";
+constexpr std::string_view kHttp10 = "HTTP/1.0";
 
 // Types offered Last-Modified and 304: the browser application's own pages, scripts, styles
 // and pictures.
@@ -43,9 +51,51 @@ bool StartsWith(const char* line, std::string_view prefix) {
     return std::strncmp(line, prefix.data(), prefix.size()) == 0;
 }
 
+// Locale-independent, so a desktop locale cannot change how names and paths compare.
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return AsciiLower(x) == AsciiLower(y);
+           });
+}
+
+// Whether a header line begins with prefix, its field name (up to the colon) in any case.
+bool StartsWithHeader(const char* line, std::string_view prefix) {
+    const size_t nameLength = prefix.find(':');
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (line[i] == 0)
+            return false;
+        const bool same =
+            i < nameLength ? AsciiLower(line[i]) == AsciiLower(prefix[i]) : line[i] == prefix[i];
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
+// Whether a comma-separated list of connection options holds option.
+bool ListsOption(std::string_view options, std::string_view option) {
+    while (!options.empty()) {
+        const size_t comma = options.find(',');
+        std::string_view item = options.substr(0, comma);
+        const size_t first = item.find_first_not_of(" \t");
+        item = first == std::string_view::npos ? std::string_view() : item.substr(first);
+        item = item.substr(0, item.find_last_not_of(" \t") + 1);
+        if (EqualsIgnoringCase(item, option))
+            return true;
+        options = comma == std::string_view::npos ? std::string_view() : options.substr(comma + 1);
+    }
+    return false;
+}
+
 struct RequestHead {
     int64_t contentLength = 0;
     char modifiedSince[kModifiedSinceLength + 1] = {};
+    bool keepAliveAsked = false;
+    bool closeAsked = false;
 };
 
 }  // namespace
@@ -55,9 +105,8 @@ void SetPath(FileName& name, std::string_view path, const char* fallback) {
         path = fallback;
     const size_t length = std::min(path.size(), static_cast<size_t>(kPathCapacity - 1));
     for (size_t i = 0; i < length; ++i) {
-        const char c = path[i];
-        name.path[i] = c;
-        name.lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        name.path[i] = path[i];
+        name.lower[i] = AsciiLower(path[i]);
     }
     name.path[length] = 0;
     name.lower[length] = 0;
@@ -224,11 +273,15 @@ char* CWebServer::ReadLine(ConnectionContext& context) {
 }
 
 bool CWebServer::ReadBody(ConnectionContext& context, char* destination, int32_t length) {
+    const auto start = std::chrono::steady_clock::now();
     const auto buffered = static_cast<int32_t>(context.fill - context.read);
     int32_t have = std::min(buffered, length);
     std::memcpy(destination, context.read, static_cast<size_t>(have));
     context.read += have;
     while (have < length) {
+        const std::chrono::milliseconds earned{int64_t{have} * 1000 / kBodyBytesPerSecond};
+        if (std::chrono::steady_clock::now() >= start + kBodyGrace + earned)
+            break;
         const int32_t received = Receive(context.socket, destination + have, length - have);
         if (received <= 0 || received > length - have)
             break;
@@ -296,8 +349,14 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
         return RequestResult::kClose;
     }
     const std::string_view afterMethod(rest);
-    SetPath(context.path, afterMethod.substr(0, afterMethod.find(' ')),
+    const size_t pathEnd = afterMethod.find(' ');
+    SetPath(context.path, afterMethod.substr(0, pathEnd),
             method == Method::kPost ? nullptr : kIndexPath.data());
+    std::string_view version;
+    if (pathEnd != std::string_view::npos) {
+        version = afterMethod.substr(pathEnd + 1);
+        version = version.substr(0, version.find(' '));
+    }
 
     RequestHead head;
     for (;;) {
@@ -306,14 +365,22 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
             return RequestResult::kClose;
         if (*line == 0)
             break;
-        if (StartsWith(line, kContentLength)) {
+        if (StartsWithHeader(line, kContentLength)) {
             head.contentLength = ReadDecimal(line + kContentLength.size());
-        } else if (StartsWith(line, kAuthorization)) {
+        } else if (StartsWithHeader(line, kAuthorization)) {
             context.authorised = CheckCredentials(line + kAuthorization.size(), context.path.path);
-        } else if (StartsWith(line, kModifiedSince)) {
+        } else if (StartsWithHeader(line, kModifiedSince)) {
             std::strncpy(head.modifiedSince, line + kModifiedSince.size(), kModifiedSinceLength);
+        } else if (StartsWithHeader(line, kConnection)) {
+            const std::string_view options(line + kConnection.size());
+            head.keepAliveAsked = head.keepAliveAsked || ListsOption(options, kKeepAliveOption);
+            head.closeAsked = head.closeAsked || ListsOption(options, kCloseOption);
         }
     }
+    // A client that does not expect a persistent connection reads until the close: answer
+    // with "Connection: close" and end the connection after this request.
+    if (head.closeAsked || (version == kHttp10 && !head.keepAliveAsked))
+        context.keepAlive = 0;
     if (method == Method::kPost)
         return HandlePost(context, head.contentLength);
     return HandleGet(context, method == Method::kHead, head.modifiedSince);

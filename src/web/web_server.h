@@ -24,6 +24,12 @@ inline constexpr int32_t kDefaultPort = 80;
 // A request line with its headers must arrive within this time in all, on top of the 1 s limit
 // per receive, so a client trickling one byte a second cannot hold a slot for ever.
 inline constexpr std::chrono::milliseconds kRequestHeadDeadline{3000};
+// A request body may take this long in all, plus one second for every kBodyBytesPerSecond
+// bytes of it that arrived: a body sent at that rate or faster is never cut, while a client
+// trickling a large announced body, whose 1 s limit per receive never fires, loses its slot
+// after about two seconds.
+inline constexpr std::chrono::milliseconds kBodyGrace{2000};
+inline constexpr int32_t kBodyBytesPerSecond = 65536;
 
 struct FileName {
     char path[kPathCapacity];   // as received: finds files and virtual files

@@ -35,6 +35,9 @@ class ReportApiTest : public ::testing::Test {
         Put(MakeFolders("RPT_JSON", "2024"), "RPT2024.json", yearText);
         Put(MakeFolders("RPT_JSON", "2024"), "RPT2024.csv", "csv");
         MakeFolders("RPT_JSON", "2023");
+        // What an interrupted write leaves behind, and a hidden folder.
+        Put(MakeFolders("RPT_JSON", "2024"), ".RPT2024.json.tmp-77-1", yearText);
+        Put(MakeFolders("RPT_JSON", ".old"), "RPT2022.json", yearText);
         Put("", "secret.json", R"({"secret":1})");
 
         RecorderSettings settings = *config.Current();
@@ -105,6 +108,13 @@ TEST_F(ReportApiTest, FolderOutsideTheReportsListsNothing) {
               R"({"basedir_count":2,"dir_count":0,"file_count":0,"basedir":["2024","..%2F.."]})");
 }
 
+TEST_F(ReportApiTest, HiddenFoldersListNothing) {
+    EXPECT_EQ(Body("/report_dir.json?s1=.old"),
+              R"({"basedir_count":1,"dir_count":0,"file_count":0,"basedir":[".old"]})");
+    EXPECT_EQ(Body("/report_dir.json?s1=2024&s2=.old"),
+              R"({"basedir_count":2,"dir_count":0,"file_count":0,"basedir":["2024",".old"]})");
+}
+
 TEST_F(ReportApiTest, ReturnsAReportFileUnchanged) {
     EXPECT_EQ(Body("/report_file.json?s1=2024&file=RPT2024.json"), yearText);
     EXPECT_EQ(Body("/report_file.json?s1=2024&s2=05&file=RPT202405.json"), R"({"Type":"Month"})");
@@ -120,6 +130,8 @@ TEST_F(ReportApiTest, RefusedFileRequestsDropTheConnection) {
         "/report_file.json?s1=2024&file=..%2F..%2Fsecret.json",
         "/report_file.json?s1=&file=secret.json",
         "/report_file.json?file=/etc/passwd.json",
+        "/report_file.json?s1=2024&file=.RPT2024.json.tmp-77-1",
+        "/report_file.json?s1=.old&file=RPT2022.json",
     };
     for (const char* path : refused) {
         EXPECT_FALSE(Fetch(path).received) << path;

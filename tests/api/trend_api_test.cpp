@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "config/config_base.h"
 #include "http_client.h"
@@ -234,6 +236,127 @@ TEST_F(TrendApiTest, StoredFilesAreListedReadAndCommented) {
         PostComment("s1=2024&s2=05&s3=01&file=20240501000000000.TRD&id=1&color=255", "stored"),
         "200");
     EXPECT_NE(Body(file).find("\"comment\":\"stored\",\"color\":\"#0000ff\",\"pos\":1}"),
+              std::string::npos);
+}
+
+TEST_F(TrendApiTest, CommentsThatAreNotUtf8AreRefusedAndNothingIsStored) {
+    TrdFixture fixture;
+    fixture.pens = {{0, 1, 1, "AI1", 0}};
+    fixture.lines = {{0, {1}}, {1, {2}}};
+    const std::string stored = "TREND/2024/05/01/20240501000000000.TRD";
+    folder.Write(stored, fixture.Build());
+    Record(2);
+    const std::string toBuffer = "file=Buffer&id=" + std::to_string(IdAt(0));
+    const std::string toFile = "s1=2024&s2=05&s3=01&file=20240501000000000.TRD&id=0";
+    const auto before = folder.Read(stored);
+
+    const std::string refused[] = {
+        "\x7f\xe9\xff",                  // bytes that begin no sequence
+        std::string("\xc0\x80", 2),      // an overlong zero
+        "\xe3\x81",                      // a sequence cut short
+        "a\xed\xa0\x80",                 // a surrogate
+        "\xf4\x90\x80\x80",              // above U+10FFFF
+        std::string("ok\0\xff", 4),      // garbage behind a zero byte
+        "\x81\x40\x83\x65\x83\x58\x83g"  // Shift_JIS, not UTF-8
+    };
+    for (const std::string& body : refused) {
+        EXPECT_EQ(PostComment(toBuffer, body), "400") << testing::PrintToString(body);
+        EXPECT_EQ(PostComment(toFile, body), "400") << testing::PrintToString(body);
+    }
+    EXPECT_EQ(folder.Read(stored), before);
+    EXPECT_NE(Body("/trend.json").find("\"Comment\":[]}"), std::string::npos);
+
+    const std::string text = "温度 ✓ \xf0\x9f\x8c\xa1";
+    EXPECT_EQ(PostComment(toBuffer, text), "200");
+    EXPECT_EQ(PostComment(toFile, text), "200");
+    EXPECT_NE(Body("/trend.json").find("\"message\":\"" + text + "\"}]}"), std::string::npos);
+    EXPECT_NE(Body("/trend_file.json?s1=2024&s2=05&s3=01&file=20240501000000000.TRD")
+                  .find("\"comment\":\"" + text + "\""),
+              std::string::npos);
+}
+
+TEST_F(TrendApiTest, HiddenNamesAreNeitherListedNorServed) {
+    TrdFixture fixture;
+    fixture.pens = {{0, 1, 1, "AI1", 0}};
+    fixture.lines = {{0, {1}}};
+    // What an interrupted write leaves behind, and hidden folders.
+    const std::string leftover = "TREND/2024/05/01/.20240501000000000.TRD.tmp-77-1";
+    folder.Write(leftover, fixture.Build());
+    folder.Write("TREND/2024/05/01/20240501000000000.TRD", fixture.Build());
+    folder.Write("TREND/.hidden/x.TRD", fixture.Build());
+    folder.Write("TREND/2024/.05/x.TRD", fixture.Build());
+
+    EXPECT_EQ(Body("/trend_dir.json?s1=2024&s2=05&s3=01"),
+              "{\"basedir_count\":3,\"dir_count\":0,\"file_count\":1,\"basedir\":[\"2024\","
+              "\"05\",\"01\"],\"file\":[\"20240501000000000.TRD\"]}");
+    EXPECT_EQ(Body("/trend_dir.json"),
+              "{\"basedir_count\":0,\"dir_count\":1,\"file_count\":0,\"dir\":[\"2024\"]}");
+    EXPECT_EQ(Body("/trend_dir.json?s1=.hidden"),
+              "{\"basedir_count\":1,\"dir_count\":0,\"file_count\":0,\"basedir\":[\".hidden\"]}");
+    EXPECT_EQ(Body("/trend_dir.json?s1=2024&s2=.05"),
+              "{\"basedir_count\":2,\"dir_count\":0,\"file_count\":0,\"basedir\":[\"2024\","
+              "\".05\"]}");
+    for (const char* hidden :
+         {"/trend_file.json?s1=2024&s2=05&s3=01&file=.20240501000000000.TRD.tmp-77-1",
+          "/trend_file.json?s1=.hidden&file=x.TRD", "/trend_file.json?s1=2024&s2=.05&file=x.TRD"}) {
+        EXPECT_TRUE(Dropped(hidden)) << hidden;
+    }
+    const auto before = folder.Read(leftover);
+    EXPECT_EQ(PostComment("s1=2024&s2=05&s3=01&file=.20240501000000000.TRD.tmp-77-1&id=0", "x"),
+              "400");
+    EXPECT_EQ(PostComment("s1=.hidden&file=x.TRD&id=0", "x"), "400");
+    EXPECT_EQ(folder.Read(leftover), before);
+}
+
+// The answer of trend.json for one request, called directly.
+std::string TrendAnswer(CRecordTrend& trend, const std::string& request) {
+    std::vector<char> buffer(1 << 20);
+    const int32_t length =
+        TrendJson(request.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()), &trend);
+    return std::string(buffer.data(), static_cast<size_t>(std::max(length, 0)));
+}
+
+TEST(TrendJsonCodes, CodesAndIdsUseAll32Bits) {
+    ScratchDataFolder folder;
+    // A layout whose code has the top bit set, and ids that wrap past 2^32 in this buffer.
+    TrendDriver driver{MsOf(2024, 5, 1, 0, 0, 0), 0xFFFFFFFE};
+    driver.settings.check.checkTrend = 0xC0000000;
+    {
+        std::lock_guard<std::mutex> guard(driver.trend.Lock());
+        driver.trend.SetRecMode(kRecStart);
+    }
+    driver.Run(13);
+    ASSERT_EQ(driver.trend.Buffer().Size(), 3u);
+    ASSERT_EQ(driver.trend.Buffer().Block(0).id, 0xFFFFFFFEu);
+    ASSERT_EQ(driver.trend.Buffer().Block(2).id, 0u);
+
+    struct Case {
+        const char* query;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"?code=3221225472&id=4294967294",
+         "\"Code\":3221225472,\"TotalLength\":3,\"Length\":2,\"continueCode\":3221225472,"},
+        {"?code=0xC0000000&id=4294967295", "\"Length\":1,\"continueCode\":3221225472,"},
+        {"?code=3221225472&id=0", "\"Length\":0,\"continueCode\":3221225472,"},
+        {"?code=4294967295&id=0x0", "\"Length\":0,\"continueCode\":4294967295,"},
+        {"?code=99999999999&id=0", "\"Length\":0,\"continueCode\":4294967295,"},
+        {"?code=-1073741824&id=0", "\"Length\":0,\"continueCode\":3221225472,"},
+        {"?code=3221225472&id=2147483647", "\"Length\":3,\"continueCode\":-1,"},
+        {"?code=3221225472", "\"Length\":3,\"continueCode\":3221225472,"},
+        {"", "\"Length\":3,\"continueCode\":-1,"},
+    };
+    for (const Case& c : cases) {
+        const std::string answer = TrendAnswer(driver.trend, std::string("/trend.json") + c.query);
+        EXPECT_NE(answer.find(c.expected), std::string::npos) << c.query << "\n" << answer;
+    }
+
+    std::string comment = "wrapped";
+    EXPECT_EQ(CommentTxt(("/comment.txt?file=Buffer&id=" + std::to_string(0xFFFFFFFFu)).c_str(),
+                         comment.data(), static_cast<int32_t>(comment.size()), &driver.trend),
+              1);
+    EXPECT_NE(TrendAnswer(driver.trend, "/trend.json")
+                  .find("\"Comment\":[{\"color\":\"#000000\",\"pos\":1,\"message\":\"wrapped\"}]"),
               std::string::npos);
 }
 

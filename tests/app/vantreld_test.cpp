@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -115,15 +118,57 @@ TEST_F(VantreldTest, KilledInstanceDoesNotBlockTheNextStart) {
     EXPECT_EQ(next.Wait(30s), 0);
 }
 
-TEST_F(VantreldTest, RefusedConfigIsReportedAndLogged) {
+TEST_F(VantreldTest, RefusedConfigIsReportedAndLoggedOnce) {
     std::ofstream(folder_ + "/config.xml") << "<VTR1><CFG_WEB><PORT>not a port";
     Daemon daemon(Arguments(), ErrorFile("daemon.err"));
     ASSERT_TRUE(WaitFor([&] { return LogText().find("Start Vantrel") != std::string::npos; }));
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(30s), 0);
-    EXPECT_EQ(ReadText(ErrorFile("daemon.err")).rfind("ERROR: config.xml", 0), 0u);
+    const std::string message =
+        "ERROR: config.xml (XML Parse: line 1, column 32: no element found)";
+    EXPECT_EQ(ReadText(ErrorFile("daemon.err")), message + "\n");
     const std::string log = LogText();
-    EXPECT_LT(log.find("ERROR: config.xml\n"), log.find("Start Vantrel\n"));
+    const size_t logged = log.find(" " + message + "\n");
+    EXPECT_LT(logged, log.find("Start Vantrel\n"));
+    EXPECT_EQ(log.find("ERROR: config.xml", logged + message.size()), std::string::npos) << log;
+}
+
+TEST_F(VantreldTest, CheckConfigListsEveryFault) {
+    const std::string file = folder_ + "/hand.xml";
+    std::ofstream(file) << "<VTR1>\n<CFG_COM><COM_PORT>21</COM_PORT></CFG_COM>\n"
+                           "<CFG_TYPE><COMM>usb</COMM></CFG_TYPE>\n<CFG_WEB></VTR1>\n";
+    FILE* output = popen((std::string(VANTRELD_PATH) + " --check-config " + file).c_str(), "r");
+    ASSERT_NE(output, nullptr);
+    std::string text;
+    char buffer[256];
+    while (const size_t read = std::fread(buffer, 1, sizeof buffer, output))
+        text.append(buffer, read);
+    const int status = pclose(output);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(text, file +
+                        ": refused\n"
+                        "line 2: <VTR1><CFG_COM><COM_PORT>: \"21\" refused (accepted: 1..20)\n"
+                        "line 3: <VTR1><CFG_TYPE><COMM>: \"usb\" refused (accepted: Demo, Usb, "
+                        "Lan)\n"
+                        "XML Parse: line 4, column 12: mismatched tag\n");
+}
+
+TEST_F(VantreldTest, MissingDataFolderIsCreated) {
+    const std::string data = folder_ + "/made/deeper";
+    Daemon daemon({"--data", data, "--html", folder_}, ErrorFile("daemon.err"));
+    ASSERT_TRUE(WaitFor(
+        [&] { return ReadText(data + "/Log.txt").find("Start Vantrel") != std::string::npos; }));
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(30s), 0);
+    EXPECT_EQ(
+        std::filesystem::status(folder_ + "/made").permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_all);
+
+    std::ofstream(folder_ + "/file") << "x";
+    Daemon blocked({"--data", folder_ + "/file/sub"}, ErrorFile("blocked.err"));
+    EXPECT_EQ(blocked.Wait(30s), 1);
+    EXPECT_EQ(ReadText(ErrorFile("blocked.err")),
+              "Vantrel cannot create its data folder " + folder_ + "/file: Not a directory\n");
 }
 
 TEST_F(VantreldTest, CheckConfigJudgesAFileWithoutTouchingIt) {
@@ -145,8 +190,6 @@ TEST_F(VantreldTest, HelpAndBadOptions) {
     Daemon bad({"--bogus"}, ErrorFile("bad.err"));
     EXPECT_EQ(bad.Wait(30s), 2);
     EXPECT_NE(ReadText(ErrorFile("bad.err")).find("Usage: vantreld"), std::string::npos);
-    Daemon missing({"--data", folder_ + "/missing"}, ErrorFile("missing.err"));
-    EXPECT_EQ(missing.Wait(30s), 1);
 }
 
 }  // namespace

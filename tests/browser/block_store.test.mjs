@@ -40,3 +40,20 @@ test('trimming to the recorder length drops old blocks and their events', () => 
   assert.equal(store.length, 0);
   assert.equal(store.lastId(), null);
 });
+
+test('values the recorder could not compute come out as null, which the chart draws as a gap', () => {
+  const store = new BlockStore(4, 2);
+  const cases = [
+    [1, 10],
+    [NaN, 20],
+    [NaN, 30],
+    [4, 40],
+    [5, 50],
+  ];
+  cases.forEach((values, i) => store.append(i, 100 + i, values));
+  const [xs, a, b] = store.view([0, 1]);
+  assert.deepEqual(Array.from(xs), [1, 2, 3, 4]);
+  assert.deepEqual(Array.from(a), [null, null, 4, 5]);
+  assert.ok(b instanceof Float64Array, 'a pen without gaps stays a view');
+  assert.deepEqual(Array.from(b), [20, 30, 40, 50]);
+});

@@ -302,6 +302,92 @@ test('every view fits a tablet screen without sideways scrolling', async () => {
   await page.setViewportSize({ width: 1280, height: 800 });
 });
 
+// Trend answers in which the recorder could not compute the OI pen for some blocks:
+// the server writes such values as null.
+const GAP_PEN = 1;
+const GAP_VALUES = [20, 30, null, null, 40, 45];
+
+function gapConfig() {
+  const pen = (type, no, color) => ({
+    ...{ Type: type, No: no, Name: '', Comment: '', Color: color, Unit: '' },
+    ...{ Span: 100, Zero: 0, Upper: 100, Lower: 0, Place: 1, On: '', Off: '' },
+  });
+  const types = ['AI', 'OI'];
+  const Pen = Array.from({ length: 16 }, (_, i) => pen(types[i] || '', i, i === GAP_PEN ? '#1f77b4' : '#d62728'));
+  return { Code: 77, Speed: '1s', PreTrigger: 0, PstTrigger: 0, Pen };
+}
+
+function gapTrend() {
+  const reals = (value) => Array.from({ length: 16 }, (_, p) => (p === GAP_PEN ? value : 2.5));
+  const Trend = GAP_VALUES.map((value, i) => ({
+    Id: 500 + i,
+    Time: [2024, 5, 1, 0, 0, i, 0],
+    Real: reals(value),
+    Org: Array(16).fill(5000),
+    Event: [],
+  }));
+  const Pen = reals(null).map((Real) => ({ BarColor: '#00ff00', Org: 5000, Real }));
+  const n = Trend.length;
+  return { Code: 77, TotalLength: n, Length: n, continueCode: -1, Monitor: { Time: [2024, 5, 1, 0, 0, n - 1, 0], Pen }, Trend, Comment: [] };
+}
+
+function gapFile() {
+  const pen = (type, name, color) => ({
+    ...{ pen_num: 1, type, ch_no: 0, data_type: 0, ch_name: name, ch_comment: '', on_name: '', off_name: '' },
+    ...{ scale_100: 100, scale_0: 0, scale: 1, point: 1, disp_scale_100: 100, disp_scale_0: 0 },
+    ...{ pen_color: color, thick: 1, unit: '' },
+  });
+  const values = [...GAP_VALUES.slice(0, 3), 40, 45, null];
+  return {
+    TRD_PEN_INF: [pen(1, 'AI1', '#d62728'), pen(5, 'OI1', '#1f77b4')],
+    TREND_DATA: values.map((value, i) => ({ Time: [2024, 5, 1, 0, 0, i, 0], Data: [5000, value] })),
+  };
+}
+
+test('values the recorder could not compute are gaps in the charts and dashes in the tables', async () => {
+  const { context, page, problems } = await openPage(browser, recorder);
+  await context.route('**/trendconfig.json', (route) => route.fulfill({ json: gapConfig() }));
+  await context.route('**/trend.json*', (route) => route.fulfill({ json: gapTrend() }));
+  await context.route('**/trend_file.json*', (route) => route.fulfill({ json: gapFile() }));
+  try {
+    await page.goto(`${recorder.url}/#live`);
+    await page.waitForSelector('#view-live:not([hidden])');
+    const drawnBlocks = () => page.evaluate(() => window.__vantrelApp.views.live.chart.u?.data[0].length);
+    await waitFor(async () => (await drawnBlocks()) === GAP_VALUES.length, 'the stubbed blocks in the live chart');
+    const live = await page.evaluate(() => {
+      const { chart } = window.__vantrelApp.views.live;
+      chart.setView({ mode: 'all' });
+      return {
+        drawn: chart.u.data.slice(1).map((ys) => Array.from(ys)),
+        spanned: chart.u.series.slice(1).map((s) => s.spanGaps),
+        values: [...document.querySelectorAll('#lv-pens td.value')].map((td) => td.textContent),
+      };
+    });
+    assert.deepEqual(live.drawn[1], GAP_VALUES, 'the OI pen has a gap');
+    assert.ok(live.drawn[0].every(Number.isFinite), 'the AI pen has none');
+    assert.deepEqual(live.spanned, [false, false], 'gaps are not bridged');
+    assert.equal(live.values[1], '--', 'the monitor value of the OI pen');
+    assert.match(live.values[0], /^50[.,]0/);
+    await screenshot(page, 'live-gaps');
+
+    await page.evaluate(() => {
+      location.hash = 'stored';
+    });
+    await page.waitForSelector('#view-stored:not([hidden])');
+    await page.evaluate(() => window.__vantrelApp.views.stored.openFile([], '20240501000000000.TRD'));
+    const stored = await page.evaluate(() => ({
+      drawn: Array.from(window.__vantrelApp.views.stored.chart.u.data[2]),
+      values: [...document.querySelectorAll('#st-pens td.value')].map((td) => td.textContent),
+    }));
+    assert.deepEqual(stored.drawn, gapFile().TREND_DATA.map((line) => line.Data[1]));
+    assert.equal(stored.values[1], '--', 'the last value of the OI pen');
+    await screenshot(page, 'stored-gaps');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('the page raised no console errors', () => {
   assert.deepEqual(session.problems, []);
 });

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "config/config_check.h"
+#include "config/config_file.h"
 #include "config/config_xml_reader.h"
 #include "config/config_xml_writer.h"
 #include "config/settings_text.h"
@@ -91,25 +92,58 @@ TEST_F(ConfigBaseTest, SavedSettingsLoadBackPrivately) {
               0);
 }
 
-TEST_F(ConfigBaseTest, InvalidFileFallsBackToDefaultsAndIsKept) {
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Every refused file is moved aside whole, whatever its size, and logged once with the reason.
+TEST_F(ConfigBaseTest, RefusedFilesAreKeptAndLoggedOnceWithTheReason) {
+    struct Case {
+        const char* name;
+        std::string text;    // written as config.xml
+        int64_t size;        // grown to this size with zeros when larger than the text
+        const char* logged;  // the Log.txt line after the time prefix
+    };
     const std::string bad =
         "<?xml version=\"1.0\"?><VTR1><CFG_COM><COM_PORT>21</COM_PORT></CFG_COM>"
         "<CFG_WEB><PORT>81</PORT></CFG_WEB></VTR1>";
-    WriteFile("config.xml", bad);
-    CConfigBase config;
-    const ConfigLoadResult result = config.Load();
-    EXPECT_EQ(result.status, ConfigLoadStatus::Invalid);
-    EXPECT_EQ(result.detail, "<VTR1><CFG_COM><COM_PORT>");
-    EXPECT_EQ(config.Current()->CFG_WEB.PORT, 38080u);  // no value of the file survives
-    EXPECT_EQ(config.Current()->CFG_COM.COM_PORT, 1);
-    EXPECT_EQ(ReadFile("config.xml"), bad);
-    EXPECT_EQ(ReadFile("config.xml.bad"), bad);
-    EXPECT_NE(ReadFile("Log.txt").find(" ERROR: config.xml\n"), std::string::npos);
+    const Case cases[] = {
+        {"value refused", bad, 0,
+         "ERROR: config.xml (line 1: <VTR1><CFG_COM><COM_PORT>: \"21\" refused (accepted: "
+         "1..20))"},
+        {"syntax error", "<VTR1>\n<CFG_WEB></VTR1>", 0,
+         "ERROR: config.xml (XML Parse: line 2, column 12: mismatched tag)"},
+        {"larger than 16 MiB", bad, kConfigReadBytes + 1, "ERROR: config.xml (File too large.)"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(PathOf("Log.txt"));
+        fs::remove(PathOf("config.xml.bad"));
+        WriteFile("config.xml", c.text);
+        if (c.size > 0)
+            fs::resize_file(PathOf("config.xml"), static_cast<uintmax_t>(c.size));
+        const uintmax_t size = fs::file_size(PathOf("config.xml"));
+        CConfigBase config;
+        const ConfigLoadResult result = config.Load();
+        EXPECT_EQ(result.status, ConfigLoadStatus::Invalid) << c.name;
+        EXPECT_EQ(config.Current()->CFG_WEB.PORT, 38080u) << c.name;  // no value survives
+        EXPECT_EQ(config.Current()->CFG_COM.COM_PORT, 1) << c.name;
+        EXPECT_FALSE(fs::exists(PathOf("config.xml"))) << c.name;
+        ASSERT_TRUE(fs::exists(PathOf("config.xml.bad"))) << c.name;
+        EXPECT_EQ(fs::file_size(PathOf("config.xml.bad")), size) << c.name;
+        EXPECT_EQ(ReadFile("config.xml.bad").substr(0, c.text.size()), c.text) << c.name;
+        const std::string log = ReadFile("Log.txt");
+        EXPECT_EQ(Count(log, "ERROR: config.xml"), 1u) << c.name << ": " << log;
+        EXPECT_NE(log.find(std::string(" ") + c.logged + "\n"), std::string::npos)
+            << c.name << ": " << log;
 
-    // The next save replaces config.xml, not the copy.
-    auto edited = CopyOf(config.Current());
-    ASSERT_TRUE(config.Save(*edited));
-    EXPECT_EQ(ReadFile("config.xml.bad"), bad);
+        // The next save writes config.xml and leaves the refused file alone.
+        auto edited = CopyOf(config.Current());
+        ASSERT_TRUE(config.Save(*edited)) << c.name;
+        EXPECT_EQ(fs::file_size(PathOf("config.xml.bad")), size) << c.name;
+    }
 }
 
 TEST_F(ConfigBaseTest, FileValuesPassThroughTheMachineFixup) {
@@ -162,10 +196,61 @@ TEST_F(ConfigBaseTest, FailedSaveKeepsTheCurrentRecord) {
     fs::create_directory(PathOf("config.xml"));  // the file cannot replace a folder
     auto edited = CopyOf(before);
     edited->CFG_WEB.PORT = 1234;
-    EXPECT_FALSE(config.Save(*edited));
+    const ConfigSaveResult result = config.Save(*edited);
+    EXPECT_EQ(result.status, ConfigSaveStatus::WriteFailed);
+    EXPECT_EQ(result.reason, "config.xml cannot be written.");
     EXPECT_EQ(config.Current(), before);
     EXPECT_EQ(config.Current()->CFG_WEB.PORT, 38080u);
     EXPECT_NE(ReadFile("Log.txt").find("FILE ERROR (config.xml)"), std::string::npos);
+}
+
+// Settings that the next start would refuse are never written, and the caller learns why.
+TEST_F(ConfigBaseTest, SaveRefusesSettingsTheNextStartWouldRefuse) {
+    struct Case {
+        const char* name;
+        void (*edit)(RecorderSettings&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"login with a space", [](RecorderSettings& s) { SetText(s.CFG_WEB.LOGIN, "ad min"); },
+         "Parameter error: <VTR1><CFG_WEB><LOGIN>: \"ad min\" refused (accepted: ASCII letters, "
+         "digits and _)"},
+        {"time division pair",
+         [](RecorderSettings& s) {
+             s.CFG_REC.MODE = DivisionMode::Time;
+             s.CFG_REC.SPEED = RecordSpeed::Sec1;
+             s.CFG_REC.TRANS = FileSpan::Min10;
+         },
+         "Parameter error: <VTR1><CFG_REC><NORMAL><TRANS>: \"10m\" refused (accepted: 1h, 6h, "
+         "12h with <SPEED> 1s and <NORMAL><MODE> Time)"},
+        {"com port out of range", [](RecorderSettings& s) { s.CFG_COM.COM_PORT = 21; },
+         "<VTR1><CFG_COM><COM_PORT>: \"21\" refused (accepted: 1..20)"},
+        {"two faults",
+         [](RecorderSettings& s) {
+             s.CFG_AI[2].PLACE = 4;
+             s.CFG_PEN[1].UPPER = 2e10;
+         },
+         "<VTR1><CFG_AI><AI2><PLACE>: \"4\" refused (accepted: 0..3)\n"
+         "<VTR1><CFG_PEN><PEN1><RANGE><UPPER>: \"20000000000.000\" refused (accepted: a number "
+         "in -1e10..1e10)"},
+    };
+    CConfigBase config;
+    config.Load();
+    auto saved = CopyOf(config.Current());
+    saved->CFG_WEB.PORT = 8080;
+    ASSERT_TRUE(config.Save(*saved));
+    const std::string file = ReadFile("config.xml");
+    for (const Case& c : cases) {
+        const RecorderSettings* before = config.Current();
+        auto edited = CopyOf(before);
+        c.edit(*edited);
+        const ConfigSaveResult result = config.Save(*edited);
+        EXPECT_EQ(result.status, ConfigSaveStatus::Refused) << c.name;
+        EXPECT_EQ(result.reason, c.reason) << c.name;
+        EXPECT_EQ(config.Current(), before) << c.name;
+        EXPECT_EQ(ReadFile("config.xml"), file) << c.name;
+    }
+    EXPECT_EQ(CConfigBase().Load().status, ConfigLoadStatus::Loaded);
 }
 
 // A process killed while saving leaves config.xml holding one complete file or the other.
@@ -200,16 +285,23 @@ TEST_F(ConfigBaseTest, KilledSaveLeavesACompleteFile) {
 }
 
 TEST_F(ConfigBaseTest, CheckConfigFileReportsWhy) {
-    EXPECT_EQ(CheckConfigFile("").detail, "File not found.");
-    WriteFile("config.xml", "<VTR1><CFG_WEB><LOGIN>a b</LOGIN></CFG_WEB></VTR1>");
+    EXPECT_EQ(CheckConfigFile("").detail.Lines(), "File not found.");
+    WriteFile("config.xml",
+              "<VTR1><CFG_WEB><LOGIN>a b</LOGIN><PASSWORD>c-d</PASSWORD></CFG_WEB></VTR1>");
     ConfigCheckResult result = CheckConfigFile("");
     EXPECT_FALSE(result.valid);
-    EXPECT_EQ(result.detail, "Parameter error.");
+    EXPECT_EQ(result.detail.Lines(),
+              "Parameter error: <VTR1><CFG_WEB><LOGIN>: \"a b\" refused (accepted: ASCII letters, "
+              "digits and _)\n"
+              "Parameter error: <VTR1><CFG_WEB><PASSWORD>: \"c-d\" refused (accepted: ASCII "
+              "letters, digits and _)");
+    EXPECT_TRUE(fs::exists(PathOf("config.xml")));  // checking moves nothing aside
     WriteFile("other.xml", "<VTR1><CFG_WEB><EXTRA/></CFG_WEB></VTR1>");
     result = CheckConfigFile(PathOf("other.xml").string());
     EXPECT_TRUE(result.valid);
     EXPECT_EQ(result.flags, kConfigUnknownElement);
-    EXPECT_EQ(result.detail, "<VTR1><CFG_WEB><EXTRA>");
+    EXPECT_TRUE(result.detail.faults.empty());
+    EXPECT_EQ(result.detail.ignored, "<VTR1><CFG_WEB><EXTRA>");
 }
 
 }  // namespace

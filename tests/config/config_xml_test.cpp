@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "config/config_schema.h"
@@ -22,7 +24,7 @@ std::unique_ptr<RecorderSettings> Defaults() {
 
 struct Parsed {
     uint32_t flags = 0;
-    std::string detail;
+    ConfigDetail detail;
     std::unique_ptr<RecorderSettings> settings;
 };
 
@@ -124,7 +126,7 @@ TEST(ConfigXmlReader, DefaultRecordReadsBackUnchanged) {
     ComputeCheckValues(*original);
     const std::string text = WriteConfigXml(*original);
     Parsed parsed = Parse(text);
-    EXPECT_EQ(parsed.flags, 0u) << parsed.detail;
+    EXPECT_EQ(parsed.flags, 0u) << parsed.detail.Lines();
     ComputeCheckValues(*parsed.settings);
     EXPECT_EQ(WriteConfigXml(*parsed.settings), text);
     EXPECT_EQ(std::memcmp(&parsed.settings->check, &original->check, sizeof original->check), 0);
@@ -157,14 +159,14 @@ struct FileCase {
     const char* name;
     std::string text;
     uint32_t flags;
-    const char* detail;
+    const char* detail;  // a part of the faults, or else of the ignored element
 };
 
 std::vector<FileCase> FileCases() {
     const std::string longName(31, 'N');
     return {
         {"wrong root", Edited({{"<VTR1>", "<root>"}, {"</VTR1>", "</root>"}}), kConfigUnreadable,
-         "XML Parse"},
+         "XML Parse: line 4: the root element is <root>, not <VTR1>"},
         {"com port 21", Edited("<COM_PORT>1<", "<COM_PORT>21<"), kConfigValueRefused,
          "<VTR1><CFG_COM><COM_PORT>"},
         {"com port 0x14", Edited("<COM_PORT>1<", "<COM_PORT>0x14<"), 0, ""},
@@ -174,20 +176,23 @@ std::vector<FileCase> FileCases() {
         {"extra in web", Edited("</CFG_WEB>", "  <EXTRA>1</EXTRA>\r\n  </CFG_WEB>"),
          kConfigUnknownElement, "<VTR1><CFG_WEB><EXTRA>"},
         {"cut in the middle", DefaultText().substr(0, DefaultText().size() / 2), kConfigUnreadable,
-         "XML Parse"},
-        {"cut in the declaration", DefaultText().substr(0, 10), kConfigUnreadable, "XML Parse"},
-        {"blank file", "  \r\n", kConfigUnreadable, "XML Parse"},
-        {"junk after root", DefaultText() + "<VTR1></VTR1>", kConfigUnreadable, "XML Parse"},
+         ": unclosed token"},
+        {"cut in the declaration", DefaultText().substr(0, 10), kConfigUnreadable,
+         "XML Parse: line 1, column 1: unclosed token"},
+        {"blank file", "  \r\n", kConfigUnreadable,
+         "XML Parse: line 2, column 1: no element found"},
+        {"junk after root", DefaultText() + "<VTR1></VTR1>", kConfigUnreadable,
+         ": junk after document element"},
         {"lan count 3", Edited({{"<COMM>Usb<", "<COMM>Lan<"}, {"<COUNT>1<", "<COUNT>3<"}}),
-         kConfigUnreadable, "Parameter error."},
+         kConfigUnreadable, "Parameter error: "},
         {"usb count 3", Edited("<COUNT>1<", "<COUNT>3<"), 0, ""},
         {"time 1s 10m",
          Edited({{"<SPEED>100ms<", "<SPEED>1s<"}, {"<MODE>Samples<", "<MODE>Time<"}}),
-         kConfigUnreadable, "Parameter error."},
+         kConfigUnreadable, "Parameter error: "},
         {"login space", Edited("<LOGIN>admin<", "<LOGIN>ad min<"), kConfigUnreadable,
-         "Parameter error."},
+         "Parameter error: "},
         {"login hyphen", Edited("<LOGIN>admin<", "<LOGIN>ad-min<"), kConfigUnreadable,
-         "Parameter error."},
+         "Parameter error: "},
         {"timeout 0", Edited("<TIMEOUT>10<", "<TIMEOUT>0<"), kConfigValueRefused,
          "<VTR1><CFG_LAN><TARGET0><TIMEOUT>"},
         {"tcp port low bits zero", Edited("<PORT>502<", "<PORT>65536<"), kConfigValueRefused,
@@ -215,13 +220,13 @@ std::vector<FileCase> FileCases() {
         {"name of 31 bytes", Edited("</CFG_WEB>", "<" + longName + "/></CFG_WEB>"),
          kConfigUnknownElement, ""},
         {"name of 32 bytes", Edited("</CFG_WEB>", "<" + longName + "N/></CFG_WEB>"),
-         kConfigUnreadable, "XML Parse"},
+         kConfigUnreadable, ": an element name of 32 bytes or more"},
         {"nine levels",
          Edited("</CFG_WEB>", "<a><b><c><d><e><f><g></g></f></e></d></c></b></a></CFG_WEB>"),
          kConfigUnknownElement, ""},
         {"ten levels",
          Edited("</CFG_WEB>", "<a><b><c><d><e><f><g><h></h></g></f></e></d></c></b></a></CFG_WEB>"),
-         kConfigUnreadable, "XML Parse"},
+         kConfigUnreadable, ": elements nested deeper than 9 levels"},
     };
 }
 
@@ -229,10 +234,97 @@ TEST(ConfigXmlReader, TableOfFiles) {
     for (const auto& c : FileCases()) {
         Parsed parsed = Parse(c.text);
         EXPECT_EQ(parsed.flags, c.flags) << c.name;
+        EXPECT_EQ(parsed.detail.faults.empty(), (c.flags & kConfigInvalid) == 0) << c.name;
         if (std::string_view(c.detail).empty() && c.flags != 0)
             continue;
-        EXPECT_EQ(parsed.detail, c.detail) << c.name;
+        const std::string shown =
+            parsed.detail.faults.empty() ? parsed.detail.ignored : parsed.detail.Lines(false);
+        EXPECT_NE(shown.find(c.detail), std::string::npos) << c.name << ": " << shown;
     }
+}
+
+std::string CorpusFile(const std::string& name) {
+    std::ifstream in(std::string(CONFIG_CORPUS_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Hand-edited and hostile files of the fuzz corpus with what a person is told about them.
+TEST(ConfigXmlReader, HostileFilesSayWhy) {
+    struct Case {
+        const char* file;
+        const char* lines;  // every fault, one a line, with its line in the file
+    };
+    const Case cases[] = {
+        {"entity_external.xml",
+         "XML Parse: line 2, column 54: entity declarations are not accepted"},
+        {"entity_nested_internal.xml",
+         "XML Parse: line 2, column 14: entity declarations are not accepted"},
+        {"entity_parameter.xml",
+         "XML Parse: line 1, column 57: entity declarations are not accepted"},
+        {"entity_undeclared.xml",
+         "XML Parse: line 2, column 26: a reference to an undeclared entity"},
+        {"wrong_root.xml", "XML Parse: line 1: the root element is <root>, not <VTR1>"},
+        {"several_value_faults.xml",
+         "line 2: <VTR1><CFG_TYPE><COMM>: \"usb\" refused (accepted: Demo, Usb, Lan)\n"
+         "line 4: <VTR1><CFG_COM><COM_PORT>: \"21\" refused (accepted: 1..20)\n"
+         "line 7: <VTR1><CFG_AI><AI3><PLACE>: \"7\" refused (accepted: 0..3)\n"
+         "line 8: <VTR1><CFG_AI><AI3><SCALE><SPAN>: \"1e11\" refused (accepted: a number in "
+         "-1e10..1e10)\n"
+         "line 10: <VTR1><CFG_REC><NORMAL><SAMPLES>: \"999\" refused (accepted: 1000..50000)"},
+        {"values_then_syntax_error.xml",
+         "line 2: <VTR1><CFG_COM><COM_PORT>: \"0\" refused (accepted: 1..20)\n"
+         "line 3: <VTR1><CFG_WEB><PORT>: \"70000\" refused (accepted: 0..65535)\n"
+         "line 4: <VTR1><CFG_PEN><PEN2><COLOR>: \"0x1000000\" refused (accepted: "
+         "0..16777215)\n"
+         "XML Parse: line 5, column 3: mismatched tag"},
+        {"value_with_control_bytes.xml",
+         "line 2: <VTR1><CFG_AI><AI0><TYPE>: \"Per?cent? and a text longer than the for...\" "
+         "refused (accepted: Percent, Int)"},
+        {"parameter_faults.xml",
+         "Parameter error: <VTR1><CFG_WEB><LOGIN>: \"ad min\" refused (accepted: ASCII letters, "
+         "digits and _)\n"
+         "Parameter error: <VTR1><CFG_WEB><PASSWORD>: \"pass-word\" refused (accepted: ASCII "
+         "letters, digits and _)\n"
+         "Parameter error: <VTR1><CFG_LAN><COUNT>: \"3\" refused (accepted: 1, 2, 4 with <COMM> "
+         "Lan)"},
+        {"parameter_error.xml",
+         "Parameter error: <VTR1><CFG_WEB><LOGIN>: \"a-bc\" refused (accepted: ASCII letters, "
+         "digits and _)\n"
+         "Parameter error: <VTR1><CFG_REC><NORMAL><TRANS>: \"10m\" refused (accepted: 1h, 6h, "
+         "12h with <SPEED> 1s and <NORMAL><MODE> Time)"},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = Parse(CorpusFile(c.file));
+        EXPECT_NE(parsed.flags & kConfigInvalid, 0u) << c.file;
+        EXPECT_EQ(parsed.detail.Lines(), c.lines) << c.file;
+        if (std::string_view(c.file).starts_with("entity_")) {
+            // The parse stopped before an entity could fill a value.
+            EXPECT_STREQ(parsed.settings->CFG_WEB.LOGIN, "admin") << c.file;
+            EXPECT_STREQ(parsed.settings->CFG_WEB.PASSWORD, "tulvo") << c.file;
+            EXPECT_STREQ(parsed.settings->CFG_AI[0].NAME, "AI1") << c.file;
+        }
+    }
+}
+
+TEST(ConfigXmlReader, DocumentTypeWithoutEntitiesIsAccepted) {
+    const Parsed parsed = Parse("<!DOCTYPE VTR1 [<!ELEMENT VTR1 ANY>]><VTR1/>");
+    EXPECT_EQ(parsed.flags, 0u) << parsed.detail.Lines();
+}
+
+TEST(ConfigXmlReader, ListsFaultsUpToALimitAndCountsTheRest) {
+    std::string ports;
+    for (size_t i = 0; i < kMaxListedFaults + 5; ++i)
+        ports += "<COM_PORT>99</COM_PORT>";
+    const Parsed parsed = Parse("<VTR1><CFG_COM>" + ports + "</CFG_COM></VTR1>");
+    EXPECT_EQ(parsed.flags, kConfigValueRefused);
+    EXPECT_EQ(parsed.detail.faults.size(), kMaxListedFaults);
+    EXPECT_TRUE(parsed.detail.Lines().ends_with("(accepted: 1..20)\n5 more faults"));
+    EXPECT_EQ(parsed.detail.Summary(),
+              "line 1: <VTR1><CFG_COM><COM_PORT>: \"99\" refused (accepted: 1..20); 1004 more "
+              "faults");
 }
 
 TEST(ConfigXmlReader, ConvertsValuesByTheirRules) {
@@ -252,7 +344,7 @@ TEST(ConfigXmlReader, ConvertsValuesByTheirRules) {
     replace("</AI15>", "</AI0x0F>");
     replace("<COLOR>255<", "<COLOR>0x0000ff<");  // AI1 zone 1
     Parsed parsed = Parse(text);
-    ASSERT_EQ(parsed.flags, 0u) << parsed.detail;
+    ASSERT_EQ(parsed.flags, 0u) << parsed.detail.Lines();
     const RecorderSettings& s = *parsed.settings;
     EXPECT_EQ(s.CFG_COM.COM_PORT, 20);
     EXPECT_EQ(s.CFG_COM.MACHINE, 2);
@@ -273,7 +365,7 @@ TEST(ConfigXmlReader, TextIsCutOnCharacterBoundariesAndRepeatsAppend) {
     std::string text = Edited("<NAME>AI1</NAME>", "<NAME>x" + name + "</NAME>");
     text.replace(text.find("<UNIT>%</UNIT>"), 14, "<UNIT>ab</UNIT><UNIT>cd</UNIT>");
     Parsed parsed = Parse(text);
-    ASSERT_EQ(parsed.flags, 0u) << parsed.detail;
+    ASSERT_EQ(parsed.flags, 0u) << parsed.detail.Lines();
     EXPECT_EQ(std::strlen(parsed.settings->CFG_AI[0].NAME), 46u);  // "x" and 15 characters
     EXPECT_STREQ(parsed.settings->CFG_AI[0].UNIT, "abcd");
 }
@@ -307,8 +399,8 @@ TEST(ConfigXmlReader, DetailPathsAreCutTo127Bytes) {
         nested += "</" + n + ">";
     Parsed parsed = Parse(Edited("</CFG_WEB>", nested + "</CFG_WEB>"));
     EXPECT_EQ(parsed.flags, kConfigUnknownElement);
-    EXPECT_EQ(parsed.detail.size(), 127u);
-    EXPECT_TRUE(parsed.detail.starts_with("<VTR1><CFG_WEB><QQQ"));
+    EXPECT_EQ(parsed.detail.ignored.size(), 127u);
+    EXPECT_TRUE(parsed.detail.ignored.starts_with("<VTR1><CFG_WEB><QQQ"));
 }
 
 // Fills every field through the element tree with random values that the reader accepts.
@@ -374,7 +466,7 @@ TEST(ConfigXmlReader, RandomRecordsReadBackUnchanged) {
 
         const std::string text = WriteConfigXml(*settings);
         Parsed parsed = Parse(text);
-        ASSERT_EQ(parsed.flags, 0u) << "seed " << seed << ": " << parsed.detail;
+        ASSERT_EQ(parsed.flags, 0u) << "seed " << seed << ": " << parsed.detail.Lines();
         ComputeCheckValues(*parsed.settings);
         EXPECT_EQ(WriteConfigXml(*parsed.settings), text) << "seed " << seed;
         EXPECT_EQ(std::memcmp(&parsed.settings->check, &settings->check, sizeof settings->check), 0)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "io/io.h"
+#include "storage/trace.h"
 
 namespace vantrel {
 namespace {
@@ -52,6 +53,32 @@ TEST(IoRequest, AdjustmentAndRegisterRequestsFillTheSlot) {
         EXPECT_EQ(pending.count, c.count) << c.name;
         EXPECT_EQ(pending.buffer, buffer) << c.name;
         EXPECT_EQ(io.RequestStatus(0), c.operation) << c.name;
+    }
+}
+
+TEST(IoRequest, RequestsBeyondOneTransactionFailBeforeTheUnitSeesThem) {
+    struct Case {
+        int32_t operation, byteCount;
+        int32_t status;  // right after posting
+    };
+    const Case cases[] = {
+        {kRequestRead, 250, kRequestRead},     // 125 registers: the most one read carries
+        {kRequestRead, 251, kRequestFailed},   // 126
+        {kRequestRead, 256, kRequestFailed},   // 128
+        {kRequestWrite, 246, kRequestWrite},   // 123 registers: the most one write carries
+        {kRequestWrite, 247, kRequestFailed},  // 124
+        {kRequestWrite, 256, kRequestFailed},  // 128
+        {kRequestRead, -4, kRequestFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.operation << " of " << c.byteCount << " bytes");
+        SlotIo io;
+        TraceCapture trace;
+        io.RequestRegisters(c.operation, Buffer(256), 2001, c.byteCount);
+        EXPECT_EQ(io.RequestStatus(0), c.status);
+        RequestSlot::Pending pending;
+        EXPECT_EQ(io.Slot().Take(pending), c.status != kRequestFailed);
+        EXPECT_EQ(trace.Lines().size(), c.status == kRequestFailed ? 1u : 0u);
     }
 }
 

@@ -42,17 +42,50 @@ TEST(ModbusFrame, RequestBytesOnTheWire) {
 
 TEST(ModbusFrame, BuildersRefuseRangesTheWireCannotCarry) {
     std::array<uint8_t, kModbusMaxRequest> out{};
-    const std::array<uint16_t, kModbusMaxBlock + 1> values{};
-    EXPECT_EQ(BuildRtuReadRequest(out, 0, 1), 0u);
-    EXPECT_EQ(BuildRtuReadRequest(out, 65537, 1), 0u);
-    EXPECT_EQ(BuildRtuReadRequest(out, 1, 0), 0u);
-    EXPECT_EQ(BuildTcpReadRequest(out, 0, 1, kModbusMaxBlock + 1), 0u);
-    EXPECT_EQ(BuildTcpWriteRequest(out, 0, values.data(), 1, kModbusMaxBlock + 1), 0u);
-    EXPECT_EQ(BuildRtuReadRequest(std::span<uint8_t>(out.data(), 7), 1, 1), 0u);
-    EXPECT_EQ(BuildRtuReadRequest(out, 65536, 1), 8u);
+    const std::array<uint16_t, 128> values{};
+    const auto rtuRead = [&out](int32_t reg, int32_t count) {
+        return BuildRtuReadRequest(out, reg, count);
+    };
+    const auto rtuWrite = [&](int32_t count) {
+        return BuildRtuWriteRequest(out, values.data(), 1, count);
+    };
+    const auto tcpRead = [&out](int32_t count) { return BuildTcpReadRequest(out, 0, 1, count); };
+    const auto tcpWrite = [&](int32_t count) {
+        return BuildTcpWriteRequest(out, 0, values.data(), 1, count);
+    };
+    struct Case {
+        const char* name;
+        size_t length;
+        size_t expected;  // 0: refused
+    };
+    const Case cases[] = {
+        {"register 0", rtuRead(0, 1), 0},
+        {"register 65537", rtuRead(65537, 1), 0},
+        {"register 65536", rtuRead(65536, 1), 8},
+        {"no registers", rtuRead(1, 0), 0},
+        {"room for 7 bytes", BuildRtuReadRequest(std::span<uint8_t>(out.data(), 7), 1, 1), 0},
+        // A read reply's byte count has room for 125 registers, a write request's for 123.
+        {"RTU read of 125", rtuRead(1, 125), 8},
+        {"RTU read of 126", rtuRead(1, 126), 0},
+        {"TCP read of 125", tcpRead(125), 12},
+        {"TCP read of 126", tcpRead(126), 0},
+        {"RTU write of 123", rtuWrite(123), 9 + 246},
+        {"RTU write of 124", rtuWrite(124), 0},
+        {"RTU write of 128", rtuWrite(128), 0},
+        {"TCP write of 123", tcpWrite(123), 13 + 246},
+        {"TCP write of 124", tcpWrite(124), 0},
+        {"TCP write of 128", tcpWrite(128), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.length, c.expected) << c.name;
+    }
+    ASSERT_EQ(rtuRead(65536, 1), 8u);
     EXPECT_EQ(out[2], 0xFF);  // register 65536 is wire address 0xFFFF
-    EXPECT_EQ(BuildTcpWriteRequest(out, 0, values.data(), 1, kModbusMaxBlock),
-              13u + 2 * kModbusMaxBlock);
+    ASSERT_EQ(rtuWrite(123), 255u);
+    EXPECT_EQ(out[6], 246);  // byte count
+    ASSERT_EQ(tcpWrite(123), 259u);
+    EXPECT_EQ(out[5], 7 + 246);  // MBAP length
+    EXPECT_EQ(out[12], 246);
 }
 
 struct ReplyCase {
@@ -61,12 +94,14 @@ struct ReplyCase {
     ReplyCheck check;
     ReplyFault fault;
     size_t needed;
+    ModbusException exception = ModbusException::None;
 };
 
 void ExpectVerdict(const ReplyCase& c, const ReplyVerdict& v) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(v.check, c.check);
     EXPECT_EQ(v.fault, c.fault) << to_string(v.fault);
+    EXPECT_EQ(v.exception, c.exception) << to_string(v.exception);
     if (c.check != ReplyCheck::Invalid) {
         EXPECT_EQ(v.needed, c.needed);
     }
@@ -82,7 +117,17 @@ TEST(ModbusFrame, RtuReadRepliesAreCheckedInWireOrder) {
         {"partial data", {1, 3, 4, 0, 10}, ReplyCheck::NeedMore, ReplyFault::None, 9},
         {"complete", good, ReplyCheck::Valid, ReplyFault::None, 9},
         // An exception reply fails on its function byte, before its remaining bytes arrive.
-        {"exception", {1, 0x83, 2}, ReplyCheck::Invalid, ReplyFault::WrongFunction, 0},
+        {"exception",
+         {1, 0x83, 2},
+         ReplyCheck::Invalid,
+         ReplyFault::Exception,
+         0,
+         ModbusException::IllegalDataAddress},
+        {"exception to another function",
+         {1, 0x90, 2},
+         ReplyCheck::Invalid,
+         ReplyFault::WrongFunction,
+         0},
         {"corrupted crc", badCrc, ReplyCheck::Invalid, ReplyFault::BadCrc, 0},
         // A sound frame with fewer data bytes than registers asked for must not pass.
         {"short data", WithCrc({1, 3, 2, 0, 10}), ReplyCheck::Invalid, ReplyFault::ShortData, 0},
@@ -104,15 +149,31 @@ TEST(ModbusFrame, RtuWriteRepliesNeedFunction16AndCrc) {
     Bytes badCrc = good;
     badCrc[6] ^= 0x40;
     const ReplyCase cases[] = {
-        {"partial", {1, 0x10, 0}, ReplyCheck::NeedMore, ReplyFault::None, 8},
+        {"header pending", {1, 0x10}, ReplyCheck::NeedMore, ReplyFault::None, 3},
+        {"echo pending", {1, 0x10, 0}, ReplyCheck::NeedMore, ReplyFault::None, 8},
         {"complete", good, ReplyCheck::Valid, ReplyFault::None, 8},
-        {"exception", WithCrc({1, 0x90, 4, 0, 0, 0}), ReplyCheck::Invalid,
-         ReplyFault::WrongFunction, 0},
+        // Five bytes long, where the echo has eight: decided by the first three.
+        {"exception",
+         {1, 0x90, 4},
+         ReplyCheck::Invalid,
+         ReplyFault::Exception,
+         0,
+         ModbusException::ServerDeviceFailure},
+        {"exception with crc", WithCrc({1, 0x90, 3}), ReplyCheck::Invalid, ReplyFault::Exception, 0,
+         ModbusException::IllegalDataValue},
+        {"exception, unlisted code",
+         {1, 0x90, 0x42},
+         ReplyCheck::Invalid,
+         ReplyFault::Exception,
+         0,
+         static_cast<ModbusException>(0x42)},
+        {"other function", {1, 0x03, 4}, ReplyCheck::Invalid, ReplyFault::WrongFunction, 0},
         {"corrupted crc", badCrc, ReplyCheck::Invalid, ReplyFault::BadCrc, 0},
     };
     for (const ReplyCase& c : cases) {
         ExpectVerdict(c, CheckRtuWriteReply(c.reply));
     }
+    EXPECT_EQ(to_string(static_cast<ModbusException>(0x42)), "unknown exception");
 }
 
 Bytes TcpReadReply(uint16_t id, uint16_t length, uint8_t function, size_t dataBytes) {
@@ -144,9 +205,6 @@ TEST(ModbusFrame, TcpReadRepliesFailAtTheFirstBrokenField) {
     EXPECT_EQ(late.expected, 5);
     const ReplyVerdict length = CheckTcpReadReply(TcpReadReply(5, 3, 0x83, 0), 5, 34);
     EXPECT_EQ(length.received, 3);
-    // Only a block beyond 128 registers could meet the buffer limit.
-    EXPECT_EQ(CheckTcpReadReply(TcpReadReply(5, 261, 3, 0), 5, 129).fault,
-              ReplyFault::LengthTooLong);
 }
 
 TEST(ModbusFrame, TcpWriteRepliesCheckIdentifierLengthAndFunction) {
@@ -160,6 +218,12 @@ TEST(ModbusFrame, TcpWriteRepliesCheckIdentifierLengthAndFunction) {
          0},
         {"exception",
          {0, 9, 0, 0, 0, 3, 1, 0x90, 2},
+         ReplyCheck::Invalid,
+         ReplyFault::Exception,
+         0,
+         ModbusException::IllegalDataAddress},
+        {"exception without its code",
+         {0, 9, 0, 0, 0, 2, 1, 0x90},
          ReplyCheck::Invalid,
          ReplyFault::WrongFunction,
          0},

@@ -14,6 +14,7 @@
 #include "io/com_port_assignment.h"
 #include "io/io_usb.h"
 #include "io/lan_config.h"
+#include "io/modbus_frame.h"
 #include "io/modbus_rtu_client.h"
 #include "io/request_buffer.h"
 #include "io/unit_information.h"
@@ -32,6 +33,8 @@ using namespace std::chrono_literals;
 
 // COM number bound to the recorder's end of the pair; numbers from 12 on are nothing special.
 constexpr int32_t kPort = 12;
+// How long a reply is waited for before the port is given up.
+constexpr auto kReplyLimit = CComPort::kReadPollTries * CComPort::kReadPollInterval;
 
 class RtuLink : public ::testing::Test {
   protected:
@@ -80,21 +83,38 @@ TEST_F(RtuLink, ReadsAndWritesWithTheExactRequestBytes) {
 TEST_F(RtuLink, BadRepliesFailTheTransactionButNotTheNextOne) {
     CModbusRtuClient client(kPort);
     ASSERT_TRUE(client.Open());
-    for (const Fault fault : {Fault::Exception, Fault::BadCrc, Fault::BadLength}) {
-        SCOPED_TRACE(to_string(fault));
-        unit.SetFault({fault, 1});
-        std::array<uint16_t, 34> inputs{};
+    struct Case {
+        ModbusOp op;
+        Fault fault;
+        const char* trace;  // the reason traced, if any
+    };
+    const Case cases[] = {
+        {ModbusOp::Read, Fault::Exception, "Exception 0x83 code 2: illegal data address\n"},
+        {ModbusOp::Read, Fault::BadCrc, nullptr},
+        {ModbusOp::Read, Fault::BadLength, nullptr},
+        // Five bytes where the echo of a write has eight.
+        {ModbusOp::Write, Fault::Exception, "Exception 0x90 code 2: illegal data address\n"},
+        {ModbusOp::Write, Fault::BadCrc, nullptr},
+    };
+    std::array<uint16_t, 34> regs{};
+    const auto transact = [&](ModbusOp op) {
+        return op == ModbusOp::Read ? client.ReadRegisters(regs.data(), 1, 34)
+                                    : client.WriteRegisters(regs.data(), 35, 2);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.op) << " " << to_string(c.fault));
+        TraceCapture trace;
+        unit.SetFault({c.fault, 1});
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(client.ReadRegisters(inputs.data(), 1, 34));
-        // Each fails on what arrived, long before the 10 s reply limit.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        EXPECT_FALSE(transact(c.op));
+        // Each fails on what arrived, well before the reply limit.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kReplyLimit / 2);
+        EXPECT_EQ(trace.Lines(),
+                  c.trace ? std::vector<std::string>{c.trace} : std::vector<std::string>{});
         EXPECT_TRUE(client.IsOpen());
-        ASSERT_TRUE(client.ReadRegisters(inputs.data(), 1, 34));
-        EXPECT_EQ(inputs[15], 1600);
+        ASSERT_TRUE(transact(c.op));
     }
-    unit.SetFault({Fault::BadCrc, 1});
-    const std::array<uint16_t, 2> outputs = {1, 1};
-    EXPECT_FALSE(client.WriteRegisters(outputs.data(), 35, 2));
+    EXPECT_EQ(regs[15], 1600);
 }
 
 TEST_F(RtuLink, ReplyThatNeverComesClosesThePortAfterAbout10s) {
@@ -244,6 +264,23 @@ TEST_F(RtuLink, AdjustmentAndWirelessLanBlockRequests) {
     EXPECT_EQ(unit.Register(2015), 'l' << 8 | 'p');
     EXPECT_EQ(unit.Register(2001), 0xC0A8);
     EXPECT_FALSE(unit.RefusedLockedWrite());
+}
+
+TEST_F(RtuLink, RefusedWirelessLanWriteFailsWellBeforeTheReplyLimit) {
+    CIoUSB io(UsbSettings(2));
+    test::Sample sample;
+    ASSERT_TRUE(test::WaitForFreshSample(io, sample));
+    TraceCapture trace;
+    // Without the write enable the unit answers the block write with an exception.
+    auto block = std::make_shared<std::vector<uint8_t>>(kLanBlockBytes);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(test::Transfer(io, [&] { io.RequestRegisters(kRequestWrite, block, 2001, 126); }),
+              kRequestFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kReplyLimit / 2);
+    EXPECT_TRUE(unit.RefusedLockedWrite());
+    EXPECT_EQ(unit.Register(2001), 0xC0A8);
+    EXPECT_EQ(std::ranges::count(trace.Lines(), "Exception 0x90 code 2: illegal data address\n"),
+              1);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ namespace vantrel::test {
 namespace {
 
 constexpr size_t kLogPrefixLength = 20;  // "yyyy/mm/dd hh:mm:ss "
+// Longer than any reply limit of the links, so that a request always ends with its own result.
+constexpr std::chrono::seconds kTransferPatience{40};
 
 }  // namespace
 
@@ -111,7 +113,7 @@ int32_t Transfer(CIo& io, const std::function<void()>& post, int32_t channel) {
             status = io.RequestStatus(channel);
             return status == kRequestDone || status == kRequestFailed;
         },
-        std::chrono::seconds(5));
+        kTransferPatience);
     return status;
 }
 

@@ -63,7 +63,8 @@ Sample Take(CIo& io);
 bool WaitForFreshSample(CIo& io, Sample& sample);
 
 // Runs one device request through an I/O object's slot as the engine's request operations do:
-// post, then poll the status of channel's unit until it completes. The final status.
+// post, then poll the status of channel's unit until it completes (or fails, however long the
+// link takes for that). The final status.
 int32_t Transfer(CIo& io, const std::function<void()>& post, int32_t channel = 0);
 
 // How many entries of lines equal text.

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "../storage/storage_fixture.h"
@@ -48,6 +50,19 @@ class ForwardingWorker : public CRecordWorker {
     CollectingWorker& target_;
 };
 
+// Serves on loopback only and hands every record to the collector.
+SamplingOptions CollectingOptions(const std::string& htmlFolder, CollectingWorker& collector) {
+    SamplingOptions options;
+    options.web.htmlFolder = htmlFolder;
+    options.web.bindAddress = "127.0.0.1";
+    options.makeWorkers = [&collector] {
+        RecordWorkerList workers;
+        workers.push_back(std::make_unique<ForwardingWorker>(collector));
+        return workers;
+    };
+    return options;
+}
+
 using EngineFlowTest = StorageTest;
 
 TEST_F(EngineFlowTest, DemoSamplesAreScaledAndZonedWithAnEventPerZoneChange) {
@@ -65,16 +80,8 @@ TEST_F(EngineFlowTest, DemoSamplesAreScaledAndZonedWithAnEventPerZoneChange) {
 
     CSimulatedClock clock(kStartUtcMs, kBias, kPace);
     CollectingWorker collector;
-    SamplingOptions options;
-    options.web.htmlFolder = folder;
-    options.web.bindAddress = "127.0.0.1";
-    options.makeWorkers = [&collector] {
-        RecordWorkerList workers;
-        workers.push_back(std::make_unique<ForwardingWorker>(collector));
-        return workers;
-    };
     {
-        CSampling engine(config, clock, std::move(options));
+        CSampling engine(config, clock, CollectingOptions(folder, collector));
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (collector.Seen().size() < kRecords && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(10ms);
@@ -97,6 +104,37 @@ TEST_F(EngineFlowTest, DemoSamplesAreScaledAndZonedWithAnEventPerZoneChange) {
         EXPECT_EQ(record.doState[0], alarm ? 1 : 0);
         EXPECT_EQ(record.events.size(), changes) << "record " << r;
     }
+}
+
+TEST_F(EngineFlowTest, StartRemovesTheTemporaryFilesOfEndedRecorders) {
+    const pid_t ended = fork();
+    if (ended == 0) {
+        _exit(0);
+    }
+    waitpid(ended, nullptr, 0);
+    MakeFolders("TREND");
+    const std::string stale = "TREND/.20240501000000000S.TRD.tmp-" + std::to_string(ended) + "-0";
+    const std::string live = ".Day.dat.tmp-" + std::to_string(getpid()) + "-0";
+    WriteText(folder + stale, "killed in the middle of a write");
+    WriteText(folder + live, "still being written");
+
+    CConfigBase config;
+    RecorderSettings edited = *config.Current();
+    edited.CFG_WEB.PORT = FreeLoopbackPort();
+    ASSERT_TRUE(config.Save(edited));
+    CSimulatedClock clock(kStartUtcMs, kBias, kPace);
+    CollectingWorker collector;
+    {
+        CSampling engine(config, clock, CollectingOptions(folder, collector));
+        // The clean-up comes before the first sample.
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (collector.Seen().empty() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    ASSERT_FALSE(collector.Seen().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder + stale));
+    EXPECT_EQ(ReadText(folder + live), "still being written");
 }
 
 }  // namespace

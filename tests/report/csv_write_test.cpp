@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -59,6 +60,40 @@ TEST_F(CsvWriteTest, MissingFolderIgnoresEveryCall) {
     csv.AddField("a");
     csv.EndLineAndClose();
     EXPECT_FALSE(std::filesystem::exists(DataPath("NO_SUCH_FOLDER")));
+}
+
+TEST_F(CsvWriteTest, FilesThatCannotBeWrittenAreLoggedByName) {
+    struct Case {
+        std::string name;
+        std::string field;
+        rlim_t fileSizeLimit;
+        std::string logged;  // "" when nothing is logged
+        bool written;
+    } cases[] = {
+        {"OK", "1", RLIM_INFINITY, "", true},
+        {"NO_SUCH_FOLDER/R", "1", RLIM_INFINITY, "FILE ERROR (NO_SUCH_FOLDER/R.csv)", false},
+        {"FULL", std::string(64 * 1024, 'x'), 4096, "FILE ERROR (FULL.csv)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(DataPath("Log.txt"));
+        {
+            FileSizeLimit limit(c.fileSizeLimit);
+            CCsvWrite csv;
+            csv.Open(c.name);
+            csv.AddField(c.field);
+            csv.EndLineAndClose();
+        }
+        const std::string log = ReadText(DataPath("Log.txt"));
+        if (c.logged.empty()) {
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_THAT(log, ::testing::EndsWith(" " + c.logged + "\n"));
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+        }
+        EXPECT_EQ(std::filesystem::exists(DataPath(c.name + ".csv")), c.written);
+    }
+    EXPECT_THAT(AllEntries(folder), ::testing::ElementsAre("Log.txt", "OK.csv"));
 }
 
 }  // namespace

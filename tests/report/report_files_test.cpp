@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "../storage/storage_fixture.h"
 #include "report/report_csv.h"
 #include "report_fixture.h"
 
@@ -97,6 +100,38 @@ TEST_F(ReportFilesTest, JsonHoldsEveryKeyInOrder) {
     }
     expected += "]}";
     EXPECT_EQ(folder.Read("RPT_JSON/2024/05/RPT20240510.json"), expected);
+}
+
+TEST(ReportFiles, FullDiskLogsEveryFileByNameAndTheNextHourWritesThem) {
+    const std::string names[] = {"Day.dat", "RPT/2024/05/RPT20240510.csv",
+                                 "RPT_JSON/2024/05/RPT20240510.json"};
+    ScratchDataFolder folder;
+    ReportRun run;
+    RecorderSettings& settings = run.Edit();
+    for (int i = 0; i < kReportChannelCount; ++i) {
+        settings.CFG_REP.CH[i].CH_TYPE = ReportSource::Ai;
+        settings.CFG_REP.CH[i].CH_NO = static_cast<int16_t>(i);
+        std::snprintf(settings.CFG_AI[i].NAME, sizeof settings.CFG_AI[i].NAME,
+                      "a long enough channel name %02d", i);
+    }
+    run.Publish();
+    run.StartAt(2024, 5, 10, 0, 0, 1);
+    {
+        // Smaller than every report file, larger than the few lines logged.
+        FileSizeLimit full(1024);
+        run.Feed(kHour);
+    }
+    const std::string log = folder.Read("Log.txt");
+    for (const std::string& name : names) {
+        EXPECT_NE(log.find(" FILE ERROR (" + name + ")\n"), std::string::npos) << name;
+        EXPECT_FALSE(folder.Exists(name)) << name;
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3);
+    run.Feed(kHour);
+    for (const std::string& name : names) {
+        EXPECT_GT(folder.Read(name).size(), 1024u) << name;
+    }
+    EXPECT_EQ(folder.Read("Log.txt"), log);
 }
 
 TEST(ReportCsv, QuotesOnlyFieldsThatNeedIt) {

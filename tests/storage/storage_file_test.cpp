@@ -1,10 +1,8 @@
 #include "storage/storage_file.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -145,26 +143,6 @@ TEST_F(StorageTest, FailedWholeFileWriteKeepsOldFileAndLogs) {
     EXPECT_THAT(log, HasSubstr(" FILE ERROR (nofolder/report.dat)\n"));
     EXPECT_THAT(log, HasSubstr(" FILE ERROR (report.dat)\n"));
 }
-
-// A file size limit makes the disk refuse bytes part-way, as a full disk would.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limited = old;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-
-  private:
-    rlimit old{};
-    void (*oldHandler)(int);
-};
 
 TEST_F(StorageTest, WriteCutShortByFullDiskKeepsOldFile) {
     const std::string old(100, 'o');

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,20 @@ class EnvOverride {
   private:
     std::string name;
     std::optional<std::string> saved;
+};
+
+// A file size limit for the life of the object: the disk then refuses bytes part-way as a full
+// disk would. Log.txt stays writable while it is shorter than the limit.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old{};
+    void (*oldHandler)(int);
 };
 
 // Each test works in its own data folder, removed afterwards.

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
+#include "../storage/storage_fixture.h"
 #include "storage/storage_file.h"
 #include "trend/trd_layout.h"
 #include "trend/trd_reader.h"
+#include "trend/trend_backlog.h"
 #include "trend/trend_instants.h"
 #include "trend_test_support.h"
 
@@ -36,6 +39,39 @@ std::vector<std::pair<uint32_t, std::string>> Files(const ScratchDataFolder& fol
 }
 
 using FileList = std::vector<std::pair<uint32_t, std::string>>;
+
+// The messages of Log.txt, without their time prefix.
+std::vector<std::string> LogMessages(const ScratchDataFolder& folder) {
+    constexpr size_t kPrefix = sizeof "yyyy/mm/dd hh:mm:ss " - 1;
+    const std::vector<uint8_t> bytes = folder.Read("Log.txt");
+    std::vector<std::string> messages;
+    std::string line;
+    for (uint8_t byte : bytes) {
+        if (byte != '\n') {
+            line += static_cast<char>(byte);
+        } else {
+            messages.push_back(line.substr(std::min(kPrefix, line.size())));
+            line.clear();
+        }
+    }
+    return messages;
+}
+
+// Blocks one second apart from startMs; the first carries the events and comments.
+CTrendBacklog::Blocks MakeBlocks(int64_t startMs, size_t count, size_t events, size_t comments) {
+    CTrendBacklog::Blocks blocks;
+    for (size_t i = 0; i < count; ++i) {
+        auto block = std::make_unique<PenData>();
+        block->tick = TickAt(startMs + static_cast<int64_t>(i) * 1000);
+        blocks.push_back(std::move(block));
+    }
+    blocks.front()->events.assign(events, TrendEvent{"event", 1, kTrendKindDi, 0, {}});
+    blocks.front()->comments.assign(comments, TrendEvent{"note", 2, kTrendKindComment, 0, {}});
+    return blocks;
+}
+
+// A disk that refuses every trend file but leaves room for the log's few lines.
+constexpr rlim_t kFullDisk = 4096;
 
 TEST(TrendInstants, StoringInstantsFollowTheWallClock) {
     struct Case {
@@ -302,6 +338,102 @@ TEST(RecordTrend, MonitorAndFreshnessFollowEveryRecordInEveryMode) {
     d.sample.fresh[17] = 0;
     d.Step();
     EXPECT_FALSE(d.trend.UnitsFresh());
+}
+
+TEST(RecordTrend, RecordingsMadeOnAFullDiskAreWrittenOnceThereIsRoom) {
+    const std::string a = "TREND/2024/05/01/20240501120001000.TRD";
+    const std::string b = "TREND/2024/05/01/20240501120003000.TRD";
+    const std::string c = "TREND/2024/05/01/20240501120005000.TRD";
+    enum class Room { AtNextStoringInstant, AtStop, Never };
+    struct Case {
+        Room room;
+        FileList files;
+        std::vector<std::string> logged;  // after the first failures of a and b
+    } cases[] = {
+        {Room::AtNextStoringInstant,
+         {{20, "05-01 12:00:01.000"}, {20, "05-01 12:00:03.000"}, {6, "05-01 12:00:05.000"}},
+         {"FILE OK (" + a + ")", "FILE OK (" + b + ")"}},
+        {Room::AtStop,
+         {{20, "05-01 12:00:01.000"}, {20, "05-01 12:00:03.000"}, {5, "05-01 12:00:05.000"}},
+         {"FILE OK (" + a + ")", "FILE OK (" + b + ")"}},
+        {Room::Never,
+         {},
+         {"FILE ERROR (" + c + ")", "FILE LOST (" + a + ", 20 blocks)",
+          "FILE LOST (" + b + ", 20 blocks)", "FILE LOST (" + c + ", 5 blocks)"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.room));
+        ScratchDataFolder folder;
+        TrendDriver d(MsOf(2024, 5, 1, 12, 0, 0));
+        d.settings.CFG_REC.SAMPLES = 20;
+        ComputeCheckValues(d.settings);
+        SetMode(d.trend, kRecStart);
+        std::vector<std::string> logged = {"FILE ERROR (" + a + ")", "FILE ERROR (" + b + ")"};
+        {
+            FileSizeLimit full(kFullDisk);
+            // Two files of 20 blocks and 5 more blocks, every record a storing instant.
+            d.Run(10 + 45);
+            EXPECT_EQ(LogMessages(folder), logged) << "each failure once, not at every attempt";
+            EXPECT_TRUE(folder.TrendFiles().empty());
+            EXPECT_EQ(d.trend.Files().BlockTotal(), 40u);
+            if (k.room == Room::Never) {
+                d.trend.OnStop();
+            }
+        }
+        if (k.room == Room::AtNextStoringInstant) {
+            d.Step();
+            EXPECT_EQ(folder.TrendFiles().size(), 2u);
+        }
+        if (k.room != Room::Never) {
+            d.trend.OnStop();
+        }
+        logged.insert(logged.end(), k.logged.begin(), k.logged.end());
+        EXPECT_EQ(LogMessages(folder), logged);
+        EXPECT_EQ(Files(folder), k.files);
+        EXPECT_EQ(d.trend.Files().Recordings(), 0u);
+    }
+}
+
+TEST(TrendBacklog, KeptRecordingsStayWithinTheBudgetOfOneBuffer) {
+    const std::string first = "TREND/2024/05/01/20240501120000000.TRD";
+    const std::string second = "TREND/2024/05/01/20240501130000000.TRD";
+    struct Case {
+        size_t blocks, events, comments;  // of each of two recordings
+        bool firstLost;
+    } cases[] = {
+        {25000, 1500, 500, false},
+        {25001, 0, 0, true},
+        {1, 1501, 0, true},
+        {1, 0, 501, true},
+    };
+    const auto settings = std::make_shared<const RecorderSettings>(TrendSettings());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.blocks << " " << c.events << " " << c.comments);
+        ScratchDataFolder folder;
+        CTrendBacklog files;
+        std::vector<std::string> logged = {"FILE ERROR (" + first + ")",
+                                           "FILE ERROR (" + second + ")"};
+        {
+            FileSizeLimit full(kFullDisk);
+            for (const int hour : {12, 13}) {
+                files.Write(settings,
+                            MakeBlocks(MsOf(2024, 5, 1, hour), c.blocks, c.events, c.comments));
+            }
+        }
+        if (c.firstLost) {
+            logged.push_back("FILE LOST (" + first + ", " + std::to_string(c.blocks) + " blocks)");
+        }
+        EXPECT_EQ(LogMessages(folder), logged);
+        EXPECT_EQ(files.Recordings(), c.firstLost ? 1u : 2u);
+        files.Finish();
+        if (!c.firstLost) {
+            logged.push_back("FILE OK (" + first + ")");
+        }
+        logged.push_back("FILE OK (" + second + ")");
+        EXPECT_EQ(LogMessages(folder), logged);
+        EXPECT_EQ(folder.TrendFiles().size(), c.firstLost ? 1u : 2u);
+        EXPECT_EQ(ReadStored(second).samples, c.blocks);
+    }
 }
 
 TEST(RecordTrend, AutoStartNeedsKnownSettings) {

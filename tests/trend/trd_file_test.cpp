@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "../storage/storage_fixture.h"
 #include "storage/trace.h"
 #include "trd_fixture.h"
 #include "trend/pen_data_buffer.h"
@@ -335,15 +336,31 @@ TEST_F(TrdFileTest, ViewerBytesAfterTheCommentsSurviveAComment) {
 TEST_F(TrdFileTest, RefusedCommentsLeaveTheFileUnchanged) {
     Put(ThreePens());
     const auto before = folder.Read(kFile);
+    // A refused request is the client's matter; a file that cannot be rewritten is logged.
     struct Case {
         int32_t pos;
-        std::string message;
-    } cases[] = {{3, "ERROR : pos\n"}, {-1, "ERROR : pos\n"}};
+        rlim_t fileSizeLimit;
+        std::string message;  // "" where it depends on where the disk ran full
+        std::string logged;
+    } cases[] = {
+        {3, RLIM_INFINITY, "ERROR : pos\n", ""},
+        {-1, RLIM_INFINITY, "ERROR : pos\n", ""},
+        {0, 4096, "", " FILE ERROR (" + kFile + ")\n"},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
         TraceCapture trace;
-        EXPECT_FALSE(CTrdWrite().AddCommentToFile(kFile, c.pos, 0, "x"));
-        EXPECT_EQ(trace.Lines(), std::vector<std::string>{c.message});
+        {
+            FileSizeLimit limit(c.fileSizeLimit);
+            EXPECT_FALSE(CTrdWrite().AddCommentToFile(kFile, c.pos, 0, "x"));
+        }
+        ASSERT_EQ(trace.Lines().size(), 1u);
+        if (!c.message.empty()) {
+            EXPECT_EQ(trace.Lines()[0], c.message);
+        }
         EXPECT_EQ(folder.Read(kFile), before);
+        const std::string log = ReadText((folder.Root() / "Log.txt").string());
+        EXPECT_TRUE(c.logged.empty() ? log.empty() : log.ends_with(c.logged)) << log;
     }
     TrdFixture full = ThreePens();
     full.comments.assign(5000, FixtureNote{"c", 0, 0});

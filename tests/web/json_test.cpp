@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
+
+#include "json_check.h"
 
 namespace vantrel {
 namespace {
@@ -96,6 +101,156 @@ TEST(CJsonTest, OverflowDropsWholeTokensAndEndReportsIt) {
     tight.Begin();
     EXPECT_EQ(tight.End(), 2);  // "{}" plus the terminating zero fills it
     EXPECT_EQ(Written(tight), "{}");
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kMax = std::numeric_limits<double>::max();
+
+TEST(CJsonTest, NumbersThatAreNotFiniteStayValidJson) {
+    struct Case {
+        double value;
+        const char* number;  // AddReal and AddRealElement
+        const char* text;    // AddFixedText with one place
+    };
+    const std::vector<Case> cases = {
+        {kNaN, "null", "NaN"},    {-kNaN, "null", "NaN"},
+        {kInf, "null", "+Inf"},   {-kInf, "null", "-Inf"},
+        {-0.0, "-0.000", "-0.0"}, {1e10, "10000000000.000", "10000000000.0"},
+    };
+    for (const Case& c : cases) {
+        char buffer[256];
+        CJson json(buffer, sizeof buffer);
+        json.Begin();
+        json.AddReal("r", c.value);
+        json.AddFixedText("t", c.value, 1);
+        json.OpenArray("a");
+        json.AddRealElement(c.value);
+        json.CloseArray();
+        ASSERT_GT(json.End(), 0) << c.number;
+        EXPECT_EQ(Written(json), std::string("{\"r\":") + c.number + ",\"t\":\"" + c.text +
+                                     "\",\"a\":[" + c.number + "]}");
+        EXPECT_TRUE(IsWellFormedJson(Written(json))) << Written(json);
+    }
+}
+
+TEST(CJsonTest, EveryFiniteDoubleIsWrittenInFull) {
+    std::vector<char> buffer(4096);
+    CJson json(buffer.data(), static_cast<int32_t>(buffer.size()));
+    json.Begin();
+    json.AddReal("max", kMax);
+    json.OpenArray("a");
+    json.AddRealElement(-kMax);
+    json.CloseArray();
+    json.AddFixedText("t", -kMax, 3);
+    ASSERT_GT(json.End(), 0);
+    const std::string text = Written(json);
+    EXPECT_TRUE(IsWellFormedJson(text)) << text;
+    EXPECT_TRUE(text.starts_with("{\"max\":179769313486231570")) << text;
+}
+
+TEST(CJsonTest, InvalidUtf8IsReplacedByteForByte) {
+    const std::string fffd = "\xef\xbf\xbd";
+    struct Case {
+        std::string text;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"\xff\xfe", fffd + fffd},
+        {"a\xe6\xb8", "a" + fffd + fffd},                 // cut short
+        {"\xc0\xaf/", fffd + fffd + "\\/"},               // overlong
+        {"\xed\xa0\x80", fffd + fffd + fffd},             // surrogate
+        {"\xf4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
+        {"\x80\"", fffd + "\\\""},                        // stray continuation byte
+        {"\xe6\xb8\xa9\xf0\x9f\x98\x80", "\xe6\xb8\xa9\xf0\x9f\x98\x80"},  // well-formed
+    };
+    for (const Case& c : cases) {
+        char buffer[256];
+        CJson json(buffer, sizeof buffer);
+        json.Begin();
+        json.AddString("s", c.text);
+        json.OpenArray("e");
+        json.AddElement(c.text);
+        json.CloseArray();
+        ASSERT_GT(json.End(), 0);
+        EXPECT_EQ(Written(json), "{\"s\":\"" + c.written + "\",\"e\":[\"" + c.written + "\"]}");
+        EXPECT_TRUE(IsWellFormedJson(Written(json))) << Written(json);
+    }
+}
+
+// The shape of trend.json and over_view.json with a pen whose computed value is not a number
+// and channel texts that arrived as stray bytes.
+TEST(CJsonTest, TrendAnswerWithNotANumberPenAndBrokenTextParses) {
+    std::vector<char> buffer(8192);
+    CJson json(buffer.data(), static_cast<int32_t>(buffer.size()));
+    json.Begin();
+    json.AddUInt("Code", 7);
+    json.OpenObject("Monitor");
+    json.OpenArray("Time");
+    for (const int32_t part : {2026, 12, 13, 21, 0, 0, 500})
+        json.AddIntElement(part);
+    json.CloseArray();
+    json.OpenArray("Pen");
+    for (const double real : {std::pow(-4.0, 0.5), std::exp(1000.0), -std::exp(1000.0), 1.5}) {
+        json.OpenElement();
+        json.AddColor("BarColor", 0xff0000);
+        json.AddInt("Org", 0);
+        json.AddReal("Real", real);
+        json.CloseObject();
+    }
+    json.CloseArray();
+    json.CloseObject();
+    json.OpenArray("Trend");
+    json.OpenElement();
+    json.OpenArray("Real");
+    json.AddRealElement(kNaN);
+    json.AddRealElement(kInf);
+    json.CloseArray();
+    json.OpenArray("Event");
+    json.OpenElement();
+    json.AddString("ch_name", "OI\xff");
+    json.AddString("message", "\xfe\x01");
+    json.CloseObject();
+    json.CloseArray();
+    json.CloseObject();
+    json.CloseArray();
+    json.OpenArray("OI");
+    json.OpenElement();
+    json.AddFixedText("Real", std::log(-1.0), 2);
+    json.CloseObject();
+    json.CloseArray();
+    json.OpenArray("basedir");
+    json.AddElement("\xff\xfe");
+    json.CloseArray();
+    ASSERT_GT(json.End(), 0);
+    EXPECT_TRUE(IsWellFormedJson(Written(json))) << Written(json);
+}
+
+TEST(JsonCheckTest, AcceptsStrictJsonOnly) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"{}", true},
+        {" {\"a\":[1,-2.5e+3,0,true,false,null,\"x\\u00e9\"]} ", true},
+        {"[\"\xe6\xb8\xa9\"]", true},
+        {"", false},
+        {"{\"a\":nan}", false},
+        {"{\"a\":-nan}", false},
+        {"{\"a\":inf}", false},
+        {"[1,]", false},
+        {"{\"a\":1,}", false},
+        {"[01]", false},
+        {"[1.]", false},
+        {"[\"\xff\"]", false},
+        {"[\"\x01\"]", false},
+        {"[\"\\x\"]", false},
+        {"[\"\\u12g4\"]", false},
+        {"{} {}", false},
+        {"{\"a\"}", false},
+        {"[\"open", false},
+        {std::string(65, '[') + std::string(65, ']'), false},
+        {std::string(64, '[') + std::string(64, ']'), true},
+    };
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ(IsWellFormedJson(text), valid) << text;
 }
 
 }  // namespace

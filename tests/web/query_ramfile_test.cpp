@@ -46,6 +46,32 @@ TEST(QueryTest, IntReader) {
     }
 }
 
+TEST(QueryTest, UnsignedReader) {
+    struct Case {
+        const char* request;
+        bool found;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"/x?v=3221225472", true, 3221225472u},
+        {"/x?v=4294967295", true, 4294967295u},
+        {"/x?v=4294967296", true, 4294967295u},
+        {"/x?v=99999999999", true, 4294967295u},
+        {"/x?v=0xC0000000", true, 3221225472u},
+
+        {"/x?v=-1", true, 4294967295u},
+        {"/x?v=-1073741824", true, 3221225472u},
+        {"/x?v= +7x", true, 7u},
+        {"/x?v=abc", true, 0u},
+        {"/x?w=1", false, 99u},
+    };
+    for (const Case& c : cases) {
+        uint32_t value = 99;
+        EXPECT_EQ(GetQueryUInt(c.request, "v=", value), c.found) << c.request;
+        EXPECT_EQ(value, c.value) << c.request;
+    }
+}
+
 int32_t First(const char*, char* buffer, int32_t, void*) {
     buffer[0] = '1';
     return 1;

@@ -94,7 +94,7 @@ TEST_F(WebServerTest, CredentialsAreChecked) {
         {"user", "", "user", true},  // no colon: empty password
         {"", "", "", true},          // nothing configured: no header needed
         {"", "", ":", true},
-        {"user", "pa:ss", "user:pa:ss", true},  // split at the first colon only
+        {"user", "pass", "user:pass:", false},  // a colon after the first belongs to the password
     };
     for (const Case& c : cases) {
         SetWebSettings(c.login, c.password, 0);
@@ -375,6 +375,153 @@ TEST_F(WebServerTest, TricklingClientsDoNotLockOthersOut) {
     for (std::thread& thread : tricklers)
         thread.join();
     EXPECT_TRUE(AllSlotsFree());
+}
+
+// Logged-in clients that each send a POST head announcing the largest body and then the body
+// one byte every 0.5 s, each byte well within the 1 s limit per receive. A client the server
+// drops connects again, so together they keep trying to hold every slot.
+class BodyTricklers {
+  public:
+    BodyTricklers(int32_t port, int32_t count) {
+        for (int32_t i = 0; i < count; ++i)
+            threads.emplace_back([this, port] { Run(port); });
+    }
+    ~BodyTricklers() {
+        stop = true;
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+    // Connections made so far; each one stands in the server's accept queue or holds a slot.
+    int32_t Connections() const { return connections.load(); }
+
+  private:
+    void Run(int32_t port) {
+        while (!stop) {
+            HttpClient client(port);
+            if (!client.Send(Post("/comment.txt", "Content-Length: 33554432\r\n"))) {
+                std::this_thread::sleep_for(milliseconds(10));
+                continue;
+            }
+            ++connections;
+            while (!stop && client.Send("b"))
+                std::this_thread::sleep_for(milliseconds(500));
+        }
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> connections{0};
+    std::vector<std::thread> threads;
+};
+
+TEST_F(WebServerTest, TricklingPostBodiesDoNotHoldTheSlots) {
+    std::chrono::steady_clock::duration waited{};
+    HttpAnswer answer;
+    {
+        BodyTricklers tricklers(Port(), kSlotCount);
+        // The normal client connects behind all of them, so it waits for a slot to free.
+        for (int i = 0;
+             i < 3000 && (tricklers.Connections() < kSlotCount || web->FreeSlotCount() != 0); ++i)
+            std::this_thread::sleep_for(milliseconds(10));
+        ASSERT_EQ(web->FreeSlotCount(), 0);
+        const auto start = std::chrono::steady_clock::now();
+        HttpClient client(Port());
+        ASSERT_TRUE(client.Send(Get("/notes.txt", kCredentials)));
+        answer = client.Read(false, milliseconds(15000));
+        waited = std::chrono::steady_clock::now() - start;
+    }
+    EXPECT_EQ(answer.body, "plain notes\n");
+    // A slot frees within the body grace plus one trickle step; the margin is for sanitizer
+    // builds on a loaded machine (about 2.6 s is typical).
+    EXPECT_LT(waited, kBodyGrace + std::chrono::seconds(4));
+    RecordProperty("normal_client_wait_ms",
+                   static_cast<int>(std::chrono::duration_cast<milliseconds>(waited).count()));
+    EXPECT_EQ(postCalls.load(), 0);
+    EXPECT_TRUE(AllSlotsFree());
+}
+
+TEST_F(WebServerTest, SlowlyTypedShortBodyStillArrives) {
+    HttpClient client(Port());
+    ASSERT_TRUE(client.Send(Post("/comment.txt", "Content-Length: 4\r\n")));
+    for (const char* piece : {"n", "o", "t", "e"}) {
+        std::this_thread::sleep_for(milliseconds(350));
+        ASSERT_TRUE(client.Send(piece));
+    }
+    EXPECT_EQ(client.Read().statusLine, "HTTP/1.0 200");
+    EXPECT_EQ(postLength.load(), 4);
+}
+
+TEST_F(WebServerTest, ConnectionPersistsOnlyWhenTheClientExpectsIt) {
+    struct Case {
+        const char* method;
+        const char* version;
+        const char* connection;  // header line or empty
+        bool persists;
+    };
+    const std::vector<Case> cases = {
+        {"GET", "HTTP/1.0", "", false},
+        {"HEAD", "HTTP/1.0", "", false},
+        {"GET", "HTTP/1.0", "Connection: keep-alive\r\n", true},
+        {"GET", "HTTP/1.0", "connection: TE, Keep-Alive\r\n", true},
+        {"GET", "HTTP/1.1", "", true},
+        {"GET", "HTTP/1.1", "Connection: close\r\n", false},
+        {"HEAD", "HTTP/1.1", "CONNECTION: Close\r\n", false},
+    };
+    for (const char* path : {"/notes.txt", "/app.js", "/count.json"}) {
+        for (const Case& c : cases) {
+            const std::string label =
+                std::string(c.method) + " " + path + " " + c.version + " " + c.connection;
+            const bool head = std::string_view(c.method) == "HEAD";
+            HttpClient client(Port());
+            ASSERT_TRUE(client.Send(std::string(c.method) + " " + path + " " + c.version +
+                                    "\r\nAuthorization: Basic " + Base64(kCredentials) + "\r\n" +
+                                    c.connection + "\r\n"));
+            const HttpAnswer answer = client.Read(head);
+            EXPECT_EQ(answer.statusLine, "HTTP/1.1 200") << label;
+            if (c.persists) {
+                EXPECT_FALSE(answer.Has("Connection")) << label;
+                ASSERT_TRUE(client.Send(Get("/notes.txt", kCredentials)));
+                EXPECT_EQ(client.Read().body, "plain notes\n") << label;
+            } else {
+                EXPECT_EQ(answer.headers.count("Connection") ? answer.headers.at("Connection") : "",
+                          "close")
+                    << label;
+                // The server closes right after the answer: a further request goes unanswered.
+                client.Send(Get("/notes.txt", kCredentials));
+                EXPECT_TRUE(client.ClosedWithoutAnswer()) << label;
+            }
+        }
+    }
+}
+
+TEST_F(WebServerTest, HeaderNamesIgnoreCase) {
+    const std::string stamp = Fetch(Get("/style.css", kCredentials)).headers.at("Last-Modified");
+    const std::string login = Base64(kCredentials);
+    struct Case {
+        std::string request;
+        const char* status;
+        int64_t postLength;  // -1: not a POST
+    };
+    const std::vector<Case> cases = {
+        {Get("/notes.txt", {}, "authorization: Basic " + login + "\r\n"), "HTTP/1.1 200", -1},
+        {Get("/notes.txt", {}, "AUTHORIZATION: Basic " + login + "\r\n"), "HTTP/1.1 200", -1},
+        {Get("/notes.txt", {}, "aUtHoRiZaTiOn: Basic " + login + "\r\n"), "HTTP/1.1 200", -1},
+        // Only the name ignores case: the value keeps its rules.
+        {Get("/notes.txt", {}, "authorization:Basic " + login + "\r\n"), "HTTP/1.0 401", -1},
+        {Get("/notes.txt", {}, "X-Authorization: Basic " + login + "\r\n"), "HTTP/1.0 401", -1},
+        {Get("/style.css", kCredentials, "if-modified-since: " + stamp + "\r\n"), "HTTP/1.0 304",
+         -1},
+        {Post("/comment.txt", "content-length: 5\r\n") + "hello", "HTTP/1.0 200", 5},
+        {Post("/comment.txt", "CONTENT-LENGTH: 3\r\n") + "abc", "HTTP/1.0 200", 3},
+        {"POST /comment.txt HTTP/1.1\r\nauthorization: Basic " + login +
+             "\r\nContent-Length: 2\r\n\r\nhi",
+         "HTTP/1.0 200", 2},
+    };
+    for (const Case& c : cases) {
+        postLength = -1;
+        EXPECT_EQ(Fetch(c.request).statusLine, c.status) << c.request;
+        EXPECT_EQ(postLength.load(), c.postLength) << c.request;
+    }
 }
 
 TEST_F(WebServerTest, PortChangeRestartsOnTheNewPort) {

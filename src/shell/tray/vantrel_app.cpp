@@ -4,7 +4,6 @@
 #include "shell/controls/language.h"
 #include "shell/controls/prompts.h"
 #include "shell/controls/shell_text.h"
-#include "storage/log.h"
 #include "storage/trace.h"
 
 namespace vantrel {
@@ -31,7 +30,6 @@ bool CVantrelApp::InitInstance() {
     const ConfigLoadResult loaded = config_.Load();
     if (loaded.status == ConfigLoadStatus::Invalid) {
         Trace("config.xml refused: %s", loaded.detail.c_str());
-        Log(kConfigErrorMessage);
         Prompt(nullptr, PromptKind::Error,
                QString::fromUtf8(kConfigErrorMessage.data(),
                                  static_cast<qsizetype>(kConfigErrorMessage.size())));

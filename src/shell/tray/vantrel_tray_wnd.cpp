@@ -213,8 +213,11 @@ void CVantrelTrayWnd::OnSetting() {
     RunDialog(dialog);
     if (dialog.result() != QDialog::Accepted)
         return;
-    if (!config_.Save(dialog.Copy()))
-        Prompt(nullptr, PromptKind::Error, kErrorText);
+    const ConfigSaveResult saved = config_.Save(dialog.Copy());
+    if (!saved) {
+        Prompt(nullptr, PromptKind::Error,
+               Tr(kErrorText) + QLatin1Char('\n') + QString::fromStdString(saved.reason));
+    }
 }
 
 void CVantrelTrayWnd::OnAdjustment() {

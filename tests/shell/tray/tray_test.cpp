@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "config/config_base.h"
+#include "config/settings_text.h"
 #include "engine/clock_source_posix.h"
 #include "engine/sampling.h"
 #include "io/unit_information.h"
@@ -19,6 +20,7 @@
 #include "loopback_engine.h"
 #include "shell/controls/language.h"
 #include "shell/controls/shell_text.h"
+#include "shell/dialogs/dlg_setting.h"
 #include "shell/dialogs/dlg_version.h"
 #include "shell/tray/vantrel_app.h"
 #include "shell/tray/vantrel_tray_wnd.h"
@@ -188,6 +190,27 @@ TEST_F(TrayTest, CloseAsksFirst) {
     EXPECT_EQ(prompts.Last(), QStringLiteral("Close Vantrel. OK?"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.IconVisible());
+}
+
+// The settings dialog's OK with settings the next start would refuse: nothing is saved and the
+// error box says why.
+TEST_F(TrayTest, SettingOkShowsWhySettingsAreRefused) {
+    options_.makeEngine = nullptr;
+    CVantrelTrayWnd window(config_, options_);
+    const RecorderSettings* before = config_.Current();
+    PromptRecorder prompts;
+    WhenModal([](QWidget* modal) {
+        auto* dialog = static_cast<CDlgSetting*>(modal);
+        SetText(dialog->Copy().CFG_WEB.PASSWORD, "pass word");
+        dialog->accept();
+    });
+    window.OnCommand(kCmdSetting);
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].kind, PromptKind::Error);
+    EXPECT_EQ(prompts.Last(),
+              QStringLiteral("ERROR\nParameter error: <VTR1><CFG_WEB><PASSWORD>: \"pass word\" "
+                             "refused (accepted: ASCII letters, digits and _)"));
+    EXPECT_EQ(config_.Current(), before);
 }
 
 TEST_F(TrayTest, VersionBoxShowsVersionAndUnits) {
