@@ -96,9 +96,11 @@ void CSampling::Run() {
         const RecorderSettings* next = config_.Current();
         if (web->port != static_cast<int32_t>(next->CFG_WEB.PORT) && web->restartInProgress != 1) {
             web->restartInProgress = 1;
+            webRestarting_ = 1;  // before the restart thread can end
             web->StartRestartThread();
             ++webRestarts_;
         }
+        webRestarting_ = web->restartInProgress.load();
         if (next != settings && IoPartChanged(*settings, *next)) {
             swapping_ = 1;
             // Samples still queued keep the old object alive; stopping it releases its unit.

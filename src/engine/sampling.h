@@ -60,8 +60,10 @@ class CSampling {
     int32_t Running() const { return running_; }
     // Samples handed to the record thread so far.
     int64_t SampleCount() const { return sampleCount_; }
-    // Web server restarts started after a port change.
+    // Web server restarts started after a port change, and whether one was still under way
+    // (its server settling) when the engine thread last looked.
     int32_t WebRestarts() const { return webRestarts_; }
+    bool WebRestarting() const { return webRestarting_ != 0; }
 
   private:
     void Run();
@@ -80,6 +82,7 @@ class CSampling {
     std::atomic<uint8_t> swapping_{0};
     std::atomic<int64_t> sampleCount_{0};
     std::atomic<int32_t> webRestarts_{0};
+    std::atomic<int32_t> webRestarting_{0};
     mutable std::mutex ioLock_;  // guards io_ (read by the dialogs' thread)
     std::shared_ptr<CIo> io_;
     std::thread thread_;

@@ -94,8 +94,9 @@ class CUnitClient {
     void ClearFresh();
     void SetAllFresh();
     bool Running() const { return runFlag_.load() != 0; }
-    // Sleeps, returning early when a stop is requested.
-    void Pause(std::chrono::milliseconds duration);
+    // Sleeps, returning early when a stop is requested. Every pause of the cycle goes through
+    // here, so that a derived client can watch the cadence without waiting it out.
+    virtual void Pause(std::chrono::milliseconds duration);
     void ForgetInformation();
     std::atomic<int32_t>& RunFlagRef() { return runFlag_; }
 

@@ -267,8 +267,8 @@ TEST_F(SamplingTest, WebPortChangeRestartsTheServerOnceOnTheNewPort) {
     ASSERT_TRUE(config_.Save(settings_));
     ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(newPort); }));
     EXPECT_FALSE(AcceptsOnLoopback(oldPort));
-    // Past the restart thread's pause, with the port settled, nothing restarts again.
-    std::this_thread::sleep_for(1500ms);
+    // Once the restart has settled, the engine's next passes restart nothing again.
+    ASSERT_TRUE(WaitFor([&] { return !engine_->WebRestarting(); }));
     AwaitSamples(10);
     EXPECT_EQ(engine_->WebRestarts(), 1);
 }

@@ -36,8 +36,9 @@ Reading Read(CIo& io) {
     return r;
 }
 
-// Waits for the generator's first step (it runs as soon as the thread does).
-Reading FirstReading(CIo& io) {
+// Waits for a reading with fresh values: the generator's next step (the first one runs as soon
+// as its thread does).
+Reading FreshReading(CIo& io) {
     for (;;) {
         Reading r = Read(io);
         if (r.fresh[0] == 1) {
@@ -86,7 +87,7 @@ TEST(DemoGenerator, SquareWaveAndCountersWrap) {
 
 TEST(IoDemo, SecondReadWithoutStepHasNoFreshValues) {
     CIoDEMO demo(DemoSettings(), kOneStepOnly);
-    const Reading first = FirstReading(demo);
+    const Reading first = FreshReading(demo);
     EXPECT_TRUE(std::ranges::all_of(first.fresh, [](uint8_t f) { return f == 1; }));
     const Reading second = Read(demo);
     EXPECT_TRUE(std::ranges::all_of(second.fresh, [](uint8_t f) { return f == 0; }));
@@ -112,10 +113,10 @@ TEST(IoDemo, CountersAreProcessWideAcrossDemoObjects) {
     std::array<int16_t, kAiCount> before{};
     {
         CIoDEMO demo(DemoSettings(), kOneStepOnly);
-        before = FirstReading(demo).ai;
+        before = FreshReading(demo).ai;
     }
     CIoDEMO next(DemoSettings(), kOneStepOnly);
-    const std::array<int16_t, kAiCount> after = FirstReading(next).ai;
+    const std::array<int16_t, kAiCount> after = FreshReading(next).ai;
     const int step = WaveStepOf(before);
     ASSERT_GE(step, 0);
     EXPECT_EQ(WaveStepOf(after), (step + 1) % kDemoWaveSteps);
@@ -123,9 +124,9 @@ TEST(IoDemo, CountersAreProcessWideAcrossDemoObjects) {
 
 TEST(IoDemo, RunningGeneratorKeepsValuesFresh) {
     const std::shared_ptr<CIo> io = CreateIo(DemoSettings());
-    FirstReading(*io);
-    std::this_thread::sleep_for(3 * kDemoWakePeriod);
-    const Reading r = Read(*io);
+    FreshReading(*io);
+    // Reading cleared the flags; the generator sets them all again.
+    const Reading r = FreshReading(*io);
     EXPECT_TRUE(std::ranges::all_of(r.fresh, [](uint8_t f) { return f == 1; }));
     io->Stop();
     io->Stop();  // a replaced object is stopped once by the engine, again when freed

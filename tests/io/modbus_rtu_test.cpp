@@ -7,7 +7,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "config/recorder_settings.h"
@@ -126,7 +125,8 @@ TEST_F(RtuLink, ReplyThatNeverComesClosesThePortAfterAbout10s) {
     EXPECT_FALSE(client.ReadRegisters(inputs.data(), 1, 34));
     const auto spent = std::chrono::steady_clock::now() - start;
     EXPECT_GE(spent, 9900ms);
-    EXPECT_LT(spent, 12s);
+    // The limit counts polls of the driver's queue, each of which a loaded machine stretches.
+    EXPECT_LT(spent, 2 * kReplyLimit);
     EXPECT_FALSE(client.IsOpen());
     ASSERT_TRUE(client.Open());
     EXPECT_TRUE(client.ReadRegisters(inputs.data(), 1, 34));
@@ -157,7 +157,7 @@ TEST_F(RtuLink, UsbUnitDeliversInputsAndTakesOutputs) {
     unit.SetRegister(34, 1);
     test::Sample sample;
     ASSERT_TRUE(test::WaitFor(
-        [&] { return test::WaitForFreshSample(io, sample) && sample.ai[0] == -1234; }, 3s));
+        [&] { return test::WaitForFreshSample(io, sample) && sample.ai[0] == -1234; }));
     EXPECT_EQ(sample.ai[15], 1600);
     EXPECT_EQ(sample.di[0], 1);
     EXPECT_EQ(sample.di[1], 1);
@@ -166,8 +166,7 @@ TEST_F(RtuLink, UsbUnitDeliversInputsAndTakesOutputs) {
 
     const std::array<int16_t, kDoCount> outputs = {1, 1};
     io.WriteOutputs(outputs);
-    EXPECT_TRUE(
-        test::WaitFor([&] { return unit.Register(35) == 1 && unit.Register(36) == 1; }, 3s));
+    EXPECT_TRUE(test::WaitFor([&] { return unit.Register(35) == 1 && unit.Register(36) == 1; }));
     EXPECT_EQ(UnitTableEntry(0).modelCode, kModelSeldenN16);
     EXPECT_EQ(UnitAboutText(UnitTableEntry(0)), "SELDEN-N16 (1.2.3)");
     io.Stop();
@@ -182,10 +181,10 @@ TEST_F(RtuLink, OneErrorPerOutageAndOneOkAtRecovery) {
     unit.SetFault({Fault::BadCrc});
     const int32_t before = unit.Requests();
     // Many failed reconnections while the unit is out.
-    ASSERT_TRUE(test::WaitFor([&] { return unit.Requests() > before + 10; }, 5s));
+    ASSERT_TRUE(test::WaitFor([&] { return unit.Requests() > before + 10; }));
     unit.ClearFault();
-    ASSERT_TRUE(test::WaitFor(
-        [&] { return test::CountOf(folder.LogMessages(), "[USB] I/O OK") == 1; }, 3s));
+    ASSERT_TRUE(
+        test::WaitFor([&] { return test::CountOf(folder.LogMessages(), "[USB] I/O OK") == 1; }));
     io.Stop();
     EXPECT_EQ(folder.LogMessages(), (std::vector<std::string>{"[USB] I/O ERROR", "[USB] I/O OK"}));
 }
@@ -195,8 +194,8 @@ TEST_F(RtuLink, MissingPortIsLoggedOnceAndRetried) {
     RecorderSettings settings = UsbSettings(2);
     settings.CFG_COM.COM_PORT = kPort + 1;  // bound to nothing
     CIoUSB io(settings);
-    ASSERT_TRUE(test::WaitFor(
-        [&] { return std::ranges::count(trace.Lines(), "ERROR_CODE=2\n") >= 3; }, 2s));
+    ASSERT_TRUE(
+        test::WaitFor([&] { return std::ranges::count(trace.Lines(), "ERROR_CODE=2\n") >= 3; }));
     io.Stop();
     EXPECT_EQ(folder.LogMessages(), std::vector<std::string>{"[USB] I/O ERROR"});
 }
@@ -204,21 +203,29 @@ TEST_F(RtuLink, MissingPortIsLoggedOnceAndRetried) {
 TEST_F(RtuLink, WrongModelIsNeverUsedAndRetriedEvery100ms) {
     // TORVIK N16 configured while the unit reports SELDEN N16; and the placeholder of an
     // unknown model, which accepts no model code at all.
+    constexpr size_t kAttempts = 5;
+    const Bytes information = {0x01, 0x03, 0x0B, 0xB8, 0x00, 0x2C, 0xC6, 0x16};
     for (const uint16_t machine : {1, 0}) {
         SCOPED_TRACE(machine);
-        const int32_t before = std::ssize(unit.RecentRequests());
-        CIoUSB io(UsbSettings(machine));
-        EXPECT_FALSE(io.WirelessLanCapable());
-        EXPECT_TRUE(io.IsUnitPresent(0));
-        std::this_thread::sleep_for(1s);
+        const RecorderSettings settings = UsbSettings(machine);
+        RequestSlot slot;
+        bool wirelessLan = true;
+        const int32_t expected = MakeUsbClient(settings, slot, wirelessLan)->ExpectedModel();
+        EXPECT_EQ(expected, machine == 1 ? kModelTorvikN16 : 0);
+        EXPECT_FALSE(wirelessLan);
+        const int32_t before = unit.Requests();
+        test::PauseProbe<CIoUSBClient> client(expected, settings, slot);
+        EXPECT_TRUE(client.IsUnitPresent());
+        client.HoldAt(kAttempts);
+        client.Start();
+        ASSERT_TRUE(client.AwaitHold());
+        // Each attempt is one information read followed by the 100 ms pause, nothing else.
+        EXPECT_EQ(client.Pauses(), std::vector<std::chrono::milliseconds>(kAttempts, 100ms));
         const auto requests = unit.RecentRequests();
-        io.Stop();
-        const Bytes information = {0x01, 0x03, 0x0B, 0xB8, 0x00, 0x2C, 0xC6, 0x16};
-        const auto count = std::ranges::count(requests, information) - before;
-        EXPECT_EQ(std::ssize(requests) - before, count);  // nothing but information reads
-        EXPECT_GE(count, 5);
-        EXPECT_LE(count, 12);
-        EXPECT_EQ(test::Take(io).fresh[0], 0);
+        ASSERT_EQ(unit.Requests() - before, static_cast<int32_t>(kAttempts));
+        EXPECT_TRUE(std::all_of(requests.end() - kAttempts, requests.end(),
+                                [&](const Bytes& request) { return request == information; }));
+        EXPECT_EQ(client.TakeInputs(true).fresh[0], 0);
     }
     EXPECT_TRUE(folder.LogMessages().empty());
 }

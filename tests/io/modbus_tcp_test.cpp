@@ -28,6 +28,7 @@ using emulator::Fault;
 using Bytes = std::vector<uint8_t>;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using test::kLoadMargin;
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::ranges::find(lines, line) != lines.end();
@@ -48,7 +49,11 @@ class TcpLink : public ::testing::Test {
     CUnitEmulator unit{kModelSeldenN16, kSeldenN16WriteEnable};
     std::atomic<int32_t> run{1};
     std::atomic<int32_t> timeout{1};
-    CModbusTCPClient client{[this](int32_t) { return timeout.load(); }};
+    std::atomic<int32_t> timeoutReads{0};  // one at the start of every wait
+    CModbusTCPClient client{[this](int32_t) {
+        ++timeoutReads;
+        return timeout.load();
+    }};
 };
 
 TEST_F(TcpLink, RequestsCarryConsecutiveTransactionIdentifiers) {
@@ -102,9 +107,8 @@ TEST_F(TcpLink, LeftoverBytesAreDiscardedBeforeTheNextRequest) {
     ASSERT_TRUE(Connect());
     unit.SetFault({Fault::Duplicate, 1});
     std::array<uint16_t, 34> inputs{};
+    // The copy travels in the same write as the reply, so it waits on the socket now.
     ASSERT_TRUE(client.ReadRegisters(inputs.data(), 1, 34));
-    ASSERT_TRUE(test::WaitFor([&] { return unit.Requests() == 1; }, 1s));
-    std::this_thread::sleep_for(50ms);  // the copy is on its way on loopback
     TraceCapture trace;
     ASSERT_TRUE(client.ReadRegisters(inputs.data(), 1, 34));
     EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"Gomi data...len=77\n"}));
@@ -119,7 +123,7 @@ TEST_F(TcpLink, MissingReplyGivesUpAfterTimeout) {
     EXPECT_FALSE(client.ReadRegisters(inputs.data(), 1, 34));
     const auto spent = Clock::now() - start;
     EXPECT_GE(spent, 900ms);
-    EXPECT_LT(spent, 2s);
+    EXPECT_LT(spent, 1s + kLoadMargin);
     EXPECT_TRUE(Contains(trace.Lines(), "SOCKET_rcvdata select len=6 recv_len=0\n"));
     EXPECT_TRUE(Contains(trace.Lines(), "Error SOCKET_rcvdata\n"));
 }
@@ -127,27 +131,31 @@ TEST_F(TcpLink, MissingReplyGivesUpAfterTimeout) {
 TEST_F(TcpLink, ConnectToAnUnreachableUnitTakesTimeoutReadAtEachWait) {
     test::BlackholeListener blackhole;
     ASSERT_TRUE(blackhole.Ready());
-    // Each wait reads TIMEOUT anew, so a changed setting applies to the same client.
-    for (const int32_t seconds : {2, 1}) {
+    // Each wait reads TIMEOUT anew, so a changed setting applies to the same client: the
+    // second attempt lasts at least the longer time.
+    for (const int32_t seconds : {1, 2}) {
         timeout = seconds;
         const auto start = Clock::now();
         EXPECT_FALSE(client.Connect("127.0.0.1", blackhole.Port(), 0, run));
         const auto spent = Clock::now() - start;
         EXPECT_GE(spent, std::chrono::seconds(seconds) - 100ms);
-        EXPECT_LT(spent, std::chrono::seconds(seconds) + 500ms);
+        EXPECT_LT(spent, std::chrono::seconds(seconds) + kLoadMargin);
         EXPECT_FALSE(client.IsOpen());
     }
 
-    // A stop request ends the wait within one 100 ms step.
+    // A stop request ends the wait within one 100 ms step, not after the 30 s.
     timeout = 30;
+    const int32_t readsBefore = timeoutReads;
+    Clock::time_point stopAt;
     std::thread stop([&] {
-        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(test::WaitFor([&] { return timeoutReads > readsBefore; }));
+        stopAt = Clock::now();
         run = 0;
     });
-    const auto stopStart = Clock::now();
     EXPECT_FALSE(client.Connect("127.0.0.1", blackhole.Port(), 0, run));
+    const auto ended = Clock::now();
     stop.join();
-    EXPECT_LT(Clock::now() - stopStart, 600ms);
+    EXPECT_LT(ended - stopAt, CModbusTCPClient::kWaitStep + kLoadMargin);
 }
 
 TEST_F(TcpLink, RefusedAddressesFailAtOnce) {
@@ -191,7 +199,7 @@ class LanUnits : public ::testing::Test {
     // LAN inputs count as fresh before the first reading; wait for the unit to be polled.
     bool WaitForPolling(int32_t k) {
         const int32_t before = units[k]->Requests();
-        return test::WaitFor([&] { return units[k]->Requests() >= before + 3; }, 3s);
+        return test::WaitFor([&] { return units[k]->Requests() >= before + 3; });
     }
 
     test::ScratchDataFolder folder;
@@ -204,12 +212,10 @@ TEST_F(LanUnits, FourUnitsWithPlaceholdersMapFourChannelsEach) {
               [](int32_t) { return 1; });
     EXPECT_FALSE(io.WirelessLanCapable());
     test::Sample sample;
-    ASSERT_TRUE(test::WaitFor(
-        [&] {
-            sample = test::Take(io);
-            return sample.ai[0] == 1001 && sample.ai[8] == 3001;
-        },
-        3s));
+    ASSERT_TRUE(test::WaitFor([&] {
+        sample = test::Take(io);
+        return sample.ai[0] == 1001 && sample.ai[8] == 3001;
+    }));
     const std::array<int16_t, 16> expected = {1001, 1002, 1003, 1004, 0, 0, 0, 0,
                                               3001, 3002, 3003, 3004, 0, 0, 0, 0};
     EXPECT_EQ(sample.ai, expected);
@@ -239,9 +245,11 @@ TEST_F(LanUnits, FourUnitsWithPlaceholdersMapFourChannelsEach) {
                   io, [&] { io.RequestAdjustment(kRequestRead, 9, readBack); }, 9),
               0);
     EXPECT_EQ(*readBack, *adjust);
-    // An empty position never completes a request: the requester times out and cancels.
+    // An empty position never completes a request, however long the units around it poll on:
+    // the requester times out and cancels.
     io.RequestAdjustment(kRequestRead, 5, readBack);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(WaitForPolling(0));
+    ASSERT_TRUE(WaitForPolling(2));
     EXPECT_EQ(io.RequestStatus(5), kRequestRead);
     io.CancelRequest(5);
     EXPECT_EQ(io.RequestStatus(5), kRequestDone);
@@ -250,12 +258,10 @@ TEST_F(LanUnits, FourUnitsWithPlaceholdersMapFourChannelsEach) {
 TEST_F(LanUnits, TwoUnitsShareTheInputsAndTheOutputs) {
     CIoTCP io(LanSettings(2, {{Port(0), 2}, {Port(1), 2}}), [](int32_t) { return 1; });
     test::Sample sample;
-    ASSERT_TRUE(test::WaitFor(
-        [&] {
-            sample = test::Take(io);
-            return sample.ai[0] == 1001 && sample.ai[8] == 2001;
-        },
-        3s));
+    ASSERT_TRUE(test::WaitFor([&] {
+        sample = test::Take(io);
+        return sample.ai[0] == 1001 && sample.ai[8] == 2001;
+    }));
     EXPECT_EQ(sample.ai[7], 1008);
     EXPECT_EQ(sample.ai[15], 2008);
     EXPECT_EQ(sample.di[0], 0);
@@ -264,8 +270,8 @@ TEST_F(LanUnits, TwoUnitsShareTheInputsAndTheOutputs) {
 
     const std::array<int16_t, kDoCount> outputs = {1, 1};
     io.WriteOutputs(outputs);
-    EXPECT_TRUE(test::WaitFor(
-        [&] { return units[0]->Register(35) == 1 && units[1]->Register(35) == 1; }, 3s));
+    EXPECT_TRUE(
+        test::WaitFor([&] { return units[0]->Register(35) == 1 && units[1]->Register(35) == 1; }));
     // DO2 goes to unit 1's first output; unit 0's second output is always 0.
     EXPECT_EQ(units[0]->Register(36), 0);
     EXPECT_EQ(units[1]->Register(36), 0);
@@ -277,11 +283,11 @@ TEST_F(LanUnits, OneErrorPerOutageAndOneOkAtRecovery) {
     ASSERT_TRUE(WaitForPolling(0));
     const int32_t before = units[0]->Connections();
     units[0]->SetFault({Fault::CloseConnection});
-    ASSERT_TRUE(test::WaitFor([&] { return units[0]->Connections() > before + 2; }, 10s));
+    ASSERT_TRUE(test::WaitFor([&] { return units[0]->Connections() > before + 2; }));
     EXPECT_EQ(test::Take(io).fresh[0], 0);
     units[0]->ClearFault();
     ASSERT_TRUE(
-        test::WaitFor([&] { return test::CountOf(folder.LogMessages(), "[0] I/O OK") == 1; }, 5s));
+        test::WaitFor([&] { return test::CountOf(folder.LogMessages(), "[0] I/O OK") == 1; }));
     ASSERT_TRUE(test::WaitForFreshSample(io, sample));
     io.Stop();
     EXPECT_EQ(folder.LogMessages(), (std::vector<std::string>{"[0] I/O ERROR", "[0] I/O OK"}));
@@ -292,11 +298,9 @@ TEST_F(LanUnits, RefusedConnectionIsLoggedOnceAndRetried) {
     units[3]->Stop();
     TraceCapture trace;
     CIoTCP io(LanSettings(1, {{closed, 2}}), [](int32_t) { return 1; });
-    ASSERT_TRUE(test::WaitFor(
-        [&] {
-            return std::ranges::count(trace.Lines(), "IoTCPClient[0] Connection error.\n") >= 3;
-        },
-        2s));
+    ASSERT_TRUE(test::WaitFor([&] {
+        return std::ranges::count(trace.Lines(), "IoTCPClient[0] Connection error.\n") >= 3;
+    }));
     EXPECT_EQ(test::Take(io).fresh[0], 0);
     io.Stop();
     EXPECT_EQ(folder.LogMessages(), std::vector<std::string>{"[0] I/O ERROR"});
@@ -308,7 +312,7 @@ TEST_F(LanUnits, LateReplyRebuildsTheConnection) {
     test::Sample sample;
     ASSERT_TRUE(test::WaitForFreshSample(io, sample));
     units[0]->SetFault({Fault::WrongTransaction, 1, 1});
-    ASSERT_TRUE(test::WaitFor([&] { return units[0]->Connections() == 2; }, 3s));
+    ASSERT_TRUE(test::WaitFor([&] { return units[0]->Connections() == 2; }));
     ASSERT_TRUE(test::WaitForFreshSample(io, sample));
     io.Stop();
     const auto lines = trace.Lines();
@@ -330,7 +334,7 @@ TEST_F(LanUnits, RequestPendingWhileAPollingReadFailsIsServedOnANewConnection) {
     units[0]->SetRegister(1004, 12);
     // The next polling read goes unanswered past the 1 s time-out; the request arrives meanwhile.
     units[0]->SetFault({Fault::Silent, 1, 1});
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(test::WaitFor([&] { return units[0]->FaultedRequests() == 1; }));
     auto readBack = std::make_shared<std::vector<uint8_t>>(4);
     EXPECT_EQ(test::Transfer(
                   io, [&] { io.RequestAdjustment(kRequestRead, 0, readBack); }, 0),
@@ -344,16 +348,21 @@ TEST_F(LanUnits, RequestPendingWhileAPollingReadFailsIsServedOnANewConnection) {
 TEST_F(LanUnits, WrongModelIsNeverUsedAndRetriedEverySecond) {
     TraceCapture trace;
     // SELDEN N16 configured at position 0, the unit reports SELDEN N4.
-    CIoTCP io(LanSettings(1, {{Port(0), 1}}), [](int32_t) { return 1; });
-    std::this_thread::sleep_for(2500ms);
-    const test::Sample sample = test::Take(io);
-    io.Stop();
-    // Attempts at about 0, 1 and 2 s.
-    EXPECT_GE(units[0]->Connections(), 2);
-    EXPECT_LE(units[0]->Connections(), 3);
-    EXPECT_EQ(sample.fresh[0], 0);
-    EXPECT_EQ(std::ranges::count(trace.Lines(), "IoTCPClient[0] Machine-code error.\n"),
-              units[0]->Connections());
+    const RecorderSettings settings = LanSettings(1, {{Port(0), 1}});
+    const auto timeout = [](int32_t) { return 1; };
+    RequestSlot slot;
+    const int32_t expected = MakeTcpClient(0, settings, slot, timeout)->ExpectedModel();
+    EXPECT_EQ(expected, kModelSeldenN16);
+    test::PauseProbe<CIoTCPClient> client(expected, 0, settings, slot, timeout);
+    client.HoldAt(3);
+    client.Start();
+    ASSERT_TRUE(client.AwaitHold());
+    // Three attempts, each followed by the 1 s pause and nothing else.
+    EXPECT_EQ(client.Pauses(), std::vector<std::chrono::milliseconds>(3, 1000ms));
+    EXPECT_EQ(units[0]->Connections(), 3);
+    EXPECT_EQ(test::CountOf(trace.Lines(), "IoTCPClient[0] Machine-code error.\n"), 3u);
+    EXPECT_EQ(client.TakeInputs(false).fresh[0], 0);
+    client.Stop();
     EXPECT_TRUE(folder.LogMessages().empty());
 }
 
@@ -366,10 +375,11 @@ TEST_F(LanUnits, StopEndsEveryUnitWithinAStep) {
         [](int32_t) { return 30; });
     ASSERT_TRUE(WaitForPolling(0));
     units[0]->SetFault({Fault::Silent});
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(test::WaitFor([&] { return units[0]->FaultedRequests() >= 1; }));
     const auto start = Clock::now();
     io.reset();
-    EXPECT_LT(Clock::now() - start, 400ms);
+    // One 100 ms step, not the 30 s time-out.
+    EXPECT_LT(Clock::now() - start, CModbusTCPClient::kWaitStep + kLoadMargin);
 }
 
 }  // namespace

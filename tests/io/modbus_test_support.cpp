@@ -97,12 +97,10 @@ Sample Take(CIo& io) {
 }
 
 bool WaitForFreshSample(CIo& io, Sample& sample) {
-    return WaitFor(
-        [&] {
-            sample = Take(io);
-            return sample.fresh[0] == 1;
-        },
-        std::chrono::seconds(3));
+    return WaitFor([&] {
+        sample = Take(io);
+        return sample.fresh[0] == 1;
+    });
 }
 
 int32_t Transfer(CIo& io, const std::function<void()>& post, int32_t channel) {

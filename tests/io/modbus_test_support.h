@@ -7,8 +7,10 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,13 @@
 namespace vantrel::test {
 
 using SocatPair = emulator::SocatPair;
+
+// Safety net of every wait for an event: reached only when the event never comes.
+inline constexpr std::chrono::seconds kPatience{30};
+// What a loaded machine or a sanitizer build may add to a wait the link itself bounds. Ceilings
+// that are the behaviour under test allow this much, and are chosen so that the wrong behaviour
+// (a longer time-out, a wait without steps) still lies beyond them.
+inline constexpr std::chrono::seconds kLoadMargin{3};
 
 // Points the data folder at a fresh temporary folder for the lifetime of the object.
 class ScratchDataFolder {
@@ -49,7 +58,7 @@ class BlackholeListener {
 };
 
 // Polls condition every few milliseconds until it holds or timeout passes.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kPatience);
 
 // One sample as the engine takes it from an I/O object.
 struct Sample {
@@ -59,7 +68,7 @@ struct Sample {
 };
 
 Sample Take(CIo& io);
-// Takes samples until AI1 is fresh (true) or 3 s pass.
+// Takes samples until AI1 is fresh (true) or the patience runs out.
 bool WaitForFreshSample(CIo& io, Sample& sample);
 
 // Runs one device request through an I/O object's slot as the engine's request operations do:
@@ -69,5 +78,48 @@ int32_t Transfer(CIo& io, const std::function<void()>& post, int32_t channel = 0
 
 // How many entries of lines equal text.
 size_t CountOf(const std::vector<std::string>& lines, const std::string& text);
+
+// A unit client whose polling cycle records every pause it asks for instead of sleeping it, and
+// holds its thread in the pause numbered HoldAt (from 1) until the client stops. A test thus
+// reads the cycle's cadence from the pauses, and inspects the client at a fixed point of its
+// cycle, without waiting out a second of wall-clock time.
+template <typename Client>
+class PauseProbe : public Client {
+  public:
+    using Client::Client;
+    ~PauseProbe() override { this->Stop(); }
+
+    void HoldAt(size_t pause) { holdAt = pause; }
+    // Whether the thread reached the held pause within the patience.
+    bool AwaitHold() {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, kPatience, [this] { return pauses.size() >= holdAt; });
+    }
+    std::vector<std::chrono::milliseconds> Pauses() {
+        std::lock_guard<std::mutex> hold(lock);
+        return pauses;
+    }
+
+  protected:
+    void Pause(std::chrono::milliseconds duration) override {
+        std::unique_lock<std::mutex> hold(lock);
+        pauses.push_back(duration);
+        changed.notify_all();
+        if (pauses.size() == holdAt) {
+            // A stop request is seen through the run flag alone; look at it now and then.
+            while (this->RunFlag() == 1) {
+                changed.wait_for(hold, kStopCheck);
+            }
+        }
+    }
+
+  private:
+    static constexpr std::chrono::milliseconds kStopCheck{5};
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::chrono::milliseconds> pauses;
+    size_t holdAt = 0;
+};
 
 }  // namespace vantrel::test

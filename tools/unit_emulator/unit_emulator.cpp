@@ -343,6 +343,7 @@ void CUnitEmulator::Handle(const uint8_t* query, int length) {
             if (rule.times > 0) {
                 --rule.times;
             }
+            ++faulted;
         }
         UpdateWaveform();
         reply = Capture(locked || active.fault == Fault::Exception, query, length);
@@ -382,9 +383,12 @@ void CUnitEmulator::Handle(const uint8_t* query, int length) {
                 reply.push_back(static_cast<uint8_t>(crc >> 8));
             }
             break;
-        case Fault::Duplicate:
-            Emit(reply);
+        case Fault::Duplicate: {
+            // One write, so that the copy has arrived by the time the reply has.
+            const std::vector<uint8_t> copy = reply;
+            reply.insert(reply.end(), copy.begin(), copy.end());
             break;
+        }
         default:
             break;
     }

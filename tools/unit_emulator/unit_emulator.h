@@ -31,7 +31,7 @@ enum class Fault : int32_t {
     Exception,         // exception reply (illegal data address)
     CloseConnection,   // TCP: drop the connection instead of answering
     BadLength,         // TCP: length field off by two; RTU: byte count two short (valid CRC)
-    Duplicate,         // the reply twice, the copy left over for the next request
+    Duplicate,         // the reply twice in one write, the copy left over for the next request
 };
 
 std::string_view to_string(Fault fault);
@@ -71,7 +71,10 @@ class CUnitEmulator {
     void SetModelCode(int32_t code) { SetRegister(3004, static_cast<uint16_t>(code)); }
     void SetWaveform(Waveform form);
 
+    // Requests received, and among them those a fault rule has answered wrongly or not at all.
+    // A test waits for these instead of sleeping while the unit does its part.
     int32_t Requests() const { return requests.load(); }
+    int32_t FaultedRequests() const { return faulted.load(); }
     int32_t Connections() const { return connections.load(); }
     // Raw request frames as received (MBAP or RTU framing), oldest first.
     std::vector<std::vector<uint8_t>> RecentRequests();
@@ -104,6 +107,7 @@ class CUnitEmulator {
 
     std::atomic<bool> running{false};
     std::atomic<int32_t> requests{0};
+    std::atomic<int32_t> faulted{0};
     std::atomic<int32_t> connections{0};
     std::atomic<bool> refusedLocked{false};
     std::thread thread;
