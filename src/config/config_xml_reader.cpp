@@ -97,7 +97,7 @@ class CElementApplier {
 
     bool Matched() const { return done_; }
 
-    bool Enter(std::string_view name) {
+    bool Enter(std::string_view name, CheckFeed = {}) {
         if (!Next(name))
             return false;
         if (level_ + 1 == reader_.depth) {
@@ -129,7 +129,7 @@ class CElementApplier {
         --level_;
     }
 
-    void U16(std::string_view name, uint16_t& field, Range range) {
+    void U16(std::string_view name, uint16_t& field, Range range, CheckImage = {}) {
         if (!IsLeaf(name))
             return;
         const auto value = static_cast<uint16_t>(ParseConfigInteger(Value()));
