@@ -13,15 +13,6 @@
 namespace vantrel {
 namespace {
 
-// One field's part of a byte image: a whole text array (terminator and zero fill included) or a
-// number's little-endian bytes. Padding never enters an image.
-struct Piece {
-    const void* at;    // the field's place in the record
-    const char* text;  // null for a number
-    size_t size;
-    std::array<uint8_t, 8> number;
-};
-
 uint32_t CheckValues::*SectionMember(SectionCheck section) {
     static constexpr uint32_t CheckValues::*kMembers[kSectionCheckCount] = {
         &CheckValues::checkComm, &CheckValues::checkCom, &CheckValues::checkLan,
@@ -50,10 +41,12 @@ std::span<uint32_t> ChannelValues(CheckValues& c, ChannelCheck channel) {
 constexpr int kChannelKinds = 5;  // ChannelCheck values
 constexpr int kMostChannels = std::max({kAiCount, kDiCount, kOiCount, kDoCount});
 
-// Walks the settings tree and gathers, for every single check value, the pieces of the fields
-// that feed it. Each image takes its fields in record order, whatever the order of the file.
+// Walks the settings tree and gathers every field's part of the byte images of the check values
+// it feeds. Each image takes its fields in record order, whatever the order of the file.
 class CCheckImages {
   public:
+    CCheckImages() { pieces_.reserve(kExpectedPieces); }
+
     bool Enter(std::string_view, CheckFeed feed = {}) {
         scopes_.push_back(feed.section == SectionCheck::Inherited
                               ? scopes_.back()
@@ -68,7 +61,7 @@ class CCheckImages {
         for (int i = 0; i < count; ++i) {
             Scope entry = scopes_.back();
             if (entry.channel != ChannelCheck::None && entry.index < 0)
-                entry.index = i;
+                entry.index = static_cast<int8_t>(i);
             scopes_.push_back(entry);
             body(i);
             scopes_.pop_back();
@@ -93,56 +86,61 @@ class CCheckImages {
     }
     template <size_t N>
     void Text(std::string_view, const char (&field)[N]) {
-        Add({field, field, N, {}});
+        pieces_.push_back({field, 0, static_cast<uint32_t>(N), true, scopes_.back()});
     }
 
     void Store(CheckValues& c) {
+        std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) {
+            return std::less<const void*>{}(a.at, b.at);
+        });
+        CCrc32 sections[kSectionCheckCount];
+        CCrc32 channels[kChannelKinds][kMostChannels];
+        for (const Piece& piece : pieces_) {
+            std::array<uint8_t, sizeof piece.number> number;
+            for (size_t i = 0; i < number.size(); ++i)
+                number[i] = static_cast<uint8_t>(piece.number >> (8 * i));
+            const void* bytes = piece.text ? piece.at : number.data();
+            if (piece.scope.section != SectionCheck::Inherited)
+                sections[static_cast<size_t>(piece.scope.section)].Bytes(bytes, piece.size);
+            if (piece.scope.index >= 0) {
+                channels[static_cast<size_t>(piece.scope.channel)][piece.scope.index].Bytes(
+                    bytes, piece.size);
+            }
+        }
         for (int section = 0; section < kSectionCheckCount; ++section)
-            c.*SectionMember(static_cast<SectionCheck>(section)) = CrcOf(sections_[section]);
+            c.*SectionMember(static_cast<SectionCheck>(section)) = sections[section].Value();
         for (int kind = 0; kind < kChannelKinds; ++kind) {
             const std::span<uint32_t> values = ChannelValues(c, static_cast<ChannelCheck>(kind));
             for (size_t n = 0; n < values.size(); ++n)
-                values[n] = CrcOf(channels_[kind][n]);
+                values[n] = channels[kind][n].Value();
         }
     }
 
   private:
+    static constexpr size_t kExpectedPieces = 4096;  // a little more than the record's fields
+
     struct Scope {
         SectionCheck section;
         ChannelCheck channel;
-        int index;  // entry of the channel table, once entered
+        int8_t index;  // entry of the channel table, once entered
+    };
+
+    // One field's part of the images: a whole text array (terminator and zero fill included) or
+    // the `size` low bytes of a number, little-endian. Padding never enters an image.
+    struct Piece {
+        const void* at;  // the field's place in the record
+        uint64_t number;
+        uint32_t size;
+        bool text;
+        Scope scope;
     };
 
     void Number(const void* at, uint64_t value, size_t size) {
-        Piece piece{at, nullptr, size, {}};
-        for (size_t i = 0; i < size; ++i)
-            piece.number[i] = static_cast<uint8_t>(value >> (8 * i));
-        Add(piece);
-    }
-
-    void Add(const Piece& piece) {
-        const Scope& scope = scopes_.back();
-        if (scope.section != SectionCheck::Inherited)
-            sections_[static_cast<size_t>(scope.section)].push_back(piece);
-        if (scope.channel != ChannelCheck::None && scope.index >= 0)
-            channels_[static_cast<size_t>(scope.channel)][scope.index].push_back(piece);
-    }
-
-    static uint32_t CrcOf(std::vector<Piece>& pieces) {
-        std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
-            return std::less<const void*>{}(a.at, b.at);
-        });
-        CCrc32 crc;
-        for (const Piece& piece : pieces)
-            crc.Bytes(
-                piece.text != nullptr ? static_cast<const void*>(piece.text) : piece.number.data(),
-                piece.size);
-        return crc.Value();
+        pieces_.push_back({at, value, static_cast<uint32_t>(size), false, scopes_.back()});
     }
 
     std::vector<Scope> scopes_{{SectionCheck::Inherited, ChannelCheck::None, -1}};
-    std::vector<Piece> sections_[kSectionCheckCount];
-    std::vector<Piece> channels_[kChannelKinds][kMostChannels];
+    std::vector<Piece> pieces_;
 };
 
 template <size_t N>
