@@ -47,5 +47,6 @@ passed=$((passed + ${browser_passed:-0}))
 scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-20}"
 
 
+scripts/layer-check.py
 scripts/format-check.sh
 echo "Tests: $passed passed, 0 failed"

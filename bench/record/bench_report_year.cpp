@@ -9,10 +9,10 @@
 #include <string>
 
 #include "config/recorder_settings.h"
-#include "engine/civil_time.h"
-#include "engine/sample_entry.h"
 #include "record/record_data.h"
-#include "record/record_report.h"
+#include "report/record_report.h"
+#include "sample/civil_time.h"
+#include "sample/sample_entry.h"
 #include "storage/data_folder.h"
 
 namespace vantrel {

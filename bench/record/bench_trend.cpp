@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/sample_entry.h"
+#include "api/trend_api.h"
 #include "record/record_data.h"
-#include "record/record_trend.h"
-#include "record/trd_write.h"
-#include "record/trend_api.h"
-#include "record/trend_channels.h"
+#include "sample/sample_entry.h"
 #include "storage/storage.h"
+#include "trend/record_trend.h"
+#include "trend/trd_write.h"
+#include "trend/trend_channels.h"
 
 #ifdef VANTREL_HAVE_RAPIDJSON
 #include <rapidjson/stringbuffer.h>

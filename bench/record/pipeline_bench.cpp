@@ -18,11 +18,10 @@
 #include <vector>
 
 #include "config/recorder_settings.h"
-#include "engine/sample_entry.h"
 #include "io/io.h"
 #include "record/channel_processor.h"
 #include "record/record.h"
-#include "web/ramfile.h"
+#include "sample/sample_entry.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -203,7 +202,6 @@ void BM_BacklogDrain(benchmark::State& state) {
         entries[i].settings = settings.get();
         entries[i].ai[i % kAiCount] = static_cast<int16_t>((i * 37) % 50000 - 25000);
     }
-    CRamfile routes;
     double cpu = 0.0;
     for (auto _ : state) {
         RecordWorkerList workers;
@@ -211,7 +209,7 @@ void BM_BacklogDrain(benchmark::State& state) {
         auto worker = std::make_unique<DrainWorker>(static_cast<long>(entries.size()) - 1);
         DrainWorker* drain = worker.get();
         workers.push_back(std::move(worker));
-        CRecord record(routes, std::move(workers));
+        CRecord record(std::move(workers));
         for (SampleEntry& entry : entries) {
             record.Enqueue(&entry);
         }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "record/trd_json.h"
-#include "record/trd_reader.h"
-#include "record/trd_write.h"
 #include "storage/data_folder.h"
+#include "trend/trd_json.h"
+#include "trend/trd_reader.h"
+#include "trend/trd_write.h"
 
 namespace {
 

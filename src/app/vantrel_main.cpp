@@ -17,7 +17,7 @@
 #include "engine/clock_source_posix.h"
 #include "engine/sampling.h"
 #include "io/unit_information.h"
-#include "shell/vantrel_app.h"
+#include "shell/tray/vantrel_app.h"
 #include "storage/trace.h"
 
 namespace vantrel {

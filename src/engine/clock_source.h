@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/civil_time.h"
-#include "engine/tick_record.h"
+#include "sample/civil_time.h"
+#include "sample/tick_record.h"
 
 namespace vantrel {
 

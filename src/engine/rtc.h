@@ -7,7 +7,7 @@
 
 #include "engine/clock_source.h"
 #include "engine/mailbox.h"
-#include "engine/tick_record.h"
+#include "sample/tick_record.h"
 
 namespace vantrel {
 

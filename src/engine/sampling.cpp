@@ -1,6 +1,7 @@
 #include "engine/sampling.h"
 
 #include "config/config_base.h"
+#include "engine/record_workers.h"
 #include "engine/rtc.h"
 #include "io/create_io.h"
 #include "record/record.h"
@@ -61,8 +62,8 @@ void CSampling::Run() {
     const RecorderSettings* settings = config_.Current();
     SetIo(CreateIo(*settings, config_));
     auto routes = std::make_unique<CRamfile>();
-    auto record = options_.makeWorkers ? std::make_unique<CRecord>(*routes, options_.makeWorkers())
-                                       : std::make_unique<CRecord>(*routes);
+    auto record = std::make_unique<CRecord>(options_.makeWorkers ? options_.makeWorkers()
+                                                                 : MakeRecordWorkers(*routes));
     auto web = std::make_unique<CWeb>(*routes, config_, options_.web);
 
     int64_t lastTime = 0;

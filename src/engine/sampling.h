@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "engine/clock_source.h"
-#include "engine/sample_entry.h"
 #include "record/record_worker.h"
+#include "sample/sample_entry.h"
 #include "web/web.h"
 
 namespace vantrel {
@@ -21,7 +21,7 @@ class CRtc;
 
 struct SamplingOptions {
     WebOptions web;
-    // The record workers; empty: the standard trend and report workers.
+    // The record workers; empty: the standard trend and report workers with their web routes.
     std::function<RecordWorkerList()> makeWorkers;
 };
 

@@ -4,9 +4,9 @@
 #include <span>
 #include <string>
 
-#include "engine/sample_entry.h"
 #include "record/channel_processor.h"
 #include "record/zone_classify.h"
+#include "sample/sample_entry.h"
 
 namespace vantrel {
 

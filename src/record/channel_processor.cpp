@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/sample_entry.h"
+#include "sample/sample_entry.h"
 
 namespace vantrel {
 

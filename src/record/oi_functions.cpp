@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/sample_entry.h"
+#include "sample/sample_entry.h"
 
 namespace vantrel {
 

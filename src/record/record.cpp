@@ -3,7 +3,7 @@
 #include <chrono>
 #include <utility>
 
-#include "engine/sample_entry.h"
+#include "sample/sample_entry.h"
 #include "storage/log.h"
 
 namespace vantrel {
@@ -13,13 +13,7 @@ namespace {
 constexpr std::chrono::milliseconds kIdlePoll{10};
 }  // namespace
 
-CRecord::CRecord(CRamfile& routes) : CRecord(routes, MakeRecordWorkers()) {}
-
-CRecord::CRecord(CRamfile& routes, RecordWorkerList workers)
-    : routes_(routes), workers_(std::move(workers)) {
-    for (auto& worker : workers_) {
-        worker->Attach(routes_);
-    }
+CRecord::CRecord(RecordWorkerList workers) : workers_(std::move(workers)) {
     thread_ = std::thread([this] { RecordThread(); });
 }
 

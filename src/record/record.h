@@ -12,17 +12,14 @@
 
 namespace vantrel {
 
-class CRamfile;
 struct SampleEntry;
 
 // The record dispatcher: the engine thread queues raw samples with Enqueue, the record
 // thread turns each into a RecordData and hands it to the workers in list order.
 class CRecord {
   public:
-    // Creates the standard workers (MakeRecordWorkers) and starts the record thread.
-    explicit CRecord(CRamfile& routes);
-    // Same with a given worker list (tests, tools).
-    CRecord(CRamfile& routes, RecordWorkerList workers);
+    // Takes the workers and starts the record thread.
+    explicit CRecord(RecordWorkerList workers);
     CRecord(const CRecord&) = delete;
     CRecord& operator=(const CRecord&) = delete;
     // Stops the record thread (which calls OnStop of every worker), then destroys the
@@ -40,16 +37,11 @@ class CRecord {
   private:
     void RecordThread();
 
-    CRamfile& routes_;
     std::atomic<int32_t> runState_{1};
     CRecordQueue queue_;
     CChannelProcessor processor_;  // touched by the record thread only
     RecordWorkerList workers_;
     std::thread thread_;
 };
-
-// The workers every CRecord made by the engine owns, in the order they see each record
-// (trend worker, then report worker); each is attached to the route table by CRecord.
-RecordWorkerList MakeRecordWorkers();
 
 }  // namespace vantrel

@@ -1,6 +1,6 @@
 #include "record/record_data.h"
 
-#include "engine/sample_entry.h"
+#include "sample/sample_entry.h"
 
 namespace vantrel {
 

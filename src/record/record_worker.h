@@ -5,13 +5,13 @@
 
 namespace vantrel {
 
-class CRamfile;
 class RecordData;
 
 // Base of the record workers (trend, report). The record thread calls OnRecord once per
 // processed sample and OnStop once after its loop; the engine thread calls OnStart once
 // after its warm-up. The record passed to OnRecord is rewritten for the next sample: a
-// worker copies whatever it keeps beyond the call.
+// worker copies whatever it keeps beyond the call. Workers know nothing of the web: whoever
+// builds them registers their routes.
 class CRecordWorker {
   public:
     CRecordWorker() = default;
@@ -20,13 +20,8 @@ class CRecordWorker {
 
     virtual ~CRecordWorker() = default;
     virtual void OnRecord(const RecordData& /*record*/) {}
-    // Workers register their web routes here; the base keeps the route table.
-    virtual void Attach(CRamfile& routes) { routes_ = &routes; }
     virtual void OnStart() {}
     virtual void OnStop() {}
-
-  protected:
-    CRamfile* routes_ = nullptr;
 };
 
 // Workers in the order they see each record.

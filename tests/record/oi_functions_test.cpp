@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/sample_entry.h"
+#include "sample/sample_entry.h"
 
 namespace vantrel {
 namespace {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "config/recorder_settings.h"
-#include "engine/sample_entry.h"
 #include "io/io.h"
 #include "record/channel_processor.h"
 #include "record/record_data.h"
 #include "record/record_worker.h"
+#include "sample/sample_entry.h"
 
 namespace vantrel::test {
 

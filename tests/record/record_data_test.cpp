@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/sample_entry.h"
 #include "pipeline_fixture.h"
+#include "sample/sample_entry.h"
 
 namespace vantrel::test {
 namespace {

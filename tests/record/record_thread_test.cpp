@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "../storage/storage_fixture.h"
-#include "engine/sample_entry.h"
 #include "io/io_demo.h"
 #include "pipeline_fixture.h"
 #include "record/record.h"
 #include "record/record_queue.h"
+#include "sample/sample_entry.h"
 #include "storage/data_folder.h"
-#include "web/ramfile.h"
 
 namespace vantrel::test {
 namespace {
@@ -64,10 +63,6 @@ class TimesWorker : public CRecordWorker {
         times_.push_back(record.sample->tick.timeValue);
         changed_.notify_all();
     }
-    void Attach(CRamfile& routes) override {
-        CRecordWorker::Attach(routes);
-        calls_->push_back(name_ + " attach");
-    }
     void OnStop() override { calls_->push_back(name_ + " stop"); }
     ~TimesWorker() override { calls_->push_back(name_ + " destroyed"); }
 
@@ -80,7 +75,6 @@ class TimesWorker : public CRecordWorker {
         std::lock_guard<std::mutex> guard(lock_);
         return times_;
     }
-    CRamfile* Routes() const { return routes_; }
 
   private:
     std::vector<std::string>* calls_;
@@ -115,7 +109,6 @@ class RecordThreadTest : public StorageTest {
     }
 
     std::unique_ptr<RecorderSettings> settings;
-    CRamfile routes;
     std::vector<std::string> calls;
 };
 
@@ -141,11 +134,10 @@ TEST_F(RecordThreadTest, StopBeforeAnySampleEndsAndStopsWorkersInOrder) {
         RecordWorkerList workers;
         workers.push_back(std::make_unique<TimesWorker>(&calls, "trend"));
         workers.push_back(std::make_unique<TimesWorker>(&calls, "report"));
-        CRecord record(routes, std::move(workers));
-        EXPECT_EQ(static_cast<TimesWorker*>(record.Workers()[0].get())->Routes(), &routes);
+        CRecord record(std::move(workers));
     }
-    EXPECT_THAT(calls, ElementsAre("trend attach", "report attach", "trend stop", "report stop",
-                                   "trend destroyed", "report destroyed"));
+    EXPECT_THAT(calls,
+                ElementsAre("trend stop", "report stop", "trend destroyed", "report destroyed"));
 }
 
 TEST_F(RecordThreadTest, OverflowDropsTheOldestSampleAndLogsOnce) {
@@ -160,7 +152,7 @@ TEST_F(RecordThreadTest, OverflowDropsTheOldestSampleAndLogsOnce) {
     TimesWorker* timesPtr = times.get();
     workers.push_back(std::move(gate));
     workers.push_back(std::move(times));
-    auto record = std::make_unique<CRecord>(routes, std::move(workers));
+    auto record = std::make_unique<CRecord>(std::move(workers));
 
     record->Enqueue(&entries[0]);
     record->Enqueue(&entries[1]);
@@ -201,7 +193,7 @@ TEST_F(RecordThreadTest, QueuedSamplesWriteThroughTheReplacedIoObject) {
     TimesWorker* timesPtr = times.get();
     workers.push_back(std::move(gate));
     workers.push_back(std::move(times));
-    auto record = std::make_unique<CRecord>(routes, std::move(workers));
+    auto record = std::make_unique<CRecord>(std::move(workers));
 
     record->Enqueue(&entries[0]);
     record->Enqueue(&entries[1]);
@@ -239,7 +231,7 @@ TEST_F(RecordThreadTest, DemoUnitSamplesFlowToTheWorkers) {
     auto times = std::make_unique<TimesWorker>(&calls, "times");
     TimesWorker* timesPtr = times.get();
     workers.push_back(std::move(times));
-    CRecord record(routes, std::move(workers));
+    CRecord record(std::move(workers));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         SampleEntry& entry = entries[i];
         std::this_thread::sleep_for(5ms);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "config/recorder_settings.h"
-#include "shell/language.h"
-#include "shell/prompts.h"
+#include "shell/controls/language.h"
+#include "shell/controls/prompts.h"
 
 namespace vantrel::test {
 

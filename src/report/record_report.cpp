@@ -1,0 +1,23 @@
+#include "report/record_report.h"
+
+#include "record/record_data.h"
+#include "sample/sample_entry.h"
+
+namespace vantrel {
+
+CRecordReport::CRecordReport() : CRecordReport(UserLanguage()) {}
+
+CRecordReport::CRecordReport(UiLanguage language) : hour(language) {}
+
+void CRecordReport::OnRecord(const RecordData& record) {
+    // The reports see one sample per second.
+    if (record.sample != nullptr && record.sample->tick.millisecond == 0) {
+        hour.Add(record);
+    }
+}
+
+void CRecordReport::OnStop() {
+    hour.Flush();
+}
+
+}  // namespace vantrel

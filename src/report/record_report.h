@@ -1,0 +1,26 @@
+#pragma once
+
+#include "record/record_worker.h"
+#include "report/report_hour.h"
+
+namespace vantrel {
+
+// The report worker: daily, monthly and yearly reports from one record per second, with their
+// state files, CSV and JSON files.
+class CRecordReport : public CRecordWorker {
+  public:
+    // Row titles and summary labels follow the user's language (UserLanguage()).
+    CRecordReport();
+    explicit CRecordReport(UiLanguage language);
+
+    void OnRecord(const RecordData& record) override;
+    void OnStart() override {}
+    void OnStop() override;
+
+    const ReportHour& Hour() const { return hour; }
+
+  private:
+    ReportHour hour;
+};
+
+}  // namespace vantrel

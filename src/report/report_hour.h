@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "config/recorder_settings.h"
+#include "report/report_day.h"
+#include "report/report_hour_sample.h"
+#include "report/report_month_year.h"
+#include "sample/tick_record.h"
+
+namespace vantrel {
+
+class RecordData;
+
+// The accumulator in front of the daily report: one accepted record per second, summed per
+// report channel over the hour; each full hour becomes a row of the daily report.
+class ReportHour {
+  public:
+    explicit ReportHour(UiLanguage language);
+    ReportHour(const ReportHour&) = delete;
+    ReportHour& operator=(const ReportHour&) = delete;
+    virtual ~ReportHour();
+
+    // One record per second (tick millisecond 0).
+    void Add(const RecordData& record);
+    // At stop: state files and report files of all three reports.
+    void Flush();
+
+    const ReportDay& Day() const { return day; }
+    const ReportMonth& Month() const { return month; }
+    const ReportYear& Year() const { return year; }
+    std::span<const HourSample> Samples() const { return samples; }
+
+  private:
+    void ApplySettings(const RecorderSettings& settings);
+    void ResetSamples();
+
+    std::array<HourSample, kReportChannelCount> samples{};
+    ReportYear year;
+    ReportMonth month{&year};
+    ReportDay day{&month};
+    // A private copy: the reports keep referring to it after newer settings were published.
+    std::unique_ptr<const RecorderSettings> settings;
+    bool hasPrevious = false;
+    TickRecord previous;
+};
+
+}  // namespace vantrel

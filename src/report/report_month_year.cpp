@@ -1,0 +1,17 @@
+#include "report/report_month_year.h"
+
+namespace vantrel {
+
+ReportMonth::ReportMonth(ReportFrame* year) : ReportFrame("Month", kMonthRowCapacity, year) {}
+
+void ReportMonth::SetPeriod(const RowTime& t) {
+    rows = MonthPeriod(t, Page().OFFSET, rowTimes);
+}
+
+ReportYear::ReportYear() : ReportFrame("Year", kYearRows, nullptr) {}
+
+void ReportYear::SetPeriod(const RowTime& t) {
+    rows = YearPeriod(t, Page().OFFSET, rowTimes);
+}
+
+}  // namespace vantrel

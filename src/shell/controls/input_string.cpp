@@ -1,0 +1,94 @@
+#include "shell/controls/input_string.h"
+
+#include <QKeyEvent>
+
+namespace vantrel {
+
+namespace {
+
+bool IsAsciiAlnum(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+}  // namespace
+
+CInputString::CInputString(QWidget* parent, CharClass charClass)
+    : QLineEdit(parent), class_(charClass) {
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString& text) { OnTextChanged(text); });
+}
+
+void CInputString::SetMaxLength(int characters) {
+    maxLength_ = characters;
+    OnTextChanged(text());
+}
+
+bool CInputString::Accepts(QChar c) const {
+    const char16_t code = c.unicode();
+    switch (class_) {
+        case CharClass::Any:
+            return true;
+        case CharClass::Ascii:
+            return code >= 32 && code <= 126;
+        case CharClass::Http:
+            return IsAsciiAlnum(code) || code == u'_';
+        case CharClass::Ssid:
+            return IsAsciiAlnum(code) || code == u'_' || code == u'-';
+    }
+    return false;
+}
+
+bool CInputString::IsValid() const {
+    const QString current = text();
+    if (current.size() < minLength_)
+        return false;
+    return byteCapacity_ == 0 || static_cast<size_t>(current.toUtf8().size()) + 1 <= byteCapacity_;
+}
+
+void CInputString::SetUtf8(std::string_view text) {
+    setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void CInputString::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    if (typed.isEmpty() || typed.at(0).unicode() < 32) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const bool full = text().size() - selectedText().size() >= maxLength_;
+    for (const QChar c : typed) {
+        if (full || !Accepts(c)) {
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void CInputString::OnTextChanged(const QString& text) {
+    if (reverting_)
+        return;
+    QString kept = text;
+    for (const QChar c : text) {
+        if (!Accepts(c)) {
+            kept = lastAccepted_;
+            break;
+        }
+    }
+    if (kept.size() > maxLength_) {
+        kept.truncate(maxLength_);
+        // Never split a character outside the basic plane.
+        if (!kept.isEmpty() && kept.back().isHighSurrogate())
+            kept.chop(1);
+    }
+    lastAccepted_ = kept;
+    if (kept != text) {
+        reverting_ = true;
+        const int caret = std::min<int>(cursorPosition(), static_cast<int>(kept.size()));
+        setText(kept);
+        setCursorPosition(caret);
+        reverting_ = false;
+    }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,212 @@
+#include "shell/dialogs/ai_page.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <optional>
+
+#include "shell/controls/channel_fields.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/normal_dialog.h"
+#include "shell/controls/shell_text.h"
+#include "shell/dialogs/zone_area.h"
+
+namespace vantrel {
+
+namespace {
+
+const Text& AiMessage(int index) {
+    return AiMessages()[index];
+}
+
+template <typename Field>
+Field* NumberField(QWidget* parent) {
+    auto* field = new Field(parent);
+    field->SetRange(-kValueLimit, kValueLimit, 0);
+    FitCharacters(field, kValueChars);
+    return field;
+}
+
+// The value of the text as it stands, whether or not the field accepts it.
+std::optional<double> Typed(const CInputNumberFloat* field) {
+    bool ok = false;
+    const double value = field->text().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// "100%" and "0%" fields side by side, 0% first as the focus moves.
+QHBoxLayout* PercentPair(QWidget* parent, QWidget* zero, QWidget* hundred) {
+    auto* row = new QHBoxLayout();
+    row->addWidget(new QLabel(QStringLiteral("0%"), parent));
+    row->addWidget(zero);
+    row->addWidget(new QLabel(QStringLiteral("100%"), parent));
+    row->addWidget(hundred);
+    return row;
+}
+
+}  // namespace
+
+CAiPage::CAiPage(RecorderSettings& settings, QWidget* parent)
+    : CTabDialog(kAiCount, parent),
+      settings_(settings),
+      name_(MakeTextField(Body(), kChannelNameChars, kNameLength + 1, AiMessage(ai_msg::Name))),
+      comment_(
+          MakeTextField(Body(), kChannelNameChars, kNameLength + 1, AiMessage(ai_msg::Comment))),
+      span_(NumberField<CInputNumberFloat>(Body())),
+      zero_(NumberField<CInputNumberFloat>(Body())),
+      place_(MakePlaceList(Body())),
+      unit_(MakeTextField(Body(), kUnitChars, kUnitLength + 1, AiMessage(ai_msg::Unit))),
+      range_(new QCheckBox(Tr({"範囲制限", "Range limit"}), Body())),
+      preUpper_(NumberField<CInputNumberFloatApp>(Body())),
+      preLower_(NumberField<CInputNumberFloatApp>(Body())),
+      postUpper_(NumberField<CInputNumberFloatApp>(Body())),
+      postLower_(NumberField<CInputNumberFloatApp>(Body())),
+      gain_(NumberField<CInputNumberFloat>(Body())),
+      zones_(nullptr) {
+    zero_->SetMessage(AiMessage(ai_msg::Zero));
+    span_->SetMessage(AiMessage(ai_msg::Span));
+    gain_->SetMessage(AiMessage(ai_msg::Gain));
+    // Kept in the settings but used by nothing, so not shown.
+    gain_->hide();
+    preUpper_->SetTest([this](double) { return PreHolds(); });
+    preLower_->SetTest([this](double) { return PreHolds(); });
+    postUpper_->SetTest([this](double) { return PostHolds(); });
+    postLower_->SetTest([this](double) { return PostHolds(); });
+    for (CInputNumberFloatApp* field : {preUpper_, preLower_, postUpper_, postLower_})
+        field->SetOnChange([this] { RecheckRange(); });
+
+    auto* layout = new QHBoxLayout(Body());
+    auto* form = new QFormLayout();
+    form->addRow(MakeLabel(Body(), {"名称", "CH name"}), name_);
+    form->addRow(MakeLabel(Body(), {"コメント", "CH comment"}), comment_);
+    form->addRow(MakeLabel(Body(), {"スケール", "Scaling"}), PercentPair(Body(), zero_, span_));
+    form->addRow(MakeLabel(Body(), {"小数点以下表示桁数", "Number of decimal places"}), place_);
+    form->addRow(MakeLabel(Body(), {"工業単位", "Engineering unit"}), unit_);
+    form->addRow(range_);
+    form->addRow(MakeLabel(Body(), {"制限前", "Pre"}), PercentPair(Body(), preLower_, preUpper_));
+    form->addRow(MakeLabel(Body(), {"制限後", "Post"}),
+                 PercentPair(Body(), postLower_, postUpper_));
+    auto* left = new QVBoxLayout();
+    left->addLayout(form);
+    left->addStretch();
+    layout->addLayout(left);
+
+    // Numbers and texts in the order of the message table; the range limit fields are judged by
+    // the page's rules, after the zones.
+    Controls().AddText(name_);
+    Controls().AddText(comment_);
+    Controls().AddNumber(zero_);
+    Controls().AddNumber(span_);
+    Controls().AddNumber(gain_);
+    Controls().AddOther(place_);
+    Controls().AddText(unit_);
+    Controls().AddOther(range_);
+    for (QWidget* field : {preLower_, preUpper_, postLower_, postUpper_})
+        Controls().AddOther(field);
+    zones_ = new CZoneArea(
+        Controls(), &AiMessage,
+        [this]() -> AlarmSettings& { return settings_.ALARM.AI[Current()]; }, Body());
+    layout->addWidget(zones_, 0, Qt::AlignTop);
+    connect(range_, &QCheckBox::toggled, this, [this] { RefreshRange(); });
+    Start();
+}
+
+bool CAiPage::PreHolds() const {
+    if (!range_->isChecked())
+        return true;
+    const auto upper = Typed(preUpper_);
+    const auto lower = Typed(preLower_);
+    return !upper || !lower || *lower < *upper;
+}
+
+bool CAiPage::PostHolds() const {
+    if (!range_->isChecked())
+        return true;
+    const auto preUpper = Typed(preUpper_);
+    const auto preLower = Typed(preLower_);
+    const auto upper = Typed(postUpper_);
+    const auto lower = Typed(postLower_);
+    if (upper && lower && *upper <= *lower)
+        return false;
+    if (upper && preUpper && *upper > *preUpper)
+        return false;
+    return !lower || !preLower || *lower >= *preLower;
+}
+
+void CAiPage::RecheckRange() {
+    for (CInputNumberFloatApp* field : {preUpper_, preLower_, postUpper_, postLower_})
+        field->Recheck();
+}
+
+void CAiPage::RefreshRange() {
+    // Judge first: a field disabled while invalid would fall back to its initial value.
+    RecheckRange();
+    const bool on = range_->isChecked();
+    for (CInputNumberFloatApp* field : {preUpper_, preLower_, postUpper_, postLower_})
+        field->setEnabled(on);
+}
+
+void CAiPage::LoadEntry(int entry) {
+    const AiSettings& ai = settings_.CFG_AI[entry];
+    name_->SetField(ai.NAME);
+    comment_->SetField(ai.COMMENT);
+    ShowStored(zero_, ai.ZERO);
+    ShowStored(span_, ai.SPAN);
+    ShowStored(gain_, ai.GAIN);
+    place_->Select(ai.PLACE);
+    unit_->SetField(ai.UNIT);
+    {
+        const QSignalBlocker quiet(range_);
+        range_->setChecked(ai.MODE == OnOff::Enable);
+    }
+    ShowStored(preUpper_, ai.PRE_UPPER);
+    ShowStored(preLower_, ai.PRE_LOWER);
+    ShowStored(postUpper_, ai.PST_UPPER);
+    ShowStored(postLower_, ai.PST_LOWER);
+    RefreshRange();
+    zones_->Load(settings_.ALARM.AI[entry]);
+}
+
+void CAiPage::SaveEntry(int entry) {
+    AiSettings& ai = settings_.CFG_AI[entry];
+    name_->GetField(ai.NAME);
+    comment_->GetField(ai.COMMENT);
+    ai.ZERO = zero_->Value();
+    ai.SPAN = span_->Value();
+    ai.GAIN = gain_->Value();
+    ai.PLACE = static_cast<int16_t>(place_->Stored());
+    unit_->GetField(ai.UNIT);
+    ai.MODE = range_->isChecked() ? OnOff::Enable : OnOff::Disable;
+    ai.PRE_UPPER = preUpper_->Value();
+    ai.PRE_LOWER = preLower_->Value();
+    ai.PST_UPPER = postUpper_->Value();
+    ai.PST_LOWER = postLower_->Value();
+    zones_->Save(settings_.ALARM.AI[entry]);
+}
+
+QString CAiPage::CheckRules() const {
+    if (zero_->Value() == span_->Value())
+        return Tr(AiMessage(ai_msg::ScaleEqual));
+    if (QString broken = zones_->CheckOrder(); !broken.isEmpty())
+        return broken;
+    if (range_->isChecked()) {
+        if (!preUpper_->IsValid() || !preLower_->IsValid())
+            return Tr(AiMessage(ai_msg::RangePre));
+        if (!postUpper_->IsValid() || !postLower_->IsValid())
+            return Tr(AiMessage(ai_msg::RangePost));
+    }
+    return {};
+}
+
+void CAiPage::CopyEntry(int entry) {
+    clip_.Copy(settings_.CFG_AI[entry], settings_.ALARM.AI[entry]);
+}
+
+void CAiPage::PasteEntry(int entry) {
+    clip_.Paste(settings_.CFG_AI[entry], settings_.ALARM.AI[entry]);
+}
+
+}  // namespace vantrel

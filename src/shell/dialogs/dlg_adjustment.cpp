@@ -1,0 +1,87 @@
+#include "shell/dialogs/dlg_adjustment.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+#include "engine/sampling.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/prompts.h"
+#include "shell/controls/select_controls.h"
+#include "shell/controls/shell_text.h"
+
+namespace vantrel {
+
+namespace {
+const Text kOffsetLabel{"オフセット", "Offset"};
+const Text kGainLabel{"ゲイン", "Gain"};
+const Text kRangeNote{"(-500～500)", "(-500～500)"};
+}  // namespace
+
+CDlgAdjustment::CDlgAdjustment(CSampling& engine, QWidget* parent)
+    : CNormalDialog(parent),
+      engine_(engine),
+      channel_(new CSelectCombo(this)),
+      offset_(new CInputNumberInt(this)),
+      gain_(new CInputNumberInt(this)),
+      update_(new CInputButton(Tr({"反映", "Update"}), this)) {
+    SetCaption({"調整", "Adjustment"});
+    for (int i = 0; i < kAiCount; ++i)
+        channel_->AddItem(ChannelLabel(ChannelKind::Ai, i));
+    offset_->SetRange(-kAdjustmentLimit, kAdjustmentLimit, 0);
+    offset_->SetMessage(kOffsetLabel);
+    gain_->SetRange(-kAdjustmentLimit, kAdjustmentLimit, 0);
+    gain_->SetMessage(kGainLabel);
+    auto* close = new CInputButton(Tr({"閉じる", "Close"}), this);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(channel_, 0, 0, 1, 3);
+    layout->addWidget(Label(kOffsetLabel), 1, 0);
+    layout->addWidget(offset_, 1, 1);
+    layout->addWidget(Label(kRangeNote), 1, 2);
+    layout->addWidget(Label(kGainLabel), 2, 0);
+    layout->addWidget(gain_, 2, 1);
+    layout->addWidget(Label(kRangeNote), 2, 2);
+    layout->addWidget(update_, 3, 1);
+    layout->addWidget(close, 3, 2);
+
+    Controls().AddOther(channel_);
+    Controls().AddNumber(offset_);
+    Controls().AddNumber(gain_);
+    Controls().AddOther(update_);
+    Controls().AddOther(close);
+
+    connect(channel_, &QComboBox::currentIndexChanged, this, [this] { ReadChannel(); });
+    connect(update_, &QPushButton::clicked, this, [this] { Update(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    ReadChannel();
+}
+
+bool CDlgAdjustment::ReadChannel() {
+    int16_t offset = 0;
+    int16_t gain = 0;
+    if (!engine_.ReadAdjustment(channel_->Stored(), offset, gain)) {
+        // The fields must not go on showing another channel's values, which "Update" would then
+        // write to this one.
+        offset_->clear();
+        gain_->clear();
+        Prompt(this, PromptKind::Error, kErrorText);
+        return false;
+    }
+    offset_->SetValue(offset);
+    gain_->SetValue(gain == 0 ? 0 : gain - kGainRegisterBase);
+    return true;
+}
+
+bool CDlgAdjustment::Update() {
+    if (!Validate())
+        return false;
+    const auto gain = static_cast<int16_t>(kGainRegisterBase + gain_->Value());
+    if (!engine_.WriteAdjustment(channel_->Stored(), static_cast<int16_t>(offset_->Value()),
+                                 gain)) {
+        Prompt(this, PromptKind::Error, kErrorText);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vantrel

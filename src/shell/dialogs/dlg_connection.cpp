@@ -1,0 +1,187 @@
+#include "shell/dialogs/dlg_connection.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+
+#include "io/com_port_enumerator.h"
+#include "shell/controls/input_ip_address.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/select_controls.h"
+#include "shell/controls/shell_text.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr int kComPortCount = 20;
+constexpr uint32_t kPortMin = 1;
+constexpr uint32_t kPortMax = 65535;
+constexpr uint32_t kPortFallback = 502;
+constexpr uint32_t kTimeoutMin = 1;
+constexpr uint32_t kTimeoutMax = 30;
+constexpr uint32_t kTimeoutFallback = 10;
+constexpr std::array<int, 3> kCounts{1, 2, 4};
+
+const Text kTypeLabel{"種別", "TYPE"};
+const Text kComLabel{"COM番号", "COM."};
+const Text kUnitLabel{"I/Oユニット", "I/O Unit"};
+const Text kCountLabel{"台数", "Number of units"};
+const Text kTimeoutHeader{"タイムアウト[秒]", "Timeout[s]"};
+
+enum LanColumn { kColumnAddress, kColumnPort, kColumnTimeout };
+
+}  // namespace
+
+CDlgConnection::CDlgConnection(RecorderSettings& settings, QWidget* parent)
+    : CNormalDialog(parent),
+      settings_(settings),
+      type_(new CSelectCombo(this)),
+      comPort_(new CSelectCombo(this, 1)),
+      usbMachine_(new CSelectCombo(this, 1)),
+      count_(new CSelectCombo(this)) {
+    SetCaption({"接続", "Connection"});
+    for (const char* name : {"Demo", "USB", "LAN"})
+        type_->AddItem(QString::fromLatin1(name));
+    type_->Select(static_cast<int>(settings.CFG_TYPE.COMM));
+
+    const CCOMPortEnumerator ports;
+    for (int i = 0; i < kComPortCount; ++i) {
+        QString item = QStringLiteral("COM%1").arg(i + 1);
+        const auto found = ports.Entries().find(i);
+        if (found != ports.Entries().end() && !found->second.description.empty()) {
+            item += QStringLiteral("  ") + QString::fromStdString(found->second.description);
+        }
+        comPort_->AddItem(item);
+    }
+    comPort_->Select(settings.CFG_COM.COM_PORT);
+    for (const char* name : {"TORVIK N16", "SELDEN N16", "SELDEN N4"}) {
+        usbMachine_->AddItem(QString::fromLatin1(name));
+    }
+    usbMachine_->Select(settings.CFG_COM.MACHINE);
+    for (int count : kCounts)
+        count_->AddItem(QString::number(count));
+    const auto stored = std::find(kCounts.begin(), kCounts.end(), settings.CFG_LAN.COUNT);
+    count_->Select(stored == kCounts.end() ? 0 : static_cast<int>(stored - kCounts.begin()));
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(Label(kTypeLabel), 0, 0);
+    layout->addWidget(type_, 0, 1);
+    auto* usb = new QGroupBox(QStringLiteral("USB"), this);
+    auto* usbLayout = new QGridLayout(usb);
+    usbLayout->addWidget(Label(kComLabel), 0, 0);
+    usbLayout->addWidget(comPort_, 0, 1);
+    usbLayout->addWidget(Label(kUnitLabel), 1, 0);
+    usbLayout->addWidget(usbMachine_, 1, 1);
+    layout->addWidget(usb, 1, 0, 1, 2);
+
+    auto* lan = new QGroupBox(QStringLiteral("LAN"), this);
+    auto* lanLayout = new QGridLayout(lan);
+    lanLayout->addWidget(Label(kCountLabel), 0, 0);
+    lanLayout->addWidget(count_, 0, 1, 1, 2);
+    const auto columns = LanColumnLabels();
+    lanLayout->addWidget(Label(columns[kColumnAddress]), 1, 1);
+    lanLayout->addWidget(Label(columns[kColumnPort]), 1, 2);
+    lanLayout->addWidget(Label(kTimeoutHeader), 1, 3);
+    lanLayout->addWidget(Label(kUnitLabel), 1, 4);
+
+    Controls().AddOther(type_);
+    Controls().AddOther(comPort_);
+    Controls().AddOther(usbMachine_);
+    Controls().AddOther(count_);
+    for (int i = 0; i < kLanUnitCount; ++i) {
+        const TargetSettings& target = settings.CFG_LAN.TARGET[i];
+        LanRow& row = rows_[i];
+        row.address = new CInputIPAddress(this);
+        row.address->SetAddress(TextOf(target.IPADR));
+        row.address->SetMessage(columns[kColumnAddress]);
+        row.port = new CInputNumberUint(this);
+        row.port->SetRange(kPortMin, kPortMax, kPortFallback);
+        row.port->SetValue(target.PORT);
+        row.port->SetMessage(columns[kColumnPort]);
+        row.timeout = new CInputNumberUint(this);
+        row.timeout->SetRange(kTimeoutMin, kTimeoutMax, kTimeoutFallback);
+        row.timeout->SetValue(target.TIMEOUT);
+        row.timeout->SetMessage(columns[kColumnTimeout]);
+        row.machine = new CSelectCombo(this);
+        for (const char* name : {"None", "SELDEN N16", "SELDEN N4"}) {
+            row.machine->AddItem(QString::fromLatin1(name));
+        }
+        row.machine->Select(target.MACHINE);
+        lanLayout->addWidget(new QLabel(QString::number(i + 1), this), i + 2, 0);
+        lanLayout->addWidget(row.address, i + 2, 1);
+        lanLayout->addWidget(row.port, i + 2, 2);
+        lanLayout->addWidget(row.timeout, i + 2, 3);
+        lanLayout->addWidget(row.machine, i + 2, 4);
+        Controls().AddAddress(row.address);
+        Controls().AddNumber(row.port);
+        Controls().AddNumber(row.timeout);
+        Controls().AddOther(row.machine);
+    }
+    layout->addWidget(lan, 2, 0, 1, 2);
+    auto* buttons = MakeOkCancel(this);
+    layout->addWidget(buttons, 3, 0, 1, 2);
+    Controls().AddOther(buttons);
+
+    connect(type_, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    connect(count_, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    Refresh();
+}
+
+int CDlgConnection::UnitCount() const {
+    return kCounts[count_->Stored()];
+}
+
+void CDlgConnection::Refresh() {
+    const auto type = static_cast<CommType>(type_->Stored());
+    comPort_->setEnabled(type == CommType::Usb);
+    usbMachine_->setEnabled(type == CommType::Usb);
+    count_->setEnabled(type == CommType::Lan);
+    for (int i = 0; i < kLanUnitCount; ++i) {
+        const bool enabled = type == CommType::Lan && i < UnitCount();
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 rows_[i].address, rows_[i].port, rows_[i].timeout, rows_[i].machine}) {
+            control->setEnabled(enabled);
+        }
+    }
+}
+
+void CDlgConnection::accept() {
+    for (const LanRow& row : rows_) {
+        if (!row.address->isEnabled())
+            continue;
+        for (const InvalidField& invalid :
+             {InvalidField{row.address->IsValid() ? nullptr : row.address,
+                           Tr(*row.address->Message())},
+              InvalidField{row.port->IsValid() ? nullptr : row.port, Tr(*row.port->Message())},
+              InvalidField{row.timeout->IsValid() ? nullptr : row.timeout,
+                           Tr(*row.timeout->Message())}}) {
+            if (invalid) {
+                ReportInvalid(this, invalid);
+                return;
+            }
+        }
+    }
+    CNormalDialog::accept();
+}
+
+bool CDlgConnection::Store() {
+    settings_.CFG_TYPE.COMM = static_cast<CommType>(type_->Stored());
+    settings_.CFG_COM.COM_PORT = static_cast<uint16_t>(comPort_->Stored());
+    settings_.CFG_COM.MACHINE = static_cast<uint16_t>(usbMachine_->Stored());
+    settings_.CFG_LAN.COUNT = static_cast<uint16_t>(UnitCount());
+    for (int i = 0; i < kLanUnitCount; ++i) {
+        TargetSettings& target = settings_.CFG_LAN.TARGET[i];
+        const LanRow& row = rows_[i];
+        if (!row.address->isEnabled())
+            continue;
+        row.address->GetField(target.IPADR);
+        target.PORT = static_cast<uint16_t>(row.port->Value());
+        target.TIMEOUT = static_cast<uint16_t>(row.timeout->Value());
+        target.MACHINE = static_cast<uint16_t>(row.machine->Stored());
+    }
+    return true;
+}
+
+}  // namespace vantrel

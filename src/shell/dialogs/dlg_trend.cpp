@@ -1,0 +1,262 @@
+#include "shell/dialogs/dlg_trend.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <memory>
+
+#include "shell/controls/color_select.h"
+#include "shell/controls/input_number.h"
+#include "shell/controls/normal_dialog.h"
+#include "shell/controls/shell_text.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr uint32_t kSamplesMin = 1000;
+constexpr uint32_t kSamplesMax = 50000;
+constexpr uint32_t kSamplesFallback = 10000;
+constexpr uint32_t kPreMax = 5000;
+constexpr uint32_t kPostMax = 5000;
+constexpr uint32_t kTriggerFallback = 1000;
+constexpr int kHours = 24;
+constexpr double kValueLimit = 1e10;
+
+constexpr const char* kSpeedNames[] = {"100ms", "500ms", "1sec", "2sec",  "5sec",  "10sec",
+                                       "1min",  "2min",  "5min", "10min", "30min", "1hour"};
+constexpr const char* kIntervalNames[] = {"3min",  "5min",   "10min", "30min", "1hour",
+                                          "6hour", "12hour", "1day",  "1week", "1month"};
+constexpr const char* kWeekNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kPenTypes[] = {"None", "AI", "DI", "OI", "DO"};
+
+}  // namespace
+
+std::vector<FileSpan> AllowedIntervals(RecordSpeed speed) {
+    // The settings check owns the table; ask it for each interval.
+    auto probe = std::make_unique<RecorderSettings>();
+    SetDefaults(*probe);
+    probe->CFG_REC.MODE = DivisionMode::Time;
+    probe->CFG_REC.SPEED = speed;
+    std::vector<FileSpan> allowed;
+    for (size_t i = 0; i < EnumNames<FileSpan>().size(); ++i) {
+        probe->CFG_REC.TRANS = static_cast<FileSpan>(i);
+        if (ValidateSettings(*probe))
+            allowed.push_back(probe->CFG_REC.TRANS);
+    }
+    return allowed;
+}
+
+CTrendBasicPage::CTrendBasicPage(RecorderSettings& settings, QWidget* parent)
+    : CFormPage(parent),
+      settings_(settings),
+      autoStart_(new CSelectCombo(this)),
+      speed_(new CSelectCombo(this)),
+      mode_(new CSelectCombo(this)),
+      samples_(new CInputNumberUint(this)),
+      interval_(new CSelectCombo(this)),
+      hour_(new CSelectCombo(this)),
+      week_(new CSelectCombo(this)),
+      trigMode_(new CSelectCombo(this)),
+      pre_(new CInputNumberUint(this)),
+      post_(new CInputNumberUint(this)) {
+    const RecSettings& rec = settings.CFG_REC;
+    autoStart_->AddItems(AutoStartChoices());
+    autoStart_->Select(static_cast<int>(rec.ASTART));
+    for (const char* name : kSpeedNames)
+        speed_->AddItem(QString::fromLatin1(name));
+    speed_->Select(static_cast<int>(rec.SPEED));
+    mode_->AddItems(StoringModeChoices());
+    mode_->Select(static_cast<int>(rec.MODE));
+    samples_->SetRange(kSamplesMin, kSamplesMax, kSamplesFallback);
+    samples_->SetValue(rec.SAMPLES);
+    samples_->SetMessage(TrendBasicMessages()[trend_msg::Samples]);
+    for (int hour = 0; hour < kHours; ++hour)
+        hour_->AddItem(QString::number(hour));
+    hour_->Select(static_cast<int>(rec.HOUR));
+    for (const char* name : kWeekNames)
+        week_->AddItem(QString::fromLatin1(name));
+    week_->Select(static_cast<int>(rec.WEEK));
+    trigMode_->AddItems(TriggerModeChoices());
+    trigMode_->Select(static_cast<int>(rec.TRIG_MODE));
+    pre_->SetRange(0, kPreMax, kTriggerFallback);
+    pre_->SetValue(rec.PRE);
+    pre_->SetMessage(TrendBasicMessages()[trend_msg::Pre]);
+    post_->SetRange(1, kPostMax, kTriggerFallback);
+    post_->SetValue(rec.PST);
+    post_->SetMessage(TrendBasicMessages()[trend_msg::Post]);
+    FillIntervals(rec.TRANS);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* common = new QGroupBox(Tr({"共通", "Common"}), this);
+    auto* commonForm = new QFormLayout(common);
+    commonForm->addRow(MakeLabel(this, {"自動開始", "Auto start"}), autoStart_);
+    commonForm->addRow(MakeLabel(this, {"記録周期", "Storing rate"}), speed_);
+    layout->addWidget(common);
+    auto* normal = new QGroupBox(Tr({"通常記録", "Normal recording"}), this);
+    auto* normalForm = new QFormLayout(normal);
+    normalForm->addRow(MakeLabel(this, {"データ分割", "Storing mode"}), mode_);
+    normalForm->addRow(MakeLabel(this, {"分割サンプル数", "Samples"}), samples_);
+    normalForm->addRow(MakeLabel(this, {"時刻：保存間隔", "Time: Interval"}), interval_);
+    normalForm->addRow(MakeLabel(this, {"保存時刻選択", "Hour"}), hour_);
+    normalForm->addRow(MakeLabel(this, {"保存曜日選択", "Day of week"}), week_);
+    layout->addWidget(normal);
+    auto* trigger = new QGroupBox(Tr({"トリガ記録", "Trigger recording"}), this);
+    auto* triggerForm = new QFormLayout(trigger);
+    triggerForm->addRow(MakeLabel(this, {"モード", "Mode"}), trigMode_);
+    triggerForm->addRow(
+        MakeLabel(this, {"トリガ前サンプル数 (0-5000)", "Pre trigger samples (0-5000)"}), pre_);
+    triggerForm->addRow(
+        MakeLabel(this, {"トリガ後サンプル数 (1-5000)", "Post trigger samples (1-5000)"}), post_);
+    layout->addWidget(trigger);
+
+    for (QWidget* control : std::initializer_list<QWidget*>{autoStart_, speed_, mode_}) {
+        Controls().AddOther(control);
+    }
+    Controls().AddNumber(samples_);
+    for (QWidget* control : std::initializer_list<QWidget*>{interval_, hour_, week_, trigMode_}) {
+        Controls().AddOther(control);
+    }
+    Controls().AddNumber(pre_);
+    Controls().AddNumber(post_);
+
+    connect(speed_, &QComboBox::currentIndexChanged, this, [this] {
+        const int at = interval_->currentIndex();
+        FillIntervals(at >= 0 && at < static_cast<int>(intervals_.size()) ? intervals_[at]
+                                                                          : FileSpan::Min10);
+        Refresh();
+    });
+    connect(mode_, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    connect(interval_, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    Refresh();
+}
+
+void CTrendBasicPage::FillIntervals(FileSpan keep) {
+    const QSignalBlocker blocker(interval_);
+    intervals_ = AllowedIntervals(static_cast<RecordSpeed>(speed_->Stored()));
+    interval_->clear();
+    int selected = 0;
+    for (size_t i = 0; i < intervals_.size(); ++i) {
+        interval_->AddItem(QString::fromLatin1(kIntervalNames[static_cast<int>(intervals_[i])]));
+        if (intervals_[i] == keep)
+            selected = static_cast<int>(i);
+    }
+    interval_->setCurrentIndex(selected);
+}
+
+void CTrendBasicPage::Refresh() {
+    const bool byTime = static_cast<DivisionMode>(mode_->Stored()) == DivisionMode::Time;
+    samples_->setEnabled(!byTime);
+    interval_->setEnabled(byTime && !intervals_.empty());
+    const int at = interval_->currentIndex();
+    const FileSpan span =
+        at >= 0 && at < static_cast<int>(intervals_.size()) ? intervals_[at] : FileSpan::Min3;
+    hour_->setEnabled(byTime && span >= FileSpan::Day1);
+    week_->setEnabled(byTime && span == FileSpan::Week1);
+}
+
+void CTrendBasicPage::Store() {
+    RecSettings& rec = settings_.CFG_REC;
+    rec.ASTART = static_cast<vantrel::AutoStart>(autoStart_->Stored());
+    rec.SPEED = static_cast<RecordSpeed>(speed_->Stored());
+    rec.MODE = static_cast<DivisionMode>(mode_->Stored());
+    rec.SAMPLES = samples_->Value();
+    const int at = interval_->currentIndex();
+    if (at >= 0 && at < static_cast<int>(intervals_.size()))
+        rec.TRANS = intervals_[at];
+    rec.HOUR = static_cast<uint32_t>(hour_->Stored());
+    rec.WEEK = static_cast<uint32_t>(week_->Stored());
+    rec.TRIG_MODE = static_cast<TriggerMode>(trigMode_->Stored());
+    rec.PRE = pre_->Value();
+    rec.PST = post_->Value();
+}
+
+CTrendPenPage::CTrendPenPage(RecorderSettings& settings, QWidget* parent)
+    : CTabDialog(kPenCount, parent),
+      settings_(settings),
+      type_(new CSelectCombo(Body())),
+      channel_(new CSelectCombo(Body())),
+      color_(new CColorSelect(Body())),
+      upper_(new CInputNumberFloat(Body())),
+      lower_(new CInputNumberFloat(Body())) {
+    for (const char* name : kPenTypes)
+        type_->AddItem(QString::fromLatin1(name));
+    upper_->SetRange(-kValueLimit, kValueLimit, 0);
+    upper_->SetMessage(TrendPenMessages()[pen_msg::Upper]);
+    lower_->SetRange(-kValueLimit, kValueLimit, 0);
+    lower_->SetMessage(TrendPenMessages()[pen_msg::Lower]);
+    auto* form = new QFormLayout(Body());
+    form->addRow(MakeLabel(Body(), {"ソース", "Type"}), type_);
+    form->addRow(MakeLabel(Body(), {"チャネル", "CH"}), channel_);
+    form->addRow(MakeLabel(Body(), {"色", "Color"}), color_);
+    form->addRow(MakeLabel(Body(), {"上限", "Upper limit"}), upper_);
+    form->addRow(MakeLabel(Body(), {"下限", "Lower limit"}), lower_);
+    Controls().AddOther(type_);
+    Controls().AddOther(channel_);
+    Controls().AddOther(color_);
+    Controls().AddNumber(upper_);
+    Controls().AddNumber(lower_);
+    connect(type_, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    Start();
+}
+
+void CTrendPenPage::Refresh() {
+    const auto source = static_cast<PenSource>(type_->Stored());
+    const int count = source == PenSource::Di   ? kDiCount
+                      : source == PenSource::Do ? kDoCount
+                                                : kAiCount;
+    const int keep = channel_->currentIndex();
+    if (channel_->count() != count) {
+        channel_->clear();
+        for (int i = 1; i <= count; ++i)
+            channel_->AddItem(QString::number(i));
+        channel_->setCurrentIndex(keep >= 0 && keep < count ? keep : 0);
+    }
+    channel_->setEnabled(source != PenSource::None);
+}
+
+void CTrendPenPage::LoadEntry(int entry) {
+    const PenSettings& pen = settings_.CFG_PEN[entry];
+    type_->Select(static_cast<int>(pen.CH_TYPE));
+    Refresh();
+    channel_->Select(pen.CH_NO);
+    color_->SetColor(pen.COLOR);
+    upper_->SetValue(pen.UPPER);
+    lower_->SetValue(pen.LOWER);
+}
+
+void CTrendPenPage::SaveEntry(int entry) {
+    PenSettings& pen = settings_.CFG_PEN[entry];
+    pen.CH_TYPE = static_cast<PenSource>(type_->Stored());
+    pen.CH_NO = static_cast<uint16_t>(channel_->Stored());
+    pen.COLOR = color_->Color();
+    pen.UPPER = upper_->Value();
+    pen.LOWER = lower_->Value();
+}
+
+QString CTrendPenPage::CheckRules() const {
+    if (lower_->Value() >= upper_->Value())
+        return Tr(TrendPenMessages()[pen_msg::Lower]);
+    return {};
+}
+
+void CTrendPenPage::CopyEntry(int entry) {
+    clip_ = settings_.CFG_PEN[entry];
+}
+
+void CTrendPenPage::PasteEntry(int entry) {
+    settings_.CFG_PEN[entry] = clip_;
+}
+
+CDlgTrend::CDlgTrend(RecorderSettings& working, QWidget* parent)
+    : CCopyDialog(working, parent),
+      basic_(new CTrendBasicPage(Edited(), this)),
+      pens_(new CTrendPenPage(Edited(), this)) {
+    SetCaption({"トレンド", "Trend"});
+    AddPage(basic_, QStringLiteral("Basic"));
+    AddPage(pens_, QStringLiteral("PEN"));
+    Finish();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,107 @@
+#include "shell/dialogs/oi_page.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "shell/controls/channel_fields.h"
+#include "shell/controls/input_string.h"
+#include "shell/controls/normal_dialog.h"
+#include "shell/controls/shell_text.h"
+#include "shell/controls/sub_dialog.h"
+#include "shell/dialogs/oi_function_pages.h"
+#include "shell/dialogs/zone_area.h"
+
+namespace vantrel {
+
+COiPage::COiPage(RecorderSettings& settings, QWidget* parent)
+    : CTabDialog(kOiCount, parent),
+      settings_(settings),
+      name_(MakeTextField(Body(), kChannelNameChars, kNameLength + 1, OiMessage(ai_msg::Name))),
+      comment_(
+          MakeTextField(Body(), kChannelNameChars, kNameLength + 1, OiMessage(ai_msg::Comment))),
+      place_(MakePlaceList(Body())),
+      unit_(MakeTextField(Body(), kUnitChars, kUnitLength + 1, OiMessage(ai_msg::Unit))),
+      function_(new CSelectCombo(Body())),
+      functionHost_(new CSubDialogParent(Body())),
+      zones_(nullptr) {
+    function_->AddItems(OiFunctionChoices());
+    auto* layout = new QHBoxLayout(Body());
+    auto* form = new QFormLayout();
+    form->addRow(MakeLabel(Body(), {"名称", "CH name"}), name_);
+    form->addRow(MakeLabel(Body(), {"コメント", "CH comment"}), comment_);
+    form->addRow(MakeLabel(Body(), {"小数点以下表示桁数", "Number of decimal places"}), place_);
+    form->addRow(MakeLabel(Body(), {"工業単位", "Engineering unit"}), unit_);
+    form->addRow(MakeLabel(Body(), {"演算種別", "Function"}), function_);
+    auto* left = new QVBoxLayout();
+    left->addLayout(form);
+    left->addWidget(functionHost_);
+    left->addStretch();
+    layout->addLayout(left);
+    Controls().AddText(name_);
+    Controls().AddText(comment_);
+    Controls().AddOther(place_);
+    Controls().AddText(unit_);
+    Controls().AddOther(function_);
+    Controls().AddPage(functionHost_);
+    zones_ = new CZoneArea(
+        Controls(), &OiMessage,
+        [this]() -> AlarmSettings& { return settings_.ALARM.OI[Current()]; }, Body());
+    layout->addWidget(zones_, 0, Qt::AlignTop);
+    connect(function_, &QComboBox::currentIndexChanged, this,
+            [this] { ShowFunction(static_cast<OiType>(function_->Stored()), nullptr); });
+    Start();
+}
+
+CSubDialogChild* COiPage::FunctionPage() const {
+    return functionHost_->Child();
+}
+
+void COiPage::ShowFunction(OiType type, const OiSettings* source) {
+    CSubDialogChild* page = CreateOiFunctionPage(type, functionHost_);
+    functionHost_->SetChild(page);
+    page->Load(source);
+}
+
+void COiPage::LoadEntry(int entry) {
+    const OiSettings& oi = settings_.CFG_OI[entry];
+    name_->SetField(oi.NAME);
+    comment_->SetField(oi.COMMENT);
+    place_->Select(oi.PLACE);
+    unit_->SetField(oi.UNIT);
+    {
+        const QSignalBlocker quiet(function_);
+        function_->Select(static_cast<int>(oi.TYPE));
+    }
+    ShowFunction(static_cast<OiType>(function_->Stored()), &oi);
+    zones_->Load(settings_.ALARM.OI[entry]);
+}
+
+void COiPage::SaveEntry(int entry) {
+    OiSettings& oi = settings_.CFG_OI[entry];
+    name_->GetField(oi.NAME);
+    comment_->GetField(oi.COMMENT);
+    oi.PLACE = static_cast<int16_t>(place_->Stored());
+    unit_->GetField(oi.UNIT);
+    oi.TYPE = static_cast<OiType>(function_->Stored());
+    FunctionPage()->Save(oi);
+    zones_->Save(settings_.ALARM.OI[entry]);
+}
+
+QString COiPage::CheckRules() const {
+    if (const InvalidField invalid = FunctionPage()->Validate())
+        return invalid.message;
+    return zones_->CheckOrder();
+}
+
+void COiPage::CopyEntry(int entry) {
+    clip_.Copy(settings_.CFG_OI[entry], settings_.ALARM.OI[entry]);
+}
+
+void COiPage::PasteEntry(int entry) {
+    clip_.Paste(settings_.CFG_OI[entry], settings_.ALARM.OI[entry]);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,381 @@
+#include "api/trend_api.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/config_base.h"
+#include "http_client.h"
+#include "trd_fixture.h"
+#include "trend_test_support.h"
+#include "web/ramfile.h"
+#include "web/web.h"
+
+namespace vantrel::test {
+namespace {
+
+constexpr const char* kLogin = "trend";
+constexpr const char* kPassword = "pens";
+constexpr const char* kCredentials = "trend:pens";
+
+// A trend worker with three recorded blocks behind a real web server on loopback.
+class TrendApiTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RecorderSettings edited = *config.Current();
+        std::snprintf(edited.CFG_WEB.LOGIN, sizeof edited.CFG_WEB.LOGIN, "%s", kLogin);
+        std::snprintf(edited.CFG_WEB.PASSWORD, sizeof edited.CFG_WEB.PASSWORD, "%s", kPassword);
+        edited.CFG_WEB.PORT = 0;
+        ASSERT_TRUE(config.Save(edited));
+        std::filesystem::create_directories(folder.Root() / "html");
+        RegisterTrendApi(routes, driver.trend);
+        web = std::make_unique<CWeb>(routes, config,
+                                     WebOptions{(folder.Root() / "html").string(), "127.0.0.1"});
+        web->Start();
+        for (int i = 0; i < 500 && web->BoundPort() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_NE(web->BoundPort(), 0);
+    }
+    void TearDown() override { web.reset(); }
+
+    void Record(int blocks) {
+        {
+            std::lock_guard<std::mutex> guard(driver.trend.Lock());
+            driver.trend.SetRecMode(kRecStart);
+        }
+        driver.Run(10);
+        for (int b = 0; b < blocks; ++b) {
+            driver.record.events = {{"event " + std::to_string(b), 0xFF0000, kEventAiZone, 1}};
+            driver.Step();
+        }
+        driver.record.events.clear();
+    }
+    uint32_t IdAt(size_t index) {
+        std::lock_guard<std::mutex> guard(driver.trend.Lock());
+        return driver.trend.Buffer().Block(index).id;
+    }
+    HttpAnswer Fetch(const std::string& path) {
+        HttpClient client(web->BoundPort());
+        EXPECT_TRUE(client.Send(Get(path, kCredentials)));
+        return client.Read();
+    }
+    bool Dropped(const std::string& path) {
+        HttpClient client(web->BoundPort());
+        EXPECT_TRUE(client.Send(Get(path, kCredentials)));
+        return client.ClosedWithoutAnswer();
+    }
+    std::string Body(const std::string& path) {
+        const HttpAnswer answer = Fetch(path);
+        EXPECT_EQ(answer.statusLine.substr(9, 3), "200") << path;
+        const auto encoding = answer.headers.find("Content-Encoding");
+        return encoding != answer.headers.end() && encoding->second == "gzip" ? Gunzip(answer.body)
+                                                                              : answer.body;
+    }
+    std::string PostComment(const std::string& query, const std::string& body) {
+        HttpClient client(web->BoundPort());
+        EXPECT_TRUE(client.Send("POST /comment.txt?" + query +
+                                " HTTP/1.1\r\nAuthorization: Basic " + Base64(kCredentials) +
+                                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                                body));
+        return client.Read().statusLine.substr(9, 3);
+    }
+
+    ScratchDataFolder folder;
+    CConfigBase config;
+    CRamfile routes;
+    TrendDriver driver{MsOf(2024, 5, 1, 0, 0, 0)};
+    std::unique_ptr<CWeb> web;
+};
+
+TEST_F(TrendApiTest, TrendJsonFullAndIncremental) {
+    Record(3);
+    const std::string code = std::to_string(driver.settings.check.checkTrend);
+    std::string full = Body("/trend.json");
+    EXPECT_EQ(full.rfind("{\"Code\":" + code +
+                             ",\"TotalLength\":3,\"Length\":3,\"continueCode\":-1,"
+                             "\"Monitor\":{\"Time\":[2024,5,1,0,0,1,200],\"Pen\":[{\"BarColor\":"
+                             "\"#ff0000\",",
+                         0),
+              0u)
+        << full;
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_NE(full.find("\"message\":\"event " + std::to_string(p) + "\""), std::string::npos);
+        EXPECT_NE(full.find("\"color\":\"#ff0000\",\"pos\":" + std::to_string(p) + ","),
+                  std::string::npos);
+    }
+    EXPECT_NE(
+        full.find("{\"Id\":" + std::to_string(IdAt(0)) + ",\"Time\":[2024,5,1,0,0,1,0],\"Real\":["),
+        std::string::npos)
+        << full;
+    EXPECT_NE(full.find("\"type\":\"AI\",\"ch_no\":1,\"ch_name\":\"AI2\",\"ch_comment\":\"AI2\""),
+              std::string::npos);
+    EXPECT_EQ(full.substr(full.size() - 13), "\"Comment\":[]}");
+
+    EXPECT_EQ(PostComment("file=Buffer&color=0x00ff00&id=" + std::to_string(IdAt(1)), "check"),
+              "200");
+    const std::string newest = Body("/trend.json?code=7&id=" + std::to_string(IdAt(2)));
+    EXPECT_NE(newest.find("\"TotalLength\":3,\"Length\":0,\"continueCode\":7,"), std::string::npos)
+        << newest;
+    EXPECT_EQ(newest.find("\"Trend\""), std::string::npos);
+    EXPECT_NE(newest.find("\"Comment\":[{\"color\":\"#00ff00\",\"pos\":1,\"message\":\"check\"}]"),
+              std::string::npos)
+        << newest;
+
+    const std::string after = Body("/trend.json?code=7&id=" + std::to_string(IdAt(0)));
+    EXPECT_NE(after.find("\"Length\":2,\"continueCode\":7,"), std::string::npos);
+    EXPECT_NE(after.find("\"Trend\":[{\"Id\":" + std::to_string(IdAt(1))), std::string::npos);
+    EXPECT_NE(after.find("\"message\":\"event 2\"}]}]"), std::string::npos)
+        << "positions count within the answer" << after;
+    EXPECT_NE(after.find("\"pos\":1,\"message\":\"event 2\""), std::string::npos) << after;
+
+    const std::string gone = Body("/trend.json?code=7&id=" + std::to_string(IdAt(0) - 1));
+    EXPECT_NE(gone.find("\"Length\":3,\"continueCode\":-1,"), std::string::npos);
+    const std::string codeOnly = Body("/trend.json?code=9");
+    EXPECT_NE(codeOnly.find("\"Length\":3,\"continueCode\":9,"), std::string::npos);
+}
+
+TEST_F(TrendApiTest, CommentsToTheBufferAndTheirLimits) {
+    Record(2);
+    EXPECT_EQ(PostComment("file=Buffer&id=" + std::to_string(IdAt(0)), std::string(97, 'x')),
+              "400");
+    EXPECT_EQ(PostComment("file=Buffer&id=" + std::to_string(IdAt(0)), std::string(96, 'x')),
+              "200");
+    EXPECT_EQ(PostComment("file=Buffer&id=" + std::to_string(IdAt(0)), ""), "200");
+    EXPECT_EQ(PostComment("file=Buffer&id=99999999", "lost"), "400");
+    const std::string body = Body("/trend.json");
+    EXPECT_NE(body.find("\"Comment\":[{\"color\":\"#000000\",\"pos\":0,\"message\":\"" +
+                        std::string(96, 'x') + "\"}]"),
+              std::string::npos);
+}
+
+TEST_F(TrendApiTest, StatusChangesModeOnlyForExactWords) {
+    Record(1);
+    EXPECT_EQ(Body("/trend_status.json?rec=Start"),
+              "{\"Rec\":\"start\",\"Trig\":\"pre\",\"Error\":\"OFF\","
+              "\"Time\":[2024,5,1,0,0,1,0,0]}");
+    EXPECT_EQ(Body("/trend_status.json?rec=stop").substr(0, 14), "{\"Rec\":\"stop\",");
+    EXPECT_EQ(Body("/trend_status.json?rec=STOP").substr(0, 14), "{\"Rec\":\"stop\",");
+    EXPECT_EQ(Body("/trend_status.json?rec=trig").substr(0, 14), "{\"Rec\":\"trig\",");
+    driver.sample.fresh[3] = 0;
+    driver.Step();
+    EXPECT_NE(Body("/trend_status.json").find("\"Error\":\"ON\""), std::string::npos);
+}
+
+TEST_F(TrendApiTest, ConfigOverviewAndEvents) {
+    EXPECT_EQ(Body("/trendconfig.json"), "") << "nothing before the first record";
+    EXPECT_EQ(Body("/over_view.json"), "");
+    Record(1);
+    const std::string pens = Body("/trendconfig.json");
+    EXPECT_NE(pens.find("\"Speed\":\"100ms\",\"PreTrigger\":1000,\"PstTrigger\":1000,\"Pen\":["
+                        "{\"Type\":\"AI\",\"No\":0,\"Name\":\"AI1\",\"Comment\":\"AI1\",\"Color\":"
+                        "\"#ff0000\",\"Unit\":\"%\",\"Span\":100.000,\"Zero\":0.000,\"Upper\":"
+                        "100.000,\"Lower\":0.000,\"Place\":2,\"On\":\"\",\"Off\":\"\"}"),
+              std::string::npos)
+        << pens;
+    const std::string view = Body("/over_view.json");
+    EXPECT_NE(view.find("\"Color\":\"#0000ff\",\"Zone\":\"\"}"), std::string::npos) << view;
+    EXPECT_NE(view.find("\"DI\":[{\"Name\":\"DI1\",\"Comment\":\"DI1\",\"String\":\"OFF\","
+                        "\"Color\":\"#808080\"}"),
+              std::string::npos)
+        << view;
+    EXPECT_NE(view.find("\"OI\":[{\"Name\":\"OI1\",\"Comment\":\"OI1\",\"Unit\":\"%\",\"Real\":"
+                        "\"0.00\",\"Color\":\"#000000\",\"Zone\":\"\"}"),
+              std::string::npos);
+    const std::string events = Body("/event.json");
+    EXPECT_EQ(events,
+              "{\"Event\":[{\"Time\":[2024,5,1,0,0,1,0],\"type\":\"AI\",\"ch_no\":1,\"ch_name\":"
+              "\"AI2\",\"ch_comment\":\"AI2\",\"color\":\"#ff0000\",\"message\":\"event 0\"}]}");
+}
+
+TEST_F(TrendApiTest, StoredFilesAreListedReadAndCommented) {
+    TrdFixture fixture;
+    fixture.pens = {{0, 1, 1, "AI1", 0}};
+    fixture.lines = {{0, {1}}, {1, {2}}};
+    folder.Write("TREND/2024/05/01/20240501000000000.TRD", fixture.Build());
+    folder.Write("TREND/2024/05/02/x.TRD", fixture.Build());
+    folder.Write("secret.TRD", fixture.Build());
+
+    EXPECT_EQ(Body("/trend_dir.json"),
+              "{\"basedir_count\":0,\"dir_count\":1,\"file_count\":0,\"dir\":[\"2024\"]}");
+    EXPECT_EQ(Body("/trend_dir.json?s1=2024&s3=05"),
+              "{\"basedir_count\":1,\"dir_count\":1,\"file_count\":0,\"basedir\":[\"2024\"],"
+              "\"dir\":[\"05\"]}");
+    EXPECT_EQ(Body("/trend_dir.json?s1=2024&s2=05&s3=01"),
+              "{\"basedir_count\":3,\"dir_count\":0,\"file_count\":1,\"basedir\":[\"2024\","
+              "\"05\",\"01\"],\"file\":[\"20240501000000000.TRD\"]}");
+    EXPECT_EQ(Body("/trend_dir.json?s1=..&s2=.."),
+              "{\"basedir_count\":2,\"dir_count\":0,\"file_count\":0,\"basedir\":[\"..\","
+              "\"..\"]}");
+
+    const std::string file = "/trend_file.json?s1=2024&s2=05&s3=01&file=20240501000000000.TRD";
+    EXPECT_NE(Body(file).find("\"sample_num\":2"), std::string::npos);
+    EXPECT_TRUE(Dropped("/trend_file.json?s1=2024&s2=05&s3=01&file=x.trd"));
+    // Nothing outside TREND is reached, whatever the parameters hold.
+    for (const char* attempt :
+         {"/trend_file.json?s1=..&file=secret.TRD", "/trend_file.json?file=../secret.TRD",
+          "/trend_file.json?s1=2024/05/02&file=x.TRD", "/trend_file.json?s1=.&file=..%2F.TRD",
+          "/trend_file.json?s1=&file=x.TRD", "/trend_file.json?s1=2024&s2=05&s3=02&file=..TRD/",
+          "/trend_file.json?s1=2024\\..\\..&file=secret.TRD"}) {
+        EXPECT_TRUE(Dropped(attempt)) << attempt;
+    }
+    EXPECT_NE(Body("/trend_file.json?s1=2024&s2=05&s3=02&file=x.TRD").find("\"sample_num\":2"),
+              std::string::npos);
+
+    const auto secret = folder.Read("secret.TRD");
+    EXPECT_EQ(PostComment("s1=..&file=secret.TRD&id=0", "evil"), "400");
+    EXPECT_EQ(PostComment("file=../secret.TRD&id=0", "evil"), "400");
+    EXPECT_EQ(folder.Read("secret.TRD"), secret);
+    EXPECT_EQ(PostComment("s1=2024&s2=05&s3=01&file=20240501000000000.TRD&id=2", "late"), "400");
+    EXPECT_EQ(
+        PostComment("s1=2024&s2=05&s3=01&file=20240501000000000.TRD&id=1&color=255", "stored"),
+        "200");
+    EXPECT_NE(Body(file).find("\"comment\":\"stored\",\"color\":\"#0000ff\",\"pos\":1}"),
+              std::string::npos);
+}
+
+TEST_F(TrendApiTest, CommentsThatAreNotUtf8AreRefusedAndNothingIsStored) {
+    TrdFixture fixture;
+    fixture.pens = {{0, 1, 1, "AI1", 0}};
+    fixture.lines = {{0, {1}}, {1, {2}}};
+    const std::string stored = "TREND/2024/05/01/20240501000000000.TRD";
+    folder.Write(stored, fixture.Build());
+    Record(2);
+    const std::string toBuffer = "file=Buffer&id=" + std::to_string(IdAt(0));
+    const std::string toFile = "s1=2024&s2=05&s3=01&file=20240501000000000.TRD&id=0";
+    const auto before = folder.Read(stored);
+
+    const std::string refused[] = {
+        "\x7f\xe9\xff",                  // bytes that begin no sequence
+        std::string("\xc0\x80", 2),      // an overlong zero
+        "\xe3\x81",                      // a sequence cut short
+        "a\xed\xa0\x80",                 // a surrogate
+        "\xf4\x90\x80\x80",              // above U+10FFFF
+        std::string("ok\0\xff", 4),      // garbage behind a zero byte
+        "\x81\x40\x83\x65\x83\x58\x83g"  // Shift_JIS, not UTF-8
+    };
+    for (const std::string& body : refused) {
+        EXPECT_EQ(PostComment(toBuffer, body), "400") << testing::PrintToString(body);
+        EXPECT_EQ(PostComment(toFile, body), "400") << testing::PrintToString(body);
+    }
+    EXPECT_EQ(folder.Read(stored), before);
+    EXPECT_NE(Body("/trend.json").find("\"Comment\":[]}"), std::string::npos);
+
+    const std::string text = "温度 ✓ \xf0\x9f\x8c\xa1";
+    EXPECT_EQ(PostComment(toBuffer, text), "200");
+    EXPECT_EQ(PostComment(toFile, text), "200");
+    EXPECT_NE(Body("/trend.json").find("\"message\":\"" + text + "\"}]}"), std::string::npos);
+    EXPECT_NE(Body("/trend_file.json?s1=2024&s2=05&s3=01&file=20240501000000000.TRD")
+                  .find("\"comment\":\"" + text + "\""),
+              std::string::npos);
+}
+
+TEST_F(TrendApiTest, HiddenNamesAreNeitherListedNorServed) {
+    TrdFixture fixture;
+    fixture.pens = {{0, 1, 1, "AI1", 0}};
+    fixture.lines = {{0, {1}}};
+    // What an interrupted write leaves behind, and hidden folders.
+    const std::string leftover = "TREND/2024/05/01/.20240501000000000.TRD.tmp-77-1";
+    folder.Write(leftover, fixture.Build());
+    folder.Write("TREND/2024/05/01/20240501000000000.TRD", fixture.Build());
+    folder.Write("TREND/.hidden/x.TRD", fixture.Build());
+    folder.Write("TREND/2024/.05/x.TRD", fixture.Build());
+
+    EXPECT_EQ(Body("/trend_dir.json?s1=2024&s2=05&s3=01"),
+              "{\"basedir_count\":3,\"dir_count\":0,\"file_count\":1,\"basedir\":[\"2024\","
+              "\"05\",\"01\"],\"file\":[\"20240501000000000.TRD\"]}");
+    EXPECT_EQ(Body("/trend_dir.json"),
+              "{\"basedir_count\":0,\"dir_count\":1,\"file_count\":0,\"dir\":[\"2024\"]}");
+    EXPECT_EQ(Body("/trend_dir.json?s1=.hidden"),
+              "{\"basedir_count\":1,\"dir_count\":0,\"file_count\":0,\"basedir\":[\".hidden\"]}");
+    EXPECT_EQ(Body("/trend_dir.json?s1=2024&s2=.05"),
+              "{\"basedir_count\":2,\"dir_count\":0,\"file_count\":0,\"basedir\":[\"2024\","
+              "\".05\"]}");
+    for (const char* hidden :
+         {"/trend_file.json?s1=2024&s2=05&s3=01&file=.20240501000000000.TRD.tmp-77-1",
+          "/trend_file.json?s1=.hidden&file=x.TRD", "/trend_file.json?s1=2024&s2=.05&file=x.TRD"}) {
+        EXPECT_TRUE(Dropped(hidden)) << hidden;
+    }
+    const auto before = folder.Read(leftover);
+    EXPECT_EQ(PostComment("s1=2024&s2=05&s3=01&file=.20240501000000000.TRD.tmp-77-1&id=0", "x"),
+              "400");
+    EXPECT_EQ(PostComment("s1=.hidden&file=x.TRD&id=0", "x"), "400");
+    EXPECT_EQ(folder.Read(leftover), before);
+}
+
+// The answer of trend.json for one request, called directly.
+std::string TrendAnswer(CRecordTrend& trend, const std::string& request) {
+    std::vector<char> buffer(1 << 20);
+    const int32_t length =
+        TrendJson(request.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()), &trend);
+    return std::string(buffer.data(), static_cast<size_t>(std::max(length, 0)));
+}
+
+TEST(TrendJsonCodes, CodesAndIdsUseAll32Bits) {
+    ScratchDataFolder folder;
+    // A layout whose code has the top bit set, and ids that wrap past 2^32 in this buffer.
+    TrendDriver driver{MsOf(2024, 5, 1, 0, 0, 0), 0xFFFFFFFE};
+    driver.settings.check.checkTrend = 0xC0000000;
+    {
+        std::lock_guard<std::mutex> guard(driver.trend.Lock());
+        driver.trend.SetRecMode(kRecStart);
+    }
+    driver.Run(13);
+    ASSERT_EQ(driver.trend.Buffer().Size(), 3u);
+    ASSERT_EQ(driver.trend.Buffer().Block(0).id, 0xFFFFFFFEu);
+    ASSERT_EQ(driver.trend.Buffer().Block(2).id, 0u);
+
+    struct Case {
+        const char* query;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"?code=3221225472&id=4294967294",
+         "\"Code\":3221225472,\"TotalLength\":3,\"Length\":2,\"continueCode\":3221225472,"},
+        {"?code=0xC0000000&id=4294967295", "\"Length\":1,\"continueCode\":3221225472,"},
+        {"?code=3221225472&id=0", "\"Length\":0,\"continueCode\":3221225472,"},
+        {"?code=4294967295&id=0x0", "\"Length\":0,\"continueCode\":4294967295,"},
+        {"?code=99999999999&id=0", "\"Length\":0,\"continueCode\":4294967295,"},
+        {"?code=-1073741824&id=0", "\"Length\":0,\"continueCode\":3221225472,"},
+        {"?code=3221225472&id=2147483647", "\"Length\":3,\"continueCode\":-1,"},
+        {"?code=3221225472", "\"Length\":3,\"continueCode\":3221225472,"},
+        {"", "\"Length\":3,\"continueCode\":-1,"},
+    };
+    for (const Case& c : cases) {
+        const std::string answer = TrendAnswer(driver.trend, std::string("/trend.json") + c.query);
+        EXPECT_NE(answer.find(c.expected), std::string::npos) << c.query << "\n" << answer;
+    }
+
+    std::string comment = "wrapped";
+    EXPECT_EQ(CommentTxt(("/comment.txt?file=Buffer&id=" + std::to_string(0xFFFFFFFFu)).c_str(),
+                         comment.data(), static_cast<int32_t>(comment.size()), &driver.trend),
+              1);
+    EXPECT_NE(TrendAnswer(driver.trend, "/trend.json")
+                  .find("\"Comment\":[{\"color\":\"#000000\",\"pos\":1,\"message\":\"wrapped\"}]"),
+              std::string::npos);
+}
+
+TEST(TrendJsonSpace, AnswerTooLargeIsEmptyAndLogged) {
+    ScratchDataFolder folder;
+    TrendDriver driver{MsOf(2024, 5, 1, 0, 0, 0)};
+    {
+        std::lock_guard<std::mutex> guard(driver.trend.Lock());
+        driver.trend.SetRecMode(kRecStart);
+    }
+    driver.Run(40);
+    std::vector<char> buffer(4000);
+    EXPECT_EQ(
+        TrendJson("/trend.json", buffer.data(), static_cast<int32_t>(buffer.size()), &driver.trend),
+        0);
+    const auto log = folder.Read("Log.txt");
+    EXPECT_NE(std::string(log.begin(), log.end()).find("Memory error (trend.json)"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantrel::test

@@ -1,0 +1,92 @@
+#include "report_fixture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "sample/civil_time.h"
+#include "storage/data_folder.h"
+
+namespace vantrel::test {
+
+ScratchDataFolder::ScratchDataFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vantrel-report-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp failed";
+    }
+    path = pattern + "/";
+    SetDataFolder(path);
+}
+
+ScratchDataFolder::~ScratchDataFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string ScratchDataFolder::Read(const std::string& name) const {
+    std::ifstream file(path + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool ScratchDataFolder::Exists(const std::string& name) const {
+    return std::filesystem::exists(path + name);
+}
+
+ReportRun::ReportRun(UiLanguage runLanguage)
+    : language(runLanguage),
+      draft(std::make_unique<RecorderSettings>()),
+      worker(std::make_unique<CRecordReport>(runLanguage)) {
+    SetDefaults(*draft);
+    Publish();
+    sample.fresh.fill(1);
+    record.sample = &sample;
+}
+
+void ReportRun::Publish() {
+    ComputeCheckValues(*draft);
+    published = std::make_unique<RecorderSettings>(*draft);
+    sample.settings = published.get();
+    record.settings = published.get();
+}
+
+void ReportRun::StartAt(int year, int month, int day, int hour, int minute, int second) {
+    CalendarTime time;
+    time.year = static_cast<uint16_t>(year);
+    time.month = static_cast<uint16_t>(month);
+    time.day = static_cast<uint16_t>(day);
+    time.hour = static_cast<uint16_t>(hour);
+    time.minute = static_cast<uint16_t>(minute);
+    time.second = static_cast<uint16_t>(second);
+    nextSeconds = SecondsFromCalendar(time);
+}
+
+void ReportRun::Feed(int64_t count, const ValueSetter& setter) {
+    for (int64_t i = 0; i < count; ++i, ++nextSeconds) {
+        TickRecord& tick = sample.tick;
+        SetCalendar(tick, CalendarFromSeconds(nextSeconds));
+        tick.millisecond = 0;
+        tick.timeValue = nextSeconds * 1000;
+        if (setter) {
+            setter(record, sample);
+        }
+        worker->OnRecord(record);
+    }
+}
+
+void ReportRun::Restart() {
+    worker = std::make_unique<CRecordReport>(language);
+}
+
+void ClearReportChannels(RecorderSettings& settings) {
+    for (ReportChannelSettings& channel : settings.CFG_REP.CH) {
+        channel.CH_TYPE = ReportSource::None;
+    }
+}
+
+}  // namespace vantrel::test

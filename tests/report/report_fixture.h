@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "config/recorder_settings.h"
+#include "record/record_data.h"
+#include "report/record_report.h"
+#include "sample/sample_entry.h"
+
+namespace vantrel::test {
+
+// A fresh data folder for one test, removed afterwards.
+class ScratchDataFolder {
+  public:
+    ScratchDataFolder();
+    ~ScratchDataFolder();
+    ScratchDataFolder(const ScratchDataFolder&) = delete;
+    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+
+    const std::string& Path() const { return path; }
+    // Whole content of a file below the data folder; "" when missing.
+    std::string Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+
+  private:
+    std::string path;
+};
+
+// Fills a record's channel values for the second it is taken at.
+using ValueSetter = std::function<void(RecordData& record, SampleEntry& sample)>;
+
+// Drives a report worker with records one simulated second apart, as the record thread hands
+// them over at tick millisecond 0. Local time is taken as UTC (bias 0).
+class ReportRun {
+  public:
+    explicit ReportRun(UiLanguage language = UiLanguage::English);
+
+    // Settings to edit; Publish stamps the check values and hands them to the next records.
+    RecorderSettings& Edit() { return *draft; }
+    void Publish();
+
+    // The next record is taken at this local time.
+    void StartAt(int year, int month, int day, int hour, int minute, int second);
+    // count records, one per second; setter (if any) fills each.
+    void Feed(int64_t count, const ValueSetter& setter = {});
+    // Lets seconds pass without records (a gap).
+    void Skip(int64_t seconds) { nextSeconds += seconds; }
+    // A new worker on the same data folder, as after a program restart (Stop the old one first
+    // for an orderly stop).
+    void Restart();
+    void Stop() { worker->OnStop(); }
+
+    CRecordReport& Worker() { return *worker; }
+    const ReportHour& Hour() const { return worker->Hour(); }
+    SampleEntry& Sample() { return sample; }
+    RecordData& Record() { return record; }
+    int64_t NextSeconds() const { return nextSeconds; }
+
+  private:
+    UiLanguage language;
+    std::unique_ptr<RecorderSettings> draft;
+    std::unique_ptr<RecorderSettings> published;
+    SampleEntry sample;
+    RecordData record;
+    std::unique_ptr<CRecordReport> worker;
+    int64_t nextSeconds = 0;
+};
+
+// Settings with every report channel `None` except those the test sets.
+void ClearReportChannels(RecorderSettings& settings);
+
+}  // namespace vantrel::test
