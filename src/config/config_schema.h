@@ -87,6 +87,7 @@ inline constexpr Range kDayOffset{0, 23};
 inline constexpr uint16_t kTcpPortDefault = 502;
 inline constexpr uint16_t kTimeoutDefault = 10;
 inline constexpr uint32_t kWebPortDefault = 38080;
+inline constexpr uint32_t kTriggerSamplesDefault = 1000;  // PRE and PST
 
 template <typename V, typename Zone>
 void VisitZone(V& v, Zone& zone) {

@@ -76,8 +76,8 @@ void SetRecDefaults(RecSettings& rec) {
     rec.SAMPLES = 2000;
     rec.TRANS = FileSpan::Min10;
     rec.TRIG_MODE = TriggerMode::Level;
-    rec.PRE = 1000;
-    rec.PST = 1000;
+    rec.PRE = schema::kTriggerSamplesDefault;
+    rec.PST = schema::kTriggerSamplesDefault;
 }
 
 void SetReportChannelDefaults(ReportChannelSettings& channel, int index) {
