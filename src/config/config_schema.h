@@ -16,7 +16,8 @@ namespace vantrel {
 //   U16(name, field, Range, CheckImage), I16/U32(name, field, Range), F64(name, field),
 //   Enum(name, field), Text(name, field)
 // The ranges are what the reader accepts. Visitors that do not compute check values take the
-// CheckFeed and CheckImage arguments with a default and ignore them.
+// CheckFeed and CheckImage arguments with a default and ignore them. A check value's byte image
+// takes its fields in record order, whatever their order in the file.
 
 inline constexpr std::string_view kConfigRootName = "VTR1";
 
@@ -83,7 +84,7 @@ inline constexpr Range kYearOffset{0, 11};
 inline constexpr Range kMonthOffset{0, 27};
 inline constexpr Range kDayOffset{0, 23};
 
-// Defaults that consumers other than SetDefaults offer (dialog fallbacks, the link time-out).
+// Defaults that the dialogs also offer as their fields' fallbacks.
 inline constexpr uint16_t kTcpPortDefault = 502;
 inline constexpr uint16_t kTimeoutDefault = 10;
 inline constexpr uint32_t kWebPortDefault = 38080;
