@@ -83,6 +83,8 @@ inline constexpr Range kPostTrigger{1, 5000};
 inline constexpr Range kYearOffset{0, 11};
 inline constexpr Range kMonthOffset{0, 27};
 inline constexpr Range kDayOffset{0, 23};
+// Every f64 field lies within plus or minus this.
+inline constexpr double kValueLimit = 1e10;
 
 // Defaults that the dialogs also offer as their fields' fallbacks.
 inline constexpr uint16_t kTcpPortDefault = 502;

@@ -156,10 +156,9 @@ class CElementApplier {
     void F64(std::string_view name, double& field) {
         if (!IsLeaf(name))
             return;
-        constexpr double kLimit = 1e10;
         double value = 0.0;
         ParseConfigDouble(Value(), value);  // a refused conversion reads as 0.0
-        Store(field, value, value >= -kLimit && value <= kLimit,
+        Store(field, value, value >= -schema::kValueLimit && value <= schema::kValueLimit,
               [] { return std::string("a number in -1e10..1e10"); });
     }
 

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "config/config_schema.h"
 #include "io/com_port_enumerator.h"
 #include "shell/controls/input_ip_address.h"
 #include "shell/controls/input_number.h"

@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QLabel>
 
+#include "config/config_schema.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/input_string.h"
 #include "shell/controls/shell_text.h"

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <memory>
 
+#include "config/config_schema.h"
 #include "shell/controls/color_select.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/normal_dialog.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr uint32_t kSamplesFallback = 10000;
 constexpr auto kHours = static_cast<int>(schema::kHour.upper + 1);
-constexpr double kValueLimit = 1e10;
 
 constexpr const char* kSpeedNames[] = {"100ms", "500ms", "1sec", "2sec",  "5sec",  "10sec",
                                        "1min",  "2min",  "5min", "10min", "30min", "1hour"};
@@ -184,9 +184,9 @@ CTrendPenPage::CTrendPenPage(RecorderSettings& settings, QWidget* parent)
       lower_(new CInputNumberFloat(Body())) {
     for (const char* name : kPenTypes)
         type_->AddItem(QString::fromLatin1(name));
-    upper_->SetRange(-kValueLimit, kValueLimit, 0);
+    upper_->SetRange(-schema::kValueLimit, schema::kValueLimit, 0);
     upper_->SetMessage(TrendPenMessages()[pen_msg::Upper]);
-    lower_->SetRange(-kValueLimit, kValueLimit, 0);
+    lower_->SetRange(-schema::kValueLimit, schema::kValueLimit, 0);
     lower_->SetMessage(TrendPenMessages()[pen_msg::Lower]);
     auto* form = new QFormLayout(Body());
     form->addRow(MakeLabel(Body(), {"ソース", "Type"}), type_);
