@@ -1,147 +1,147 @@
 #include "config/check_values.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <functional>
+#include <span>
+#include <utility>
+
+#include "config/config_schema.h"
 #include "config/crc32.h"
 
 namespace vantrel {
 namespace {
 
-// Byte images of the sections: every covered field in declaration order, little-endian.
-
-void Feed(CCrc32& crc, const TargetSettings& target, bool withTimeout) {
-    crc.Text(target.IPADR);
-    crc.U16(target.PORT);
-    crc.U16(withTimeout ? target.TIMEOUT : 0);
-    crc.U16(target.MACHINE);
+uint32_t CheckValues::*SectionMember(SectionCheck section) {
+    static constexpr uint32_t CheckValues::*kMembers[kSectionCheckCount] = {
+        &CheckValues::checkComm, &CheckValues::checkCom, &CheckValues::checkLan,
+        &CheckValues::checkWeb,  &CheckValues::checkAi,  &CheckValues::checkDi,
+        &CheckValues::checkOi,   &CheckValues::checkDo,  &CheckValues::checkAlarm,
+        &CheckValues::checkRec,  &CheckValues::checkPen, &CheckValues::checkRep,
+    };
+    return kMembers[static_cast<size_t>(section)];
 }
 
-void Feed(CCrc32& crc, const AiSettings& ai) {
-    crc.Text(ai.NAME);
-    crc.Text(ai.COMMENT);
-    crc.Enum(ai.TYPE);
-    crc.F64(ai.ZERO);
-    crc.F64(ai.SPAN);
-    crc.F64(ai.GAIN);
-    crc.I16(ai.PLACE);
-    crc.Text(ai.UNIT);
-    crc.Enum(ai.MODE);
-    crc.F64(ai.PRE_UPPER);
-    crc.F64(ai.PRE_LOWER);
-    crc.F64(ai.PST_UPPER);
-    crc.F64(ai.PST_LOWER);
-}
-
-// DiSettings and DoSettings have the same fields.
-template <typename Channel>
-void FeedState(CCrc32& crc, const Channel& channel) {
-    crc.Text(channel.NAME);
-    crc.Text(channel.COMMENT);
-    crc.Enum(channel.INVERT);
-}
-
-void Feed(CCrc32& crc, const OiOperand& operand) {
-    crc.Enum(operand.CH_TYPE);
-    crc.U16(operand.CH_NO);
-    crc.F64(operand.CONST);
-}
-
-void Feed(CCrc32& crc, const OiSettings& oi) {
-    crc.Text(oi.NAME);
-    crc.Text(oi.COMMENT);
-    crc.I16(oi.PLACE);
-    crc.Text(oi.UNIT);
-    crc.Enum(oi.TYPE);
-    for (const auto& operand : oi.PARAM_X)
-        Feed(crc, operand);
-    for (const auto& operand : oi.PARAM_K)
-        Feed(crc, operand);
-    for (const auto& operand : oi.PARAM_A)
-        Feed(crc, operand);
-}
-
-void Feed(CCrc32& crc, const AlarmSettings& alarm) {
-    crc.I16(alarm.NUM);
-    for (const auto& zone : alarm.ZONE) {
-        crc.Text(zone.NAME);
-        crc.F64(zone.U);
-        crc.F64(zone.L);
-        crc.U32(zone.DELAY);
-        crc.U32(zone.COLOR);
-        crc.U32(zone.DO);
-        crc.U32(zone.RESET_OI);
-        crc.Enum(zone.TRIG);
-        crc.Text(zone.UPPER);
-        crc.Text(zone.LOWER);
+std::span<uint32_t> ChannelValues(CheckValues& c, ChannelCheck channel) {
+    switch (channel) {
+        case ChannelCheck::Ai:
+            return c.checkAiChannel;
+        case ChannelCheck::Di:
+            return c.checkDiChannel;
+        case ChannelCheck::Oi:
+            return c.checkOiChannel;
+        case ChannelCheck::Do:
+            return c.checkDoChannel;
+        default:
+            return {};
     }
 }
 
-void Feed(CCrc32& crc, const DiZoneSettings& zone) {
-    crc.Text(zone.DISP);
-    crc.U32(zone.DELAY);
-    crc.U32(zone.RESET_OI);
-    crc.U32(zone.COLOR);
-    crc.Enum(zone.TRIG);
-    crc.Text(zone.MESSAGE);
-}
+constexpr int kChannelKinds = 5;  // ChannelCheck values
+constexpr int kMostChannels = std::max({kAiCount, kDiCount, kOiCount, kDoCount});
 
-void Feed(CCrc32& crc, const DoZoneSettings& zone) {
-    crc.Text(zone.DISP);
-    crc.U32(zone.COLOR);
-}
+// Walks the settings tree and gathers every field's part of the byte images of the check values
+// it feeds. Each image takes its fields in record order, whatever the order of the file.
+class CCheckImages {
+  public:
+    CCheckImages() { pieces_.reserve(kExpectedPieces); }
 
-void Feed(CCrc32& crc, const RecSettings& rec) {
-    crc.Enum(rec.ASTART);
-    crc.Enum(rec.SPEED);
-    crc.Enum(rec.MODE);
-    crc.U32(rec.SAMPLES);
-    crc.Enum(rec.TRANS);
-    crc.U32(rec.HOUR);
-    crc.U32(rec.WEEK);
-    crc.Enum(rec.TRIG_MODE);
-    crc.U32(rec.PRE);
-    crc.U32(rec.PST);
-}
-
-void Feed(CCrc32& crc, const PenSettings& pen) {
-    crc.Enum(pen.CH_TYPE);
-    crc.U16(pen.CH_NO);
-    crc.U32(pen.COLOR);
-    crc.F64(pen.UPPER);
-    crc.F64(pen.LOWER);
-}
-
-void Feed(CCrc32& crc, const ReportSettings& rep) {
-    for (const auto* page : {&rep.COM.YEAR, &rep.COM.MON, &rep.COM.DAY}) {
-        crc.Text(page->TITLE);
-        crc.U16(page->OFFSET);
+    bool Enter(std::string_view, CheckFeed feed = {}) {
+        scopes_.push_back(feed.section == SectionCheck::Inherited
+                              ? scopes_.back()
+                              : Scope{feed.section, feed.channel, -1});
+        return true;
     }
-    for (const auto& channel : rep.CH) {
-        crc.Enum(channel.CH_TYPE);
-        crc.U16(channel.CH_NO);
-        crc.Enum(channel.CH_MODE_D);
-        crc.Enum(channel.CH_MODE_MY);
-        crc.Enum(channel.BAND_MODE);
-        crc.F64(channel.UPPER);
-        crc.F64(channel.LOWER);
-        crc.Enum(channel.ERROR_MODE);
-        crc.F64(channel.FIXVALUE);
-        crc.Text(channel.FIXCHAR);
+
+    void Leave() { scopes_.pop_back(); }
+
+    template <typename F>
+    void Each(std::string_view, int count, F body) {
+        for (int i = 0; i < count; ++i) {
+            Scope entry = scopes_.back();
+            if (entry.channel != ChannelCheck::None && entry.index < 0)
+                entry.index = static_cast<int8_t>(i);
+            scopes_.push_back(entry);
+            body(i);
+            scopes_.pop_back();
+        }
     }
-}
 
-template <typename T>
-uint32_t CrcOf(const T& value) {
-    CCrc32 crc;
-    Feed(crc, value);
-    return crc.Value();
-}
+    void U16(std::string_view, const uint16_t& field, Range, CheckImage image = {}) {
+        Number(&field, image == CheckImage::Zero ? 0u : field, sizeof field);
+    }
+    void I16(std::string_view, const int16_t& field, Range) {
+        Number(&field, static_cast<uint16_t>(field), sizeof field);
+    }
+    void U32(std::string_view, const uint32_t& field, Range) {
+        Number(&field, field, sizeof field);
+    }
+    void F64(std::string_view, const double& field) {
+        Number(&field, std::bit_cast<uint64_t>(field), sizeof field);
+    }
+    template <typename E>
+    void Enum(std::string_view, const E& field) {
+        Number(&field, static_cast<uint32_t>(field), sizeof(uint32_t));
+    }
+    template <size_t N>
+    void Text(std::string_view, const char (&field)[N]) {
+        pieces_.push_back({field, 0, static_cast<uint32_t>(N), true, scopes_.back()});
+    }
 
-template <typename T, size_t N, typename F>
-uint32_t CrcOfAll(const T (&values)[N], F feed) {
-    CCrc32 crc;
-    for (const auto& value : values)
-        feed(crc, value);
-    return crc.Value();
-}
+    void Store(CheckValues& c) {
+        std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) {
+            return std::less<const void*>{}(a.at, b.at);
+        });
+        CCrc32 sections[kSectionCheckCount];
+        CCrc32 channels[kChannelKinds][kMostChannels];
+        for (const Piece& piece : pieces_) {
+            std::array<uint8_t, sizeof piece.number> number;
+            for (size_t i = 0; i < number.size(); ++i)
+                number[i] = static_cast<uint8_t>(piece.number >> (8 * i));
+            const void* bytes = piece.text ? piece.at : number.data();
+            if (piece.scope.section != SectionCheck::Inherited)
+                sections[static_cast<size_t>(piece.scope.section)].Bytes(bytes, piece.size);
+            if (piece.scope.index >= 0) {
+                channels[static_cast<size_t>(piece.scope.channel)][piece.scope.index].Bytes(
+                    bytes, piece.size);
+            }
+        }
+        for (int section = 0; section < kSectionCheckCount; ++section)
+            c.*SectionMember(static_cast<SectionCheck>(section)) = sections[section].Value();
+        for (int kind = 0; kind < kChannelKinds; ++kind) {
+            const std::span<uint32_t> values = ChannelValues(c, static_cast<ChannelCheck>(kind));
+            for (size_t n = 0; n < values.size(); ++n)
+                values[n] = channels[kind][n].Value();
+        }
+    }
+
+  private:
+    static constexpr size_t kExpectedPieces = 4096;  // a little more than the record's fields
+
+    struct Scope {
+        SectionCheck section;
+        ChannelCheck channel;
+        int8_t index;  // entry of the channel table, once entered
+    };
+
+    // One field's part of the images: a whole text array (terminator and zero fill included) or
+    // the `size` low bytes of a number, little-endian. Padding never enters an image.
+    struct Piece {
+        const void* at;  // the field's place in the record
+        uint64_t number;
+        uint32_t size;
+        bool text;
+        Scope scope;
+    };
+
+    void Number(const void* at, uint64_t value, size_t size) {
+        pieces_.push_back({at, value, static_cast<uint32_t>(size), false, scopes_.back()});
+    }
+
+    std::vector<Scope> scopes_{{SectionCheck::Inherited, ChannelCheck::None, -1}};
+    std::vector<Piece> pieces_;
+};
 
 template <size_t N>
 uint32_t CrcOfText(const char (&text)[N]) {
@@ -164,11 +164,28 @@ uint32_t CrcOfWords(const std::vector<uint32_t>& words) {
     return crc.Value();
 }
 
+// The single values each composite starts with.
+constexpr SectionCheck kAcquisitionSections[] = {
+    SectionCheck::Comm, SectionCheck::Com, SectionCheck::Lan, SectionCheck::Ai,
+    SectionCheck::Di,   SectionCheck::Oi,  SectionCheck::Do,  SectionCheck::Alarm,
+};
+constexpr SectionCheck kTrendSections[] = {SectionCheck::Comm, SectionCheck::Com, SectionCheck::Lan,
+                                           SectionCheck::Rec, SectionCheck::Pen};
+constexpr SectionCheck kReportSections[] = {SectionCheck::Comm, SectionCheck::Com,
+                                            SectionCheck::Lan, SectionCheck::Rep};
+
+std::vector<uint32_t> SectionWords(const CheckValues& c, std::span<const SectionCheck> sections) {
+    std::vector<uint32_t> words;
+    for (SectionCheck section : sections)
+        words.push_back(c.*SectionMember(section));
+    return words;
+}
+
 }  // namespace
 
 std::vector<uint32_t> TrendCheckWords(const RecorderSettings& s) {
     const CheckValues& c = s.check;
-    std::vector<uint32_t> words{c.checkComm, c.checkCom, c.checkLan, c.checkRec, c.checkPen};
+    std::vector<uint32_t> words = SectionWords(c, kTrendSections);
     for (const auto& pen : s.CFG_PEN) {
         switch (pen.CH_TYPE) {
             case PenSource::Ai:
@@ -201,7 +218,7 @@ std::vector<uint32_t> TrendCheckWords(const RecorderSettings& s) {
 
 std::vector<uint32_t> ReportCheckWords(const RecorderSettings& s) {
     const CheckValues& c = s.check;
-    std::vector<uint32_t> words{c.checkComm, c.checkCom, c.checkLan, c.checkRep};
+    std::vector<uint32_t> words = SectionWords(c, kReportSections);
     for (const auto& channel : s.CFG_REP.CH) {
         switch (channel.CH_TYPE) {
             case ReportSource::Ai:
@@ -219,73 +236,11 @@ std::vector<uint32_t> ReportCheckWords(const RecorderSettings& s) {
 }
 
 void ComputeCheckValues(RecorderSettings& s) {
+    CCheckImages images;
+    VisitConfigTree(images, std::as_const(s));
     CheckValues& c = s.check;
-    {
-        CCrc32 crc;
-        crc.Enum(s.CFG_TYPE.COMM);
-        c.checkComm = crc.Value();
-    }
-    {
-        CCrc32 crc;
-        crc.U16(s.CFG_COM.COM_PORT);
-        crc.U16(s.CFG_COM.MACHINE);
-        c.checkCom = crc.Value();
-    }
-    {
-        CCrc32 crc;
-        crc.U16(s.CFG_LAN.COUNT);
-        for (const auto& target : s.CFG_LAN.TARGET)
-            Feed(crc, target, false);
-        c.checkLan = crc.Value();
-    }
-    {
-        CCrc32 crc;
-        crc.U32(s.CFG_WEB.PORT);
-        crc.Text(s.CFG_WEB.LOGIN);
-        crc.Text(s.CFG_WEB.PASSWORD);
-        c.checkWeb = crc.Value();
-    }
-    const auto feed = [](CCrc32& crc, const auto& value) { Feed(crc, value); };
-    const auto feedState = [](CCrc32& crc, const auto& value) { FeedState(crc, value); };
-    c.checkAi = CrcOfAll(s.CFG_AI, feed);
-    c.checkDi = CrcOfAll(s.CFG_DI, feedState);
-    c.checkOi = CrcOfAll(s.CFG_OI, feed);
-    c.checkDo = CrcOfAll(s.CFG_DO, feedState);
-    {
-        CCrc32 crc;
-        for (const auto& alarm : s.ALARM.AI)
-            Feed(crc, alarm);
-        for (const auto& states : s.ALARM.DI) {
-            for (const auto& zone : states)
-                Feed(crc, zone);
-        }
-        for (const auto& alarm : s.ALARM.OI)
-            Feed(crc, alarm);
-        for (const auto& states : s.ALARM.DO) {
-            for (const auto& zone : states)
-                Feed(crc, zone);
-        }
-        c.checkAlarm = crc.Value();
-    }
-    c.checkRec = CrcOf(s.CFG_REC);
-    c.checkPen = CrcOfAll(s.CFG_PEN, feed);
-    c.checkRep = CrcOf(s.CFG_REP);
-    for (int i = 0; i < kAiCount; ++i)
-        c.checkAiChannel[i] = CrcOf(s.CFG_AI[i]);
-    for (int i = 0; i < kDiCount; ++i) {
-        CCrc32 crc;
-        FeedState(crc, s.CFG_DI[i]);
-        c.checkDiChannel[i] = crc.Value();
-    }
-    for (int i = 0; i < kOiCount; ++i)
-        c.checkOiChannel[i] = CrcOf(s.CFG_OI[i]);
-    for (int i = 0; i < kDoCount; ++i) {
-        CCrc32 crc;
-        FeedState(crc, s.CFG_DO[i]);
-        c.checkDoChannel[i] = crc.Value();
-    }
-    c.checkAcquisition = CrcOfWords({c.checkComm, c.checkCom, c.checkLan, c.checkAi, c.checkDi,
-                                     c.checkOi, c.checkDo, c.checkAlarm});
+    images.Store(c);
+    c.checkAcquisition = CrcOfWords(SectionWords(c, kAcquisitionSections));
     c.checkTrend = CrcOfWords(TrendCheckWords(s));
     c.checkReport = CrcOfWords(ReportCheckWords(s));
 }

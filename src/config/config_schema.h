@@ -8,19 +8,56 @@
 
 namespace vantrel {
 
-// The element tree of config.xml over the settings record, walked by the writer and the reader.
-// `R` is RecorderSettings or const RecorderSettings. A visitor provides:
-//   bool Enter(name)                  container; false skips its children (Leave not called)
+// The element tree of config.xml over the settings record, walked by the writer, the reader and
+// the check values. `R` is RecorderSettings or const RecorderSettings. A visitor provides:
+//   bool Enter(name, CheckFeed)       container; false skips its children (Leave not called)
 //   void Leave()
 //   template <F> void Each(base, count, F body)   entries base0..base<count-1>, body(index)
-//   U16/I16/U32(name, field, Range), F64(name, field), Enum(name, field), Text(name, field)
-// The ranges are what the reader accepts.
+//   U16(name, field, Range, CheckImage), I16/U32(name, field, Range), F64(name, field),
+//   Enum(name, field), Text(name, field)
+// The ranges are what the reader accepts. Visitors that do not compute check values take the
+// CheckFeed and CheckImage arguments with a default and ignore them. A check value's byte image
+// takes its fields in record order, whatever their order in the file.
 
 inline constexpr std::string_view kConfigRootName = "VTR1";
 
 struct Range {
     int64_t lower;
     int64_t upper;
+};
+
+// The single check values of CheckValues, in their order there.
+enum class SectionCheck : uint8_t {
+    Comm,
+    Com,
+    Lan,
+    Web,
+    Ai,
+    Di,
+    Oi,
+    Do,
+    Alarm,
+    Rec,
+    Pen,
+    Rep,
+    Inherited
+};
+inline constexpr int kSectionCheckCount = static_cast<int>(SectionCheck::Inherited);
+// The per-channel check values (checkAiChannel ...).
+enum class ChannelCheck : uint8_t { None, Ai, Di, Oi, Do };
+
+// The check values a container's fields feed: its section's value and, for a channel table, the
+// value of the channel whose entry holds the field (the index of the first list entered below
+// the container). A container that names no section feeds what its parent feeds.
+struct CheckFeed {
+    SectionCheck section = SectionCheck::Inherited;
+    ChannelCheck channel = ChannelCheck::None;
+};
+
+// How a field enters the byte images of its check values.
+enum class CheckImage : uint8_t {
+    Value,
+    Zero,  // counted as zero: a change of it alone changes no check value
 };
 
 namespace schema {
@@ -46,6 +83,14 @@ inline constexpr Range kPostTrigger{1, 5000};
 inline constexpr Range kYearOffset{0, 11};
 inline constexpr Range kMonthOffset{0, 27};
 inline constexpr Range kDayOffset{0, 23};
+// Every f64 field lies within plus or minus this.
+inline constexpr double kValueLimit = 1e10;
+
+// Defaults that the dialogs also offer as their fields' fallbacks.
+inline constexpr uint16_t kTcpPortDefault = 502;
+inline constexpr uint16_t kTimeoutDefault = 10;
+inline constexpr uint32_t kWebPortDefault = 38080;
+inline constexpr uint32_t kTriggerSamplesDefault = 1000;  // PRE and PST
 
 template <typename V, typename Zone>
 void VisitZone(V& v, Zone& zone) {
@@ -69,7 +114,7 @@ void VisitZone(V& v, Zone& zone) {
 
 template <typename V, typename Alarm>
 void VisitAlarm(V& v, Alarm& alarm) {
-    if (v.Enter("ALARM")) {
+    if (v.Enter("ALARM", {SectionCheck::Alarm})) {
         v.I16("NUM", alarm.NUM, kZoneNum);
         v.Each("ZONE", kZoneCount, [&](int z) { VisitZone(v, alarm.ZONE[z]); });
         v.Leave();
@@ -78,7 +123,7 @@ void VisitAlarm(V& v, Alarm& alarm) {
 
 template <typename V, typename R>
 void VisitLan(V& v, R& s) {
-    if (!v.Enter("CFG_LAN"))
+    if (!v.Enter("CFG_LAN", {SectionCheck::Lan}))
         return;
     v.U16("COUNT", s.CFG_LAN.COUNT, kLanCount);
     v.Each("TARGET", kLanUnitCount, [&](int n) {
@@ -86,14 +131,16 @@ void VisitLan(V& v, R& s) {
         v.U16("MACHINE", target.MACHINE, kLanMachine);
         v.Text("IPADR", target.IPADR);
         v.U16("PORT", target.PORT, kTcpPort);
-        v.U16("TIMEOUT", target.TIMEOUT, kTimeout);
+        // The TCP link reads TIMEOUT from the published record at every wait: a change of it
+        // alone must not rebuild the units.
+        v.U16("TIMEOUT", target.TIMEOUT, kTimeout, CheckImage::Zero);
     });
     v.Leave();
 }
 
 template <typename V, typename R>
 void VisitAi(V& v, R& s) {
-    if (!v.Enter("CFG_AI"))
+    if (!v.Enter("CFG_AI", {SectionCheck::Ai, ChannelCheck::Ai}))
         return;
     v.Each("AI", kAiCount, [&](int n) {
         auto& ai = s.CFG_AI[n];
@@ -123,13 +170,13 @@ void VisitAi(V& v, R& s) {
 
 template <typename V, typename R>
 void VisitDi(V& v, R& s) {
-    if (!v.Enter("CFG_DI"))
+    if (!v.Enter("CFG_DI", {SectionCheck::Di, ChannelCheck::Di}))
         return;
     v.Each("DI", kDiCount, [&](int n) {
         v.Text("NAME", s.CFG_DI[n].NAME);
         v.Text("COMMENT", s.CFG_DI[n].COMMENT);
         v.Enum("INVERT", s.CFG_DI[n].INVERT);
-        if (v.Enter("ALARM")) {
+        if (v.Enter("ALARM", {SectionCheck::Alarm})) {
             v.Each("ZONE", kStateCount, [&](int z) {
                 auto& zone = s.ALARM.DI[n][z];
                 v.Text("DISP", zone.DISP);
@@ -156,7 +203,7 @@ void VisitOperands(V& v, std::string_view base, Operand (&operands)[kOperandCoun
 
 template <typename V, typename R>
 void VisitOi(V& v, R& s) {
-    if (!v.Enter("CFG_OI"))
+    if (!v.Enter("CFG_OI", {SectionCheck::Oi, ChannelCheck::Oi}))
         return;
     v.Each("OI", kOiCount, [&](int n) {
         auto& oi = s.CFG_OI[n];
@@ -175,13 +222,13 @@ void VisitOi(V& v, R& s) {
 
 template <typename V, typename R>
 void VisitDo(V& v, R& s) {
-    if (!v.Enter("CFG_DO"))
+    if (!v.Enter("CFG_DO", {SectionCheck::Do, ChannelCheck::Do}))
         return;
     v.Each("DO", kDoCount, [&](int n) {
         v.Text("NAME", s.CFG_DO[n].NAME);
         v.Text("COMMENT", s.CFG_DO[n].COMMENT);
         v.Enum("INVERT", s.CFG_DO[n].INVERT);
-        if (v.Enter("ALARM")) {
+        if (v.Enter("ALARM", {SectionCheck::Alarm})) {
             v.Each("ZONE", kStateCount, [&](int z) {
                 v.Text("DISP", s.ALARM.DO[n][z].DISP);
                 v.U32("COLOR", s.ALARM.DO[n][z].COLOR, kColor);
@@ -194,7 +241,7 @@ void VisitDo(V& v, R& s) {
 
 template <typename V, typename R>
 void VisitRec(V& v, R& s) {
-    if (!v.Enter("CFG_REC"))
+    if (!v.Enter("CFG_REC", {SectionCheck::Rec}))
         return;
     auto& rec = s.CFG_REC;
     v.Enum("ASTART", rec.ASTART);
@@ -218,7 +265,7 @@ void VisitRec(V& v, R& s) {
 
 template <typename V, typename R>
 void VisitPen(V& v, R& s) {
-    if (!v.Enter("CFG_PEN"))
+    if (!v.Enter("CFG_PEN", {SectionCheck::Pen}))
         return;
     v.Each("PEN", kPenCount, [&](int n) {
         auto& pen = s.CFG_PEN[n];
@@ -245,7 +292,7 @@ void VisitPage(V& v, std::string_view name, Page& page, Range offset) {
 
 template <typename V, typename R>
 void VisitRep(V& v, R& s) {
-    if (!v.Enter("CFG_REP"))
+    if (!v.Enter("CFG_REP", {SectionCheck::Rep}))
         return;
     if (v.Enter("COM")) {
         VisitPage(v, "YEAR", s.CFG_REP.COM.YEAR, kYearOffset);
@@ -282,17 +329,17 @@ template <typename V, typename R>
 void VisitConfigTree(V& v, R& s) {
     if (!v.Enter(kConfigRootName))
         return;
-    if (v.Enter("CFG_TYPE")) {
+    if (v.Enter("CFG_TYPE", {SectionCheck::Comm})) {
         v.Enum("COMM", s.CFG_TYPE.COMM);
         v.Leave();
     }
-    if (v.Enter("CFG_COM")) {
+    if (v.Enter("CFG_COM", {SectionCheck::Com})) {
         v.U16("COM_PORT", s.CFG_COM.COM_PORT, schema::kComPort);
         v.U16("MACHINE", s.CFG_COM.MACHINE, schema::kUsbMachine);
         v.Leave();
     }
     schema::VisitLan(v, s);
-    if (v.Enter("CFG_WEB")) {
+    if (v.Enter("CFG_WEB", {SectionCheck::Web})) {
         v.U32("PORT", s.CFG_WEB.PORT, schema::kWebPort);
         v.Text("LOGIN", s.CFG_WEB.LOGIN);
         v.Text("PASSWORD", s.CFG_WEB.PASSWORD);

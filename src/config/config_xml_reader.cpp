@@ -97,7 +97,7 @@ class CElementApplier {
 
     bool Matched() const { return done_; }
 
-    bool Enter(std::string_view name) {
+    bool Enter(std::string_view name, CheckFeed = {}) {
         if (!Next(name))
             return false;
         if (level_ + 1 == reader_.depth) {
@@ -129,7 +129,7 @@ class CElementApplier {
         --level_;
     }
 
-    void U16(std::string_view name, uint16_t& field, Range range) {
+    void U16(std::string_view name, uint16_t& field, Range range, CheckImage = {}) {
         if (!IsLeaf(name))
             return;
         const auto value = static_cast<uint16_t>(ParseConfigInteger(Value()));
@@ -156,10 +156,9 @@ class CElementApplier {
     void F64(std::string_view name, double& field) {
         if (!IsLeaf(name))
             return;
-        constexpr double kLimit = 1e10;
         double value = 0.0;
         ParseConfigDouble(Value(), value);  // a refused conversion reads as 0.0
-        Store(field, value, value >= -kLimit && value <= kLimit,
+        Store(field, value, value >= -schema::kValueLimit && value <= schema::kValueLimit,
               [] { return std::string("a number in -1e10..1e10"); });
     }
 

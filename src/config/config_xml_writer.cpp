@@ -61,7 +61,7 @@ class CXmlWriter {
   public:
     explicit CXmlWriter(std::string& out) : out_(out) {}
 
-    bool Enter(std::string_view name) {
+    bool Enter(std::string_view name, CheckFeed = {}) {
         Indent();
         out_ += '<';
         out_ += name;
@@ -90,7 +90,7 @@ class CXmlWriter {
         }
     }
 
-    void U16(std::string_view name, uint16_t value, Range) { Number(name, value); }
+    void U16(std::string_view name, uint16_t value, Range, CheckImage = {}) { Number(name, value); }
     void I16(std::string_view name, int16_t value, Range) { Number(name, value); }
     void U32(std::string_view name, uint32_t value, Range) { Number(name, value); }
 

@@ -1,15 +1,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/config_schema.h"
 #include "config/recorder_settings.h"
 #include "config/settings_text.h"
 
 namespace vantrel {
 namespace {
 
-constexpr uint16_t kDefaultModbusTcpPort = 502;
-constexpr uint16_t kDefaultTimeoutSeconds = 10;
-constexpr uint32_t kDefaultWebPort = 38080;
 constexpr uint32_t kStateOffColor = 0x808080;
 constexpr uint32_t kStateOnColor = 0x00FF00;
 
@@ -78,8 +76,8 @@ void SetRecDefaults(RecSettings& rec) {
     rec.SAMPLES = 2000;
     rec.TRANS = FileSpan::Min10;
     rec.TRIG_MODE = TriggerMode::Level;
-    rec.PRE = 1000;
-    rec.PST = 1000;
+    rec.PRE = schema::kTriggerSamplesDefault;
+    rec.PST = schema::kTriggerSamplesDefault;
 }
 
 void SetReportChannelDefaults(ReportChannelSettings& channel, int index) {
@@ -104,10 +102,10 @@ void SetDefaults(RecorderSettings& settings) {
     settings.CFG_COM.MACHINE = 0;
     settings.CFG_LAN.COUNT = 1;
     for (auto& target : settings.CFG_LAN.TARGET) {
-        target.PORT = kDefaultModbusTcpPort;
-        target.TIMEOUT = kDefaultTimeoutSeconds;
+        target.PORT = schema::kTcpPortDefault;
+        target.TIMEOUT = schema::kTimeoutDefault;
     }
-    settings.CFG_WEB.PORT = kDefaultWebPort;
+    settings.CFG_WEB.PORT = schema::kWebPortDefault;
     SetText(settings.CFG_WEB.LOGIN, "admin");
     SetText(settings.CFG_WEB.PASSWORD, "tulvo");
 

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "config/config_fault.h"
+#include "config/config_schema.h"
 #include "config/recorder_settings.h"
 #include "config/settings_text.h"
 
 namespace vantrel {
 namespace {
 
-constexpr double kValueLimit = 1e10;
 constexpr double kMinimumRangeWidth = 0.001;
 constexpr std::string_view kParameterError = "Parameter error: ";
 
@@ -71,7 +71,7 @@ std::string AllowedSpanNames(RecordSpeed speed) {
 }
 
 bool IsRangeLimitValid(const AiSettings& ai) {
-    return ai.PRE_UPPER <= kValueLimit && ai.PRE_LOWER >= -kValueLimit &&
+    return ai.PRE_UPPER <= schema::kValueLimit && ai.PRE_LOWER >= -schema::kValueLimit &&
            ai.PRE_UPPER - ai.PRE_LOWER >= kMinimumRangeWidth &&
            ai.PST_UPPER - ai.PST_LOWER >= kMinimumRangeWidth && ai.PRE_LOWER < ai.PRE_UPPER &&
            ai.PST_LOWER < ai.PST_UPPER && ai.PST_UPPER <= ai.PRE_UPPER &&

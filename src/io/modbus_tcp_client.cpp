@@ -13,14 +13,15 @@
 #include <cerrno>
 #include <random>
 
+#include "config/config_schema.h"
 #include "storage/trace.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr int32_t kMinTimeout = 1;
-constexpr int32_t kMaxTimeout = 30;
+constexpr auto kMinTimeout = static_cast<int32_t>(schema::kTimeout.lower);
+constexpr auto kMaxTimeout = static_cast<int32_t>(schema::kTimeout.upper);
 
 bool SetBlocking(int fd, bool blocking) {
     const int flags = fcntl(fd, F_GETFL);

@@ -408,14 +408,16 @@ class CRandomizer {
   public:
     explicit CRandomizer(uint32_t seed) : random_(seed) {}
 
-    bool Enter(std::string_view) { return true; }
+    bool Enter(std::string_view, CheckFeed = {}) { return true; }
     void Leave() {}
     template <typename F>
     void Each(std::string_view, int count, F body) {
         for (int i = 0; i < count; ++i)
             body(i);
     }
-    void U16(std::string_view, uint16_t& field, Range r) { field = static_cast<uint16_t>(Pick(r)); }
+    void U16(std::string_view, uint16_t& field, Range r, CheckImage = {}) {
+        field = static_cast<uint16_t>(Pick(r));
+    }
     void I16(std::string_view, int16_t& field, Range r) { field = static_cast<int16_t>(Pick(r)); }
     void U32(std::string_view, uint32_t& field, Range r) { field = static_cast<uint32_t>(Pick(r)); }
     void F64(std::string_view, double& field) {

@@ -10,7 +10,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kMaxPlace = 3;
+constexpr auto kMaxPlace = static_cast<int>(schema::kPlace.upper);
 // Room for the frame and the caret beside the text.
 constexpr int kFieldMargin = 12;
 

@@ -23,7 +23,7 @@ inline constexpr int kMessageChars = 32;  // DI and zone event messages
 // Zone and DI delays in 0.1 s ticks.
 inline constexpr uint32_t kDelayMax = static_cast<uint32_t>(schema::kDelay.upper);
 // Every value a float field of a channel page accepts lies within plus or minus this.
-inline constexpr double kValueLimit = 1e10;
+inline constexpr double kValueLimit = schema::kValueLimit;
 
 // A text field of `characters` that must fit a settings field of `bytes` (terminator included);
 // `message` (kept by reference) reports a text that does not fit.

@@ -6,6 +6,8 @@
 #include <regex>
 #include <string>
 
+#include "config/config_schema.h"
+
 namespace vantrel {
 
 struct Text;
@@ -90,6 +92,11 @@ class CInputNumberUint : public CInputNumber {
     // Refused (false) when minimum > maximum; shows the fallback, which a field disabled while
     // invalid returns to.
     bool SetRange(uint32_t minimum, uint32_t maximum, uint32_t fallback);
+    // A settings field's accepted range from the schema.
+    bool SetRange(Range range, uint32_t fallback) {
+        return SetRange(static_cast<uint32_t>(range.lower), static_cast<uint32_t>(range.upper),
+                        fallback);
+    }
     void SetValue(uint32_t value);
     uint32_t Value() const { return value_; }
 

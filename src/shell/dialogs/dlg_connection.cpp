@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "config/config_schema.h"
 #include "io/com_port_enumerator.h"
 #include "shell/controls/input_ip_address.h"
 #include "shell/controls/input_number.h"
@@ -15,13 +16,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kComPortCount = 20;
-constexpr uint32_t kPortMin = 1;
-constexpr uint32_t kPortMax = 65535;
-constexpr uint32_t kPortFallback = 502;
-constexpr uint32_t kTimeoutMin = 1;
-constexpr uint32_t kTimeoutMax = 30;
-constexpr uint32_t kTimeoutFallback = 10;
+constexpr auto kComPortCount = static_cast<int>(schema::kComPort.upper);  // COM1 ..
 constexpr std::array<int, 3> kCounts{1, 2, 4};
 
 const Text kTypeLabel{"種別", "TYPE"};
@@ -97,11 +92,11 @@ CDlgConnection::CDlgConnection(RecorderSettings& settings, QWidget* parent)
         row.address->SetAddress(TextOf(target.IPADR));
         row.address->SetMessage(columns[kColumnAddress]);
         row.port = new CInputNumberUint(this);
-        row.port->SetRange(kPortMin, kPortMax, kPortFallback);
+        row.port->SetRange(schema::kTcpPort, schema::kTcpPortDefault);
         row.port->SetValue(target.PORT);
         row.port->SetMessage(columns[kColumnPort]);
         row.timeout = new CInputNumberUint(this);
-        row.timeout->SetRange(kTimeoutMin, kTimeoutMax, kTimeoutFallback);
+        row.timeout->SetRange(schema::kTimeout, schema::kTimeoutDefault);
         row.timeout->SetValue(target.TIMEOUT);
         row.timeout->SetMessage(columns[kColumnTimeout]);
         row.machine = new CSelectCombo(this);

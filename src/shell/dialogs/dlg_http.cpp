@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QLabel>
 
+#include "config/config_schema.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/input_string.h"
 #include "shell/controls/shell_text.h"
@@ -11,8 +12,7 @@
 namespace vantrel {
 
 namespace {
-constexpr uint32_t kPortMax = 65535;
-constexpr uint32_t kPortFallback = 80;
+constexpr uint32_t kPortFallback = 80;  // HTTP's standard port
 const Text kPortLabel{"Port", "Port"};
 const Text kLoginLabel{"Login", "Login"};
 const Text kPasswordLabel{"Password", "Password"};
@@ -25,7 +25,7 @@ CDlgHttp::CDlgHttp(RecorderSettings& settings, QWidget* parent)
       login_(new CInputString(this, CharClass::Http)),
       password_(new CInputString(this, CharClass::Http)) {
     setWindowTitle(QStringLiteral("HTTP"));
-    port_->SetRange(0, kPortMax, kPortFallback);
+    port_->SetRange(schema::kWebPort, kPortFallback);
     port_->SetValue(settings.CFG_WEB.PORT);
     port_->SetMessage(kHttpPortMessage);
     for (CInputString* field : {login_, password_}) {

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "config/config_schema.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/input_string.h"
 #include "shell/controls/normal_dialog.h"
@@ -16,8 +17,10 @@ namespace {
 
 constexpr int kTitleChars = 32;
 constexpr int kFixChars = 8;
-constexpr double kValueLimit = 1e10;
-constexpr std::array<int, 3> kStartCounts{12, 28, 24};  // months, dates, hours
+// Months, dates and hours a page may start at.
+constexpr std::array<int, 3> kStartCounts{static_cast<int>(schema::kYearOffset.upper + 1),
+                                          static_cast<int>(schema::kMonthOffset.upper + 1),
+                                          static_cast<int>(schema::kDayOffset.upper + 1)};
 
 const Text kPageTitle{"タイトル", "Page title"};
 const Text kFixCharMessage{"文字数オーバー：固定文字列", "Setting error: Fixed characters"};
@@ -84,12 +87,12 @@ CReportChannelPage::CReportChannelPage(RecorderSettings& settings, QWidget* pare
     modeMy_->AddItems(ReportPeriodModeChoices());
     modeD_->AddItems(ReportDailyModeChoices());
     const auto messages = ReportChannelMessages();
-    upper_->SetRange(-kValueLimit, kValueLimit, 0);
+    upper_->SetRange(-schema::kValueLimit, schema::kValueLimit, 0);
     upper_->SetMessage(messages[rep_msg::Upper]);
-    lower_->SetRange(-kValueLimit, kValueLimit, 0);
+    lower_->SetRange(-schema::kValueLimit, schema::kValueLimit, 0);
     lower_->SetMessage(messages[rep_msg::Lower]);
     errorMode_->AddItems(ReportErrorModeChoices());
-    fixValue_->SetRange(-kValueLimit, kValueLimit, 0);
+    fixValue_->SetRange(-schema::kValueLimit, schema::kValueLimit, 0);
     fixValue_->SetMessage(messages[rep_msg::FixValue]);
     fixChar_->SetMaxLength(kFixChars);
     fixChar_->SetByteCapacity(kFixCharLength + 1);

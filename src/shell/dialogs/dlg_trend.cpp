@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <memory>
 
+#include "config/config_schema.h"
 #include "shell/controls/color_select.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/normal_dialog.h"
@@ -15,14 +16,8 @@ namespace vantrel {
 
 namespace {
 
-constexpr uint32_t kSamplesMin = 1000;
-constexpr uint32_t kSamplesMax = 50000;
 constexpr uint32_t kSamplesFallback = 10000;
-constexpr uint32_t kPreMax = 5000;
-constexpr uint32_t kPostMax = 5000;
-constexpr uint32_t kTriggerFallback = 1000;
-constexpr int kHours = 24;
-constexpr double kValueLimit = 1e10;
+constexpr auto kHours = static_cast<int>(schema::kHour.upper + 1);
 
 constexpr const char* kSpeedNames[] = {"100ms", "500ms", "1sec", "2sec",  "5sec",  "10sec",
                                        "1min",  "2min",  "5min", "10min", "30min", "1hour"};
@@ -30,6 +25,12 @@ constexpr const char* kIntervalNames[] = {"3min",  "5min",   "10min", "30min", "
                                           "6hour", "12hour", "1day",  "1week", "1month"};
 constexpr const char* kWeekNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kPenTypes[] = {"None", "AI", "DI", "OI", "DO"};
+
+// "<text> (<lower>-<upper>)" with the field's accepted range.
+QLabel* RangeLabel(QWidget* parent, const Text& text, Range range) {
+    return new QLabel(QStringLiteral("%1 (%2-%3)").arg(Tr(text)).arg(range.lower).arg(range.upper),
+                      parent);
+}
 
 }  // namespace
 
@@ -69,7 +70,7 @@ CTrendBasicPage::CTrendBasicPage(RecorderSettings& settings, QWidget* parent)
     speed_->Select(static_cast<int>(rec.SPEED));
     mode_->AddItems(StoringModeChoices());
     mode_->Select(static_cast<int>(rec.MODE));
-    samples_->SetRange(kSamplesMin, kSamplesMax, kSamplesFallback);
+    samples_->SetRange(schema::kSamples, kSamplesFallback);
     samples_->SetValue(rec.SAMPLES);
     samples_->SetMessage(TrendBasicMessages()[trend_msg::Samples]);
     for (int hour = 0; hour < kHours; ++hour)
@@ -80,10 +81,10 @@ CTrendBasicPage::CTrendBasicPage(RecorderSettings& settings, QWidget* parent)
     week_->Select(static_cast<int>(rec.WEEK));
     trigMode_->AddItems(TriggerModeChoices());
     trigMode_->Select(static_cast<int>(rec.TRIG_MODE));
-    pre_->SetRange(0, kPreMax, kTriggerFallback);
+    pre_->SetRange(schema::kPreTrigger, schema::kTriggerSamplesDefault);
     pre_->SetValue(rec.PRE);
     pre_->SetMessage(TrendBasicMessages()[trend_msg::Pre]);
-    post_->SetRange(1, kPostMax, kTriggerFallback);
+    post_->SetRange(schema::kPostTrigger, schema::kTriggerSamplesDefault);
     post_->SetValue(rec.PST);
     post_->SetMessage(TrendBasicMessages()[trend_msg::Post]);
     FillIntervals(rec.TRANS);
@@ -106,9 +107,10 @@ CTrendBasicPage::CTrendBasicPage(RecorderSettings& settings, QWidget* parent)
     auto* triggerForm = new QFormLayout(trigger);
     triggerForm->addRow(MakeLabel(this, {"モード", "Mode"}), trigMode_);
     triggerForm->addRow(
-        MakeLabel(this, {"トリガ前サンプル数 (0-5000)", "Pre trigger samples (0-5000)"}), pre_);
+        RangeLabel(this, {"トリガ前サンプル数", "Pre trigger samples"}, schema::kPreTrigger), pre_);
     triggerForm->addRow(
-        MakeLabel(this, {"トリガ後サンプル数 (1-5000)", "Post trigger samples (1-5000)"}), post_);
+        RangeLabel(this, {"トリガ後サンプル数", "Post trigger samples"}, schema::kPostTrigger),
+        post_);
     layout->addWidget(trigger);
 
     for (QWidget* control : std::initializer_list<QWidget*>{autoStart_, speed_, mode_}) {
@@ -182,9 +184,9 @@ CTrendPenPage::CTrendPenPage(RecorderSettings& settings, QWidget* parent)
       lower_(new CInputNumberFloat(Body())) {
     for (const char* name : kPenTypes)
         type_->AddItem(QString::fromLatin1(name));
-    upper_->SetRange(-kValueLimit, kValueLimit, 0);
+    upper_->SetRange(-schema::kValueLimit, schema::kValueLimit, 0);
     upper_->SetMessage(TrendPenMessages()[pen_msg::Upper]);
-    lower_->SetRange(-kValueLimit, kValueLimit, 0);
+    lower_->SetRange(-schema::kValueLimit, schema::kValueLimit, 0);
     lower_->SetMessage(TrendPenMessages()[pen_msg::Lower]);
     auto* form = new QFormLayout(Body());
     form->addRow(MakeLabel(Body(), {"ソース", "Type"}), type_);

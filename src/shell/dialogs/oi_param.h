@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "config/config_schema.h"
 #include "config/recorder_settings.h"
 #include "shell/controls/control_set.h"
 #include "shell/controls/input_number.h"
@@ -15,7 +16,7 @@ namespace vantrel {
 struct Text;
 
 // Largest magnitude of an operand constant.
-inline constexpr double kOperandLimit = 1e10;
+inline constexpr double kOperandLimit = schema::kValueLimit;
 
 // A control of an OI function page bound to one operand slot.
 class COiSlotControl : public QWidget {

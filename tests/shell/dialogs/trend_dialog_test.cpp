@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include "shell/controls/copy_paste.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/language.h"
@@ -48,6 +50,16 @@ TEST_F(TrendDialogTest, IntervalsFollowTheStoringRateAndHourAndWeekFollowTheInte
     EXPECT_EQ(working_->CFG_REC.SPEED, RecordSpeed::Min1);
     EXPECT_EQ(working_->CFG_REC.TRANS, FileSpan::Week1);
     EXPECT_TRUE(ValidateSettings(*working_));
+}
+
+TEST_F(TrendDialogTest, TriggerLabelsShowTheAcceptedRanges) {
+    CDlgTrend dialog(*working_, nullptr);
+    QStringList labels;
+    for (const QLabel* label : dialog.Basic()->findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Pre trigger samples (0-5000)")))
+        << labels.join('|').toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Post trigger samples (1-5000)")));
 }
 
 TEST_F(TrendDialogTest, PenPageKeepsAnInvalidPenAndPastesOnlyAfterCopy) {
