@@ -2,6 +2,8 @@
 # Installs what is missing, builds and runs every test:
 #   - all tests and the fuzz corpora under AddressSanitizer + UBSan (tree build/asan),
 #   - the threaded tests again under ThreadSanitizer (tree build/tsan),
+#   - the libraries whose classes share state between threads, built with clang's lock
+#     analysis (tree build/clang-locks),
 #   - screenshots of the tray application under Xvfb (build/asan/artefacts/shell),
 #   - the browser application end to end in headless Chromium (build/browser-artefacts),
 #   - every fuzz target runs briefly under libFuzzer (clang, tree build/fuzz-asan),
@@ -35,6 +37,12 @@ run_ctest asan
 
 scripts/build.sh tsan -DVANTREL_BUILD_SHELL=OFF -DVANTREL_BUILD_BENCH=OFF
 run_ctest tsan -L threaded
+
+CC=clang CXX=clang++ cmake -S . -B build/clang-locks -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DVANTREL_WERROR=ON -DVANTREL_BUILD_SHELL=OFF -DVANTREL_BUILD_TESTS=OFF \
+    -DVANTREL_BUILD_BENCH=OFF
+cmake --build build/clang-locks -j "$jobs" --target vantrel_config vantrel_io vantrel_web \
+    vantrel_trend vantrel_api vantrel_engine
 
 # Pictures of the tray menu, the version box and the dialogs under a virtual X server.
 tests/shell/screenshots.sh build/asan

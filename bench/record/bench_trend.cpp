@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -81,12 +80,12 @@ struct FullTrend {
         record.settings = &settings;
         record.sample = &sample;
         trend.OnRecord(record);
-        std::lock_guard<std::mutex> guard(trend.Lock());
+        CRecordTrend::View view(trend);
         for (size_t i = 0; i < kFullBuffer; ++i) {
-            trend.Buffer().Push(Block(i));
+            view.Buffer().Push(Block(i));
         }
         for (size_t i = 0; withComments && i < kFullBuffer; i += kCommentEvery) {
-            trend.Buffer().AddComment(trend.Buffer().Block(i).id, 0x00FF00, "checked by operator");
+            view.Buffer().AddComment(view.Buffer().Block(i).id, 0x00FF00, "checked by operator");
         }
     }
     RecorderSettings settings;
@@ -123,7 +122,9 @@ BENCHMARK(BM_TrendJsonFullBuffer)->Unit(benchmark::kMillisecond);
 void BM_TrendJsonFullBufferRapidJson(benchmark::State& state) {
     FullTrend& full = Full();
     const RecorderSettings& settings = full.settings;
-    const PenDataBuffer& blocks = full.trend.Buffer();
+    // Held for the whole run, as the handler holds the lock for its answer.
+    CRecordTrend::View view(full.trend);
+    const PenDataBuffer& blocks = view.Buffer();
     rapidjson::StringBuffer out;
     out.Reserve(kCapacity);
     size_t length = 0;
@@ -154,7 +155,7 @@ void BM_TrendJsonFullBufferRapidJson(benchmark::State& state) {
         w.Int(static_cast<int>(blocks.Size()));
         w.Key("continueCode");
         w.Int(-1);
-        const CRecordTrend::Monitor& monitor = full.trend.MonitorValues();
+        const CRecordTrend::Monitor& monitor = view.MonitorValues();
         w.Key("Monitor");
         w.StartObject();
         time(w, monitor.tick);
@@ -247,7 +248,7 @@ BENCHMARK(BM_TrendJsonFullBufferRapidJson)->Unit(benchmark::kMillisecond);
 // A client that holds every block but the newest asks for what is new. Every answer lists all
 // comments of the buffer, so the figure is taken with 500 comments and with none.
 void PollOneNewBlock(benchmark::State& state, FullTrend& full) {
-    const uint32_t id = full.trend.Buffer().Block(kFullBuffer - 2).id;
+    const uint32_t id = CRecordTrend::View(full.trend).Buffer().Block(kFullBuffer - 2).id;
     const std::string request =
         "/trend.json?code=" + std::to_string(full.settings.check.checkTrend) +
         "&id=" + std::to_string(id);

@@ -1,6 +1,5 @@
 #include "api/trend_api.h"
 
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -133,8 +132,7 @@ void AddStateChannels(CJson& json, std::string_view array, const RecorderSetting
 }  // namespace
 
 int32_t TrendJson(const char* request, char* buffer, int32_t capacity, void* owner) {
-    CRecordTrend& trend = Trend(owner);
-    std::lock_guard<std::mutex> guard(trend.Lock());
+    CRecordTrend::View trend(Trend(owner));
     const RecorderSettings* settings = trend.Settings();
     const PenDataBuffer& blocks = trend.Buffer();
     const size_t count = blocks.Size();
@@ -194,8 +192,7 @@ int32_t TrendJson(const char* request, char* buffer, int32_t capacity, void* own
 }
 
 int32_t EventJson(const char* /*request*/, char* buffer, int32_t capacity, void* owner) {
-    CRecordTrend& trend = Trend(owner);
-    std::lock_guard<std::mutex> guard(trend.Lock());
+    CRecordTrend::View trend(Trend(owner));
     static const RecorderSettings kNoSettings{};
     const RecorderSettings& settings =
         trend.Settings() != nullptr ? *trend.Settings() : kNoSettings;
@@ -218,8 +215,7 @@ int32_t EventJson(const char* /*request*/, char* buffer, int32_t capacity, void*
 }
 
 int32_t TrendConfigJson(const char* /*request*/, char* buffer, int32_t capacity, void* owner) {
-    CRecordTrend& trend = Trend(owner);
-    std::lock_guard<std::mutex> guard(trend.Lock());
+    CRecordTrend::View trend(Trend(owner));
     const RecorderSettings* s = trend.Settings();
     if (s == nullptr) {
         return 0;
@@ -261,8 +257,7 @@ int32_t TrendConfigJson(const char* /*request*/, char* buffer, int32_t capacity,
 }
 
 int32_t TrendDirJson(const char* request, char* buffer, int32_t capacity, void* owner) {
-    CRecordTrend& trend = Trend(owner);
-    std::lock_guard<std::mutex> guard(trend.Lock());
+    CRecordTrend::View trend(Trend(owner));
     return FolderListingJson(kTrendFolder, request, buffer, capacity);
 }
 
@@ -279,8 +274,7 @@ int32_t TrendFileJson(const char* request, char* buffer, int32_t capacity, void*
 }
 
 int32_t TrendStatusJson(const char* request, char* buffer, int32_t capacity, void* owner) {
-    CRecordTrend& trend = Trend(owner);
-    std::lock_guard<std::mutex> guard(trend.Lock());
+    CRecordTrend::View trend(Trend(owner));
     std::string rec;
     if (GetQueryString(request, "rec=", rec)) {
         if (rec == "stop") {
@@ -309,8 +303,7 @@ int32_t TrendStatusJson(const char* request, char* buffer, int32_t capacity, voi
 }
 
 int32_t OverViewJson(const char* /*request*/, char* buffer, int32_t capacity, void* owner) {
-    CRecordTrend& trend = Trend(owner);
-    std::lock_guard<std::mutex> guard(trend.Lock());
+    CRecordTrend::View trend(Trend(owner));
     const CRecordTrend::Current* record = trend.Latest();
     const RecorderSettings* s = trend.Settings();
     if (record == nullptr || s == nullptr) {
@@ -378,8 +371,7 @@ int32_t CommentTxt(const char* request, char* body, int32_t length, void* owner)
         // Block ids use all 32 bits; without "id=" it keeps the bit pattern of -1.
         uint32_t blockId = static_cast<uint32_t>(id);
         GetQueryUInt(request, "id=", blockId);
-        CRecordTrend& trend = Trend(owner);
-        std::lock_guard<std::mutex> guard(trend.Lock());
+        CRecordTrend::View trend(Trend(owner));
         return trend.Buffer().AddComment(blockId, static_cast<uint32_t>(color), std::string(text))
                    ? 1
                    : 0;

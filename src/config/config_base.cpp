@@ -75,7 +75,7 @@ void CConfigBase::Publish(const RecorderSettings& slot) {
 }
 
 ConfigLoadResult CConfigBase::Load() {
-    std::lock_guard lock(writeMutex_);
+    MutexLock lock(writeMutex_);
     RecorderSettings& slot = NextSlot();
     SetDefaults(slot);
     ComputeCheckValues(slot);
@@ -108,7 +108,7 @@ ConfigLoadResult CConfigBase::Load() {
 }
 
 ConfigSaveResult CConfigBase::Save(RecorderSettings& edited) {
-    std::lock_guard lock(writeMutex_);
+    MutexLock lock(writeMutex_);
     ComputeCheckValues(edited);
     const std::string text = WriteConfigXml(edited);
     ConfigDetail detail;

@@ -3,11 +3,11 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "config/recorder_settings.h"
+#include "storage/thread_annotations.h"
 
 namespace vantrel {
 
@@ -56,22 +56,23 @@ class CConfigBase {
     // defaults and status Invalid: it is renamed to config.xml.bad and kConfigErrorMessage with
     // the detail goes to the log; the caller shows the message (error box, or standard error
     // when headless).
-    ConfigLoadResult Load();
+    ConfigLoadResult Load() EXCLUDES(writeMutex_);
 
     // Stamps the edited record (check values, machine fix-up), writes config.xml atomically and
     // publishes a copy. Settings that the next start would refuse are not written; they, and a
     // failed write, keep the current record.
-    ConfigSaveResult Save(RecorderSettings& edited);
+    ConfigSaveResult Save(RecorderSettings& edited) EXCLUDES(writeMutex_);
 
     const RecorderSettings* Current() const { return current_.load(std::memory_order_acquire); }
 
   private:
-    RecorderSettings& NextSlot();
+    RecorderSettings& NextSlot() REQUIRES(writeMutex_);
     void Publish(const RecorderSettings& slot);
 
-    std::unique_ptr<std::array<RecorderSettings, kSlotCount>> slots_;
-    int lastSlot_ = 0;
-    std::mutex writeMutex_;  // one writer at a time
+    // Slots are written only under writeMutex_; a published one is read without it.
+    std::unique_ptr<std::array<RecorderSettings, kSlotCount>> slots_ PT_GUARDED_BY(writeMutex_);
+    int lastSlot_ GUARDED_BY(writeMutex_) = 0;
+    Mutex writeMutex_;  // one writer at a time
     std::atomic<const RecorderSettings*> current_{nullptr};
 };
 

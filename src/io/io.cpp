@@ -24,7 +24,7 @@ void RequestSlot::Post(int32_t operation, const RequestBuffer& buffer, int32_t a
         Finish(kRequestFailed);
         return;
     }
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     address_ = address;
     count_ = count;
     buffer_ = buffer;
@@ -33,7 +33,7 @@ void RequestSlot::Post(int32_t operation, const RequestBuffer& buffer, int32_t a
 }
 
 int32_t RequestSlot::Status() const {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     return operation_;
 }
 
@@ -42,14 +42,14 @@ void RequestSlot::Cancel() {
 }
 
 void RequestSlot::Finish(int32_t status) {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     operation_ = status;
     buffer_.reset();
     ++ticket_;
 }
 
 bool RequestSlot::Take(Pending& out) const {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     if (operation_ != kRequestRead && operation_ != kRequestWrite) {
         return false;
     }
@@ -58,7 +58,7 @@ bool RequestSlot::Take(Pending& out) const {
 }
 
 void RequestSlot::Complete(const Pending& request, bool succeeded) {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     if (request.ticket != ticket_ || operation_ != request.operation) {
         return;
     }

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <vector>
 
 #include "config/recorder_settings.h"
+#include "storage/thread_annotations.h"
 
 namespace vantrel {
 
@@ -64,14 +64,14 @@ class RequestSlot {
 
   private:
     // Ends whatever was posted with status, so that a transfer in flight completes nothing.
-    void Finish(int32_t status);
+    void Finish(int32_t status) EXCLUDES(lock_);
 
-    mutable std::mutex lock_;
-    int32_t operation_ = kRequestDone;
-    int32_t address_ = 0;
-    int32_t count_ = 0;
-    RequestBuffer buffer_;
-    uint64_t ticket_ = 0;
+    mutable Mutex lock_;
+    int32_t operation_ GUARDED_BY(lock_) = kRequestDone;
+    int32_t address_ GUARDED_BY(lock_) = 0;
+    int32_t count_ GUARDED_BY(lock_) = 0;
+    RequestBuffer buffer_ GUARDED_BY(lock_);
+    uint64_t ticket_ GUARDED_BY(lock_) = 0;
 };
 
 // The engine's single view of the connected hardware. The engine thread reads the inputs once

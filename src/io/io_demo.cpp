@@ -8,8 +8,8 @@ namespace vantrel {
 namespace {
 
 // The generator's counters run on across demo objects for the life of the process.
-std::mutex gCountersLock;
-DemoCounters gCounters;
+Mutex gCountersLock;
+DemoCounters gCounters GUARDED_BY(gCountersLock);
 
 constexpr double kTwoPi = 6.2831853;
 constexpr double kChannelPhase = 0.0625;       // 1/16 turn between channels
@@ -44,7 +44,7 @@ CIoDEMO::~CIoDEMO() {
 
 void CIoDEMO::Stop() {
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        MutexLock hold(lock_);
         if (run_ == 1) {
             run_ = 0;
         }
@@ -59,14 +59,14 @@ void CIoDEMO::Generator() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     int64_t made = 0;  // steps made since start
-    std::unique_lock<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     while (run_ != 0) {
         const Clock::time_point now = Clock::now();
         const int64_t due = (now - start) / stepPeriod_ + 1;
         // After a long stall (a suspended machine) one wave period is all that can differ.
         made = std::max(made, due - kDemoWaveSteps);
         {
-            std::lock_guard<std::mutex> counters(gCountersLock);
+            MutexLock counters(gCountersLock);
             for (; made < due; ++made) {
                 DemoStep(gCounters, values_);
             }
@@ -80,7 +80,7 @@ void CIoDEMO::Generator() {
 
 void CIoDEMO::ReadInputs(std::span<uint8_t, kFreshCount> fresh, std::span<int16_t, kAiCount> ai,
                          std::span<int16_t, kDiCount> di) {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     std::ranges::copy(values_.fresh, fresh.begin());
     std::ranges::copy(values_.ai, ai.begin());
     std::ranges::copy(values_.di, di.begin());

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 
 #include "io/io.h"
+#include "storage/thread_annotations.h"
 
 namespace vantrel {
 
@@ -52,12 +52,12 @@ class CIoDEMO : public CIo {
     void Stop() override;
 
   private:
-    void Generator();
+    void Generator() EXCLUDES(lock_);
 
     const std::chrono::milliseconds stepPeriod_;
-    std::mutex lock_;  // guards values_
-    std::condition_variable stopSignal_;
-    DemoValues values_;
+    Mutex lock_;
+    std::condition_variable_any stopSignal_;
+    DemoValues values_ GUARDED_BY(lock_);
     std::atomic<int32_t> run_{1};  // 1 run, 0 stop requested, -1 ended
     std::thread thread_;
 };

@@ -50,7 +50,7 @@ void CUnitClient::ForgetInformation() {
 }
 
 UnitInputs CUnitClient::TakeInputs(bool clearFresh) {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     const UnitInputs taken = values_;
     if (clearFresh) {
         values_.fresh.fill(0);
@@ -59,22 +59,22 @@ UnitInputs CUnitClient::TakeInputs(bool clearFresh) {
 }
 
 void CUnitClient::SetOutputs(int16_t do1, int16_t do2) {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     outputs_ = {do1, do2};
 }
 
 std::array<int16_t, kDoCount> CUnitClient::Outputs() {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     return outputs_;
 }
 
 void CUnitClient::ClearFresh() {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     values_.fresh.fill(0);
 }
 
 void CUnitClient::SetAllFresh() {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     values_.fresh.fill(1);
 }
 
@@ -126,7 +126,7 @@ bool CUnitClient::ReadInputsFromUnit() {
     if (!Modbus().ReadRange(regs.data(), kInputRegister, kInputCount)) {
         return false;
     }
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     for (int32_t i = 0; i < kAiCount; ++i) {
         values_.ai[i] = static_cast<int16_t>(regs[i]);
     }

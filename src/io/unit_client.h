@@ -18,6 +18,7 @@
 #include "io/io.h"
 #include "io/modbus_client.h"
 #include "io/unit_information.h"
+#include "storage/thread_annotations.h"
 
 namespace vantrel {
 
@@ -59,9 +60,9 @@ class CUnitClient {
     void Stop();
 
     // Copies the latest inputs; with clearFresh the fresh flags are then reset.
-    UnitInputs TakeInputs(bool clearFresh);
-    void SetOutputs(int16_t do1, int16_t do2);
-    std::array<int16_t, kDoCount> Outputs();
+    UnitInputs TakeInputs(bool clearFresh) EXCLUDES(lock_);
+    void SetOutputs(int16_t do1, int16_t do2) EXCLUDES(lock_);
+    std::array<int16_t, kDoCount> Outputs() EXCLUDES(lock_);
 
     virtual bool IsUnitPresent() const { return true; }
     int32_t ExpectedModel() const { return expectedModel_; }
@@ -91,8 +92,8 @@ class CUnitClient {
     // The polling thread_'s body; the LAN placeholder replaces it with an idle loop.
     virtual void Run();
 
-    void ClearFresh();
-    void SetAllFresh();
+    void ClearFresh() EXCLUDES(lock_);
+    void SetAllFresh() EXCLUDES(lock_);
     bool Running() const { return runFlag_.load() != 0; }
     // Sleeps, returning early when a stop is requested. Every pause of the cycle goes through
     // here, so that a derived client can watch the cadence without waiting it out.
@@ -115,11 +116,12 @@ class CUnitClient {
     UnitInformation information_;
     bool errorState_ = false;  // polling thread_ only
 
-    std::mutex lock_;  // guards values_ and outputs_
-    UnitInputs values_;
-    std::array<int16_t, kDoCount> outputs_{};
+    Mutex lock_;  // the value lock
+    UnitInputs values_ GUARDED_BY(lock_);
+    std::array<int16_t, kDoCount> outputs_ GUARDED_BY(lock_){};
 
     std::atomic<int32_t> runFlag_{1};
+    // Guards no data: it closes the gap between a pause's look at the run flag and its wait.
     std::mutex pauseLock_;
     std::condition_variable pauseWake_;
     std::thread thread_;

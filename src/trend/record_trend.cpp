@@ -15,15 +15,23 @@ CRecordTrend::CRecordTrend(uint32_t firstId) : buffer(firstId) {}
 
 CRecordTrend::~CRecordTrend() = default;
 
+CRecordTrend::View::View(CRecordTrend& trend) : trend_(trend) {
+    trend_.lock.lock();
+}
+
+CRecordTrend::View::~View() {
+    trend_.lock.unlock();
+}
+
 void CRecordTrend::OnStart() {
-    std::lock_guard<std::mutex> guard(lock);
+    MutexLock guard(lock);
     if (settings) {
         recMode = static_cast<int32_t>(settings->CFG_REC.ASTART);
     }
 }
 
 void CRecordTrend::OnStop() {
-    std::lock_guard<std::mutex> guard(lock);
+    MutexLock guard(lock);
     FlushPending();
     WriteTrendFile(settings);
     files.Finish();
@@ -33,7 +41,7 @@ void CRecordTrend::OnRecord(const RecordData& record) {
     if (record.settings == nullptr || record.sample == nullptr) {
         return;
     }
-    std::lock_guard<std::mutex> guard(lock);
+    MutexLock guard(lock);
     current = {record.ai, record.aiPercent, record.di, record.oi, record.doState, record.zone};
     haveCurrent = true;
 

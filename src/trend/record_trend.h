@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "config/recorder_settings.h"
 #include "record/record_data.h"
 #include "record/record_worker.h"
 #include "sample/tick_record.h"
+#include "storage/thread_annotations.h"
 #include "trend/pen_data_buffer.h"
 #include "trend/trend_backlog.h"
 
@@ -27,8 +27,8 @@ inline constexpr int32_t kTrigPost = 2;
 
 // The trend worker: keeps live pen values and recent events, stores one block per storing
 // instant while recording and writes a TRD file whenever a recording's buffer is complete.
-// Every member is guarded by its lock, which the web handlers take too (after the route
-// table's lock).
+// Every member is guarded by its lock; the web handlers reach the state only through a View,
+// which holds the lock (they take it after the route table's lock, never before).
 class CRecordTrend : public CRecordWorker {
   public:
     static constexpr size_t kRecentEvents = 500;
@@ -41,11 +41,11 @@ class CRecordTrend : public CRecordWorker {
     explicit CRecordTrend(uint32_t firstId);
     ~CRecordTrend() override;
 
-    void OnRecord(const RecordData& record) override;
+    void OnRecord(const RecordData& record) override EXCLUDES(lock);
     // Takes the auto-start recording mode once settings are known.
-    void OnStart() override;
+    void OnStart() override EXCLUDES(lock);
     // Writes the file under construction and makes a last attempt at files that failed.
-    void OnStop() override;
+    void OnStop() override EXCLUDES(lock);
 
     // The values the live pages show of the latest handled record, copied under the lock so
     // that they never change while a page reads them.
@@ -64,51 +64,70 @@ class CRecordTrend : public CRecordWorker {
         std::array<uint32_t, kPenCount> barColor{};
     };
 
-    // Guarded state, for the web handlers (which hold the lock while they use it) and tests.
-    std::mutex& Lock() { return lock; }
-    int32_t RecMode() const { return recMode; }
-    void SetRecMode(int32_t mode) { recMode = mode; }
-    int32_t TrigState() const { return trigState; }
-    bool UnitsFresh() const { return unitsFresh != 0; }
-    const TickRecord& LastTick() const { return lastTick; }
-    // Null before the first record.
-    const RecorderSettings* Settings() const { return settings.get(); }
-    const Current* Latest() const { return haveCurrent ? &current : nullptr; }
-    const Monitor& MonitorValues() const { return monitor; }
-    PenDataBuffer& Buffer() { return buffer; }
-    const std::deque<TrendEvent>& RecentEvents() const { return recentEvents; }
-    const CTrendBacklog& Files() const { return files; }
+    // The guarded state, for the web handlers and tests: the lock is held from construction to
+    // destruction, so nothing a View hands out may be kept beyond it.
+    class SCOPED_CAPABILITY View {
+      public:
+        explicit View(CRecordTrend& trend) ACQUIRE(trend.lock);
+        ~View() RELEASE();
+        View(const View&) = delete;
+        View& operator=(const View&) = delete;
+
+        // The accessors are outside the analysis, which cannot follow the lock through trend_;
+        // holding a View is what proves the lock is held.
+        int32_t RecMode() const NO_THREAD_SAFETY_ANALYSIS { return trend_.recMode; }
+        void SetRecMode(int32_t mode) NO_THREAD_SAFETY_ANALYSIS { trend_.recMode = mode; }
+        int32_t TrigState() const NO_THREAD_SAFETY_ANALYSIS { return trend_.trigState; }
+        bool UnitsFresh() const NO_THREAD_SAFETY_ANALYSIS { return trend_.unitsFresh != 0; }
+        const TickRecord& LastTick() const NO_THREAD_SAFETY_ANALYSIS { return trend_.lastTick; }
+        // Null before the first record.
+        const RecorderSettings* Settings() const NO_THREAD_SAFETY_ANALYSIS {
+            return trend_.settings.get();
+        }
+        const Current* Latest() const NO_THREAD_SAFETY_ANALYSIS {
+            return trend_.haveCurrent ? &trend_.current : nullptr;
+        }
+        const Monitor& MonitorValues() const NO_THREAD_SAFETY_ANALYSIS { return trend_.monitor; }
+        PenDataBuffer& Buffer() NO_THREAD_SAFETY_ANALYSIS { return trend_.buffer; }
+        const std::deque<TrendEvent>& RecentEvents() const NO_THREAD_SAFETY_ANALYSIS {
+            return trend_.recentEvents;
+        }
+        const CTrendBacklog& Files() const NO_THREAD_SAFETY_ANALYSIS { return trend_.files; }
+
+      private:
+        CRecordTrend& trend_;
+    };
 
   private:
-    void CheckConfiguration(const RecordData& record);
-    void UpdateMonitor(const RecordData& record);
-    std::unique_ptr<PenData> FillBlock(const RecordData& record);
+    void CheckConfiguration(const RecordData& record) REQUIRES(lock);
+    void UpdateMonitor(const RecordData& record) REQUIRES(lock);
+    std::unique_ptr<PenData> FillBlock(const RecordData& record) REQUIRES(lock);
     void AppendEvents(const RecordData& record, std::vector<TrendEvent>& to, size_t limit,
-                      const TickRecord& tick) const;
-    void StoreNormal(std::unique_ptr<PenData> block);
-    void StoreTrigger(std::unique_ptr<PenData> block, bool trig);
+                      const TickRecord& tick) const REQUIRES(lock);
+    void StoreNormal(std::unique_ptr<PenData> block) REQUIRES(lock);
+    void StoreTrigger(std::unique_ptr<PenData> block, bool trig) REQUIRES(lock);
     // Writes the buffer as one file with the given settings and empties it.
-    void WriteTrendFile(const std::shared_ptr<const RecorderSettings>& with);
-    void FlushPending();
+    void WriteTrendFile(const std::shared_ptr<const RecorderSettings>& with) REQUIRES(lock);
+    void FlushPending() REQUIRES(lock);
 
-    std::mutex lock;
-    Current current;
-    bool haveCurrent = false;
-    PenDataBuffer buffer;
-    int32_t recMode = kRecStop;
-    int32_t lastMode = kRecStop;
-    uint8_t previousTrigger = 0;  // trigger flag of the previous reference record
-    int32_t trigState = kTrigPre;
-    int32_t postCount = 0;
-    TickRecord lastTick;
-    uint8_t unitsFresh = 0;
-    std::deque<TrendEvent> recentEvents;
-    std::vector<TrendEvent> pendingEvents;
+    Mutex lock;
+    Current current GUARDED_BY(lock);
+    bool haveCurrent GUARDED_BY(lock) = false;
+    PenDataBuffer buffer GUARDED_BY(lock);
+    int32_t recMode GUARDED_BY(lock) = kRecStop;
+    int32_t lastMode GUARDED_BY(lock) = kRecStop;
+    uint8_t previousTrigger GUARDED_BY(lock) = 0;  // trigger flag of the previous reference record
+    int32_t trigState GUARDED_BY(lock) = kTrigPre;
+    int32_t postCount GUARDED_BY(lock) = 0;
+    TickRecord lastTick GUARDED_BY(lock);
+    uint8_t unitsFresh GUARDED_BY(lock) = 0;
+    std::deque<TrendEvent> recentEvents GUARDED_BY(lock);
+    std::vector<TrendEvent> pendingEvents GUARDED_BY(lock);
     // Shared with the recordings that wait in files for another attempt.
-    std::shared_ptr<const RecorderSettings> settings;
-    int32_t configHold = 0;
-    Monitor monitor;
-    CTrendBacklog files;
+    std::shared_ptr<const RecorderSettings> settings GUARDED_BY(lock);
+    int32_t configHold GUARDED_BY(lock) = 0;
+    Monitor monitor GUARDED_BY(lock);
+    CTrendBacklog files GUARDED_BY(lock);
 };
 
 }  // namespace vantrel

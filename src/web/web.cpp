@@ -115,12 +115,12 @@ void CWeb::StartRestartThread() {
 }
 
 void CWeb::SetErrorSink(std::function<void(std::string_view)> sink) {
-    std::lock_guard guard(sinkLock);
+    MutexLock guard(sinkLock);
     errorSink = std::move(sink);
 }
 
 void CWeb::ShowError(std::string_view message) {
-    std::lock_guard guard(sinkLock);
+    MutexLock guard(sinkLock);
     if (errorSink) {
         errorSink(message);
         return;
@@ -306,27 +306,14 @@ int32_t CWeb::GetVirtualFile(const char* path, char* buffer, int32_t capacity) {
 void CWeb::WaitForSlot(int32_t milliseconds) {
     // Woken by a returned slot, so a waiting client is accepted at once rather than up to a
     // second later.
-    std::unique_lock lock(poolLock);
+    MutexLock lock(poolLock);
     slotReturned.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                          [this] { return !freeSlots.empty(); });
-}
-
-ConnectionSlot* CWeb::TakeSlot() {
-    std::lock_guard guard(poolLock);
-    return CWebServer::TakeSlot();
+                          [this]() REQUIRES(poolLock) { return !freeSlots.empty(); });
 }
 
 void CWeb::ReturnSlot(ConnectionSlot* slot) {
-    {
-        std::lock_guard guard(poolLock);
-        CWebServer::ReturnSlot(slot);
-    }
+    CWebServer::ReturnSlot(slot);
     slotReturned.notify_one();
-}
-
-int32_t CWeb::FreeSlotCount() {
-    std::lock_guard guard(poolLock);
-    return CWebServer::FreeSlotCount();
 }
 
 int32_t CWeb::Compress(char* output, int32_t& outputLength, const char* input,

@@ -81,9 +81,7 @@ class CWeb : public CWebServer {
     int32_t PostVirtualFile(const char* path, char* body, int32_t length) override;
     int32_t GetVirtualFile(const char* path, char* buffer, int32_t capacity) override;
     void WaitForSlot(int32_t milliseconds) override;
-    ConnectionSlot* TakeSlot() override;
     void ReturnSlot(ConnectionSlot* slot) override;
-    int32_t FreeSlotCount() override;
     int32_t Compress(char* output, int32_t& outputLength, const char* input,
                      int32_t inputLength) override;
 
@@ -91,16 +89,15 @@ class CWeb : public CWebServer {
     void ShowError(std::string_view message);
     int32_t ConfiguredPort() const;
 
-    std::mutex poolLock;
-    std::condition_variable slotReturned;
+    std::condition_variable_any slotReturned;  // waits with poolLock
     std::mutex compressionLock;
     const StaticFiles files;
     const std::string bindAddress;
     CRamfile& virtualFiles;
     CConfigBase& config;
     std::atomic<int32_t> boundPort{0};
-    std::mutex sinkLock;
-    std::function<void(std::string_view)> errorSink;
+    Mutex sinkLock;
+    std::function<void(std::string_view)> errorSink GUARDED_BY(sinkLock);
     std::thread serverThread;
     std::thread restartThread;
     std::array<std::thread, kSlotCount> connectionThreads;

@@ -174,6 +174,7 @@ void CWebServer::WaitForSlot(int32_t milliseconds) {
 }
 
 ConnectionSlot* CWebServer::TakeSlot() {
+    MutexLock guard(poolLock);
     if (freeSlots.empty())
         return nullptr;
     ConnectionSlot* slot = freeSlots.front();
@@ -182,10 +183,12 @@ ConnectionSlot* CWebServer::TakeSlot() {
 }
 
 void CWebServer::ReturnSlot(ConnectionSlot* slot) {
+    MutexLock guard(poolLock);
     freeSlots.push_back(slot);
 }
 
 int32_t CWebServer::FreeSlotCount() {
+    MutexLock guard(poolLock);
     return static_cast<int32_t>(freeSlots.size());
 }
 

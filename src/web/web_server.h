@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "storage/thread_annotations.h"
 #include "web/http_date.h"
 #include "web/http_response.h"
 
@@ -103,9 +104,9 @@ class CWebServer {
     // Called by the server thread while every slot is busy; returns after at most the time, or
     // earlier once a slot is free. The default just waits.
     virtual void WaitForSlot(int32_t milliseconds);
-    virtual ConnectionSlot* TakeSlot();
-    virtual void ReturnSlot(ConnectionSlot* slot);
-    virtual int32_t FreeSlotCount();
+    virtual ConnectionSlot* TakeSlot() EXCLUDES(poolLock);
+    virtual void ReturnSlot(ConnectionSlot* slot) EXCLUDES(poolLock);
+    virtual int32_t FreeSlotCount() EXCLUDES(poolLock);
     virtual int32_t Compress(char* output, int32_t& outputLength, const char* input,
                              int32_t inputLength);
 
@@ -119,9 +120,10 @@ class CWebServer {
   protected:
     ConnectionSlot& Slot(int32_t index) { return slots[index]; }
 
-    // Slots not in use, in the order they are to be taken. Not locked here: a threaded
-    // subclass guards it in its slot hooks.
-    std::deque<ConnectionSlot*> freeSlots;
+    // The slot pool lock: the server thread takes slots, connection threads return them.
+    Mutex poolLock;
+    // Slots not in use, in the order they are to be taken.
+    std::deque<ConnectionSlot*> freeSlots GUARDED_BY(poolLock);
 
   private:
     RequestResult HandleRequest(ConnectionContext& context);

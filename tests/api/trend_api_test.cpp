@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,10 +44,7 @@ class TrendApiTest : public ::testing::Test {
     void TearDown() override { web.reset(); }
 
     void Record(int blocks) {
-        {
-            std::lock_guard<std::mutex> guard(driver.trend.Lock());
-            driver.trend.SetRecMode(kRecStart);
-        }
+        CRecordTrend::View(driver.trend).SetRecMode(kRecStart);
         driver.Run(10);
         for (int b = 0; b < blocks; ++b) {
             driver.record.events = {{"event " + std::to_string(b), 0xFF0000, kEventAiZone, 1}};
@@ -57,8 +53,7 @@ class TrendApiTest : public ::testing::Test {
         driver.record.events.clear();
     }
     uint32_t IdAt(size_t index) {
-        std::lock_guard<std::mutex> guard(driver.trend.Lock());
-        return driver.trend.Buffer().Block(index).id;
+        return CRecordTrend::View(driver.trend).Buffer().Block(index).id;
     }
     HttpAnswer Fetch(const std::string& path) {
         HttpClient client(web->BoundPort());
@@ -321,14 +316,11 @@ TEST(TrendJsonCodes, CodesAndIdsUseAll32Bits) {
     // A layout whose code has the top bit set, and ids that wrap past 2^32 in this buffer.
     TrendDriver driver{MsOf(2024, 5, 1, 0, 0, 0), 0xFFFFFFFE};
     driver.settings.check.checkTrend = 0xC0000000;
-    {
-        std::lock_guard<std::mutex> guard(driver.trend.Lock());
-        driver.trend.SetRecMode(kRecStart);
-    }
+    CRecordTrend::View(driver.trend).SetRecMode(kRecStart);
     driver.Run(13);
-    ASSERT_EQ(driver.trend.Buffer().Size(), 3u);
-    ASSERT_EQ(driver.trend.Buffer().Block(0).id, 0xFFFFFFFEu);
-    ASSERT_EQ(driver.trend.Buffer().Block(2).id, 0u);
+    ASSERT_EQ(CRecordTrend::View(driver.trend).Buffer().Size(), 3u);
+    ASSERT_EQ(CRecordTrend::View(driver.trend).Buffer().Block(0).id, 0xFFFFFFFEu);
+    ASSERT_EQ(CRecordTrend::View(driver.trend).Buffer().Block(2).id, 0u);
 
     struct Case {
         const char* query;
@@ -363,10 +355,7 @@ TEST(TrendJsonCodes, CodesAndIdsUseAll32Bits) {
 TEST(TrendJsonSpace, AnswerTooLargeIsEmptyAndLogged) {
     ScratchDataFolder folder;
     TrendDriver driver{MsOf(2024, 5, 1, 0, 0, 0)};
-    {
-        std::lock_guard<std::mutex> guard(driver.trend.Lock());
-        driver.trend.SetRecMode(kRecStart);
-    }
+    CRecordTrend::View(driver.trend).SetRecMode(kRecStart);
     driver.Run(40);
     std::vector<char> buffer(4000);
     EXPECT_EQ(

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 
 #include "../storage/storage_fixture.h"
 #include "storage/storage_file.h"
@@ -17,8 +16,7 @@ namespace vantrel::test {
 namespace {
 
 void SetMode(CRecordTrend& trend, int32_t mode) {
-    std::lock_guard<std::mutex> guard(trend.Lock());
-    trend.SetRecMode(mode);
+    CRecordTrend::View(trend).SetRecMode(mode);
 }
 
 std::string Clock(const TickRecord& t) {
@@ -139,20 +137,22 @@ TEST(RecordTrend, FirstNineRecordsAndAConfigurationChangeAreSkipped) {
     TrendDriver d(MsOf(2024, 5, 1, 12, 0, 0));
     SetMode(d.trend, kRecStart);
     d.Run(9);
-    EXPECT_EQ(d.trend.LastTick().year, 0) << "the first nine records are not handled";
-    EXPECT_EQ(d.trend.Latest() != nullptr, true) << "but the live record is kept";
+    EXPECT_EQ(CRecordTrend::View(d.trend).LastTick().year, 0)
+        << "the first nine records are not handled";
+    EXPECT_EQ(CRecordTrend::View(d.trend).Latest() != nullptr, true)
+        << "but the live record is kept";
     d.Run(1);  // the mode change: the buffer starts empty
-    EXPECT_TRUE(d.trend.Buffer().Empty());
+    EXPECT_TRUE(CRecordTrend::View(d.trend).Buffer().Empty());
     d.Run(10);
-    ASSERT_EQ(d.trend.Buffer().Size(), 10u);
-    EXPECT_EQ(Clock(d.trend.Buffer().Block(0).tick), "05-01 12:00:01.000");
+    ASSERT_EQ(CRecordTrend::View(d.trend).Buffer().Size(), 10u);
+    EXPECT_EQ(Clock(CRecordTrend::View(d.trend).Buffer().Block(0).tick), "05-01 12:00:01.000");
 
     RecorderSettings changed = d.settings;
     const uint32_t oldColor = changed.CFG_PEN[0].COLOR;
     changed.CFG_PEN[0].COLOR = 0x123456;
     d.Publish(changed);
     d.Run(9);
-    EXPECT_TRUE(d.trend.Buffer().Empty());
+    EXPECT_TRUE(CRecordTrend::View(d.trend).Buffer().Empty());
     ASSERT_EQ(Files(folder), (FileList{{10, "05-01 12:00:01.000"}}));
     CStorage in;
     ASSERT_TRUE(in.Open(folder.TrendFiles()[0], CStorage::kRead));
@@ -162,8 +162,8 @@ TEST(RecordTrend, FirstNineRecordsAndAConfigurationChangeAreSkipped) {
     EXPECT_EQ(trd::GetU32(image.penInf[0], trd::pen_inf::kPenColor), oldColor)
         << "the file is written with the settings it was recorded with";
     d.Run(1);
-    ASSERT_EQ(d.trend.Buffer().Size(), 1u);
-    EXPECT_EQ(Clock(d.trend.Buffer().Block(0).tick), "05-01 12:00:02.900");
+    ASSERT_EQ(CRecordTrend::View(d.trend).Buffer().Size(), 1u);
+    EXPECT_EQ(Clock(CRecordTrend::View(d.trend).Buffer().Block(0).tick), "05-01 12:00:02.900");
 }
 
 TEST(RecordTrend, SecondRateStoresOnlyWholeSeconds) {
@@ -173,7 +173,8 @@ TEST(RecordTrend, SecondRateStoresOnlyWholeSeconds) {
     ComputeCheckValues(d.settings);
     SetMode(d.trend, kRecStart);
     d.RunUntil(MsOf(2024, 5, 1, 12, 1, 2, 500));
-    const PenDataBuffer& buffer = d.trend.Buffer();
+    CRecordTrend::View view(d.trend);
+    const PenDataBuffer& buffer = view.Buffer();
     ASSERT_EQ(buffer.Size(), 4u);
     EXPECT_EQ(Clock(buffer.Block(0).tick), "05-01 12:00:59.000");
     EXPECT_EQ(Clock(buffer.Block(1).tick), "05-01 12:01:00.000");
@@ -209,8 +210,8 @@ TEST(RecordTrend, DayFilesStartAtTheDivisionHour) {
     // A day and a quarter of hour of 100 ms records.
     d.RunUntil(MsOf(2024, 5, 1, 6, 5, 0));
     EXPECT_EQ(Files(folder), (FileList{{9, "04-30 05:51:00.000"}, {1440, "04-30 06:00:00.000"}}));
-    ASSERT_EQ(d.trend.Buffer().Size(), 5u);
-    EXPECT_EQ(Clock(d.trend.Buffer().Block(0).tick), "05-01 06:00:00.000");
+    ASSERT_EQ(CRecordTrend::View(d.trend).Buffer().Size(), 5u);
+    EXPECT_EQ(Clock(CRecordTrend::View(d.trend).Buffer().Block(0).tick), "05-01 06:00:00.000");
     EXPECT_EQ(folder.TrendFiles()[1], "TREND/2024/04/20240430060000000.TRD");
 }
 
@@ -261,9 +262,9 @@ TEST(RecordTrend, EdgeTriggerFiresAgainOnlyAfterTheFlagFell) {
     d.RunUntil(start + 30100, 1);
     d.RunUntil(start + 34100);
     d.RunUntil(start + 35100, 1);
-    EXPECT_EQ(d.trend.TrigState(), kTrigTrigger);
+    EXPECT_EQ(CRecordTrend::View(d.trend).TrigState(), kTrigTrigger);
     d.RunUntil(start + 45000);
-    EXPECT_EQ(d.trend.TrigState(), kTrigPre);
+    EXPECT_EQ(CRecordTrend::View(d.trend).TrigState(), kTrigPre);
     EXPECT_EQ(Files(folder), (FileList{{6, "05-01 12:00:07.000"}, {6, "05-01 12:00:32.000"}}));
 }
 
@@ -300,19 +301,21 @@ TEST(RecordTrend, EventsGoToTheNextStoredBlock) {
     d.record.events = {{"DI2 on", 0x00FF00, kEventDiState, 1}};
     d.RunUntil(start + 2100);  // ... 02.000 stores the block
     d.record.events.clear();
-    const PenDataBuffer& buffer = d.trend.Buffer();
-    ASSERT_EQ(buffer.Size(), 2u);
-    const auto& events = buffer.Block(1).events;
-    ASSERT_EQ(events.size(), 8u);  // 01.300 .. 02.000
-    EXPECT_EQ(events[0].message, "AI1 high");
-    EXPECT_EQ(Clock(events[0].tick), "05-01 12:00:01.300");
-    EXPECT_EQ(events[7].message, "DI2 on");
-    EXPECT_EQ(Clock(events[7].tick), "05-01 12:00:02.000");
-    EXPECT_EQ(d.trend.RecentEvents().size(), 8u);
+    {
+        CRecordTrend::View view(d.trend);
+        ASSERT_EQ(view.Buffer().Size(), 2u);
+        const auto& events = view.Buffer().Block(1).events;
+        ASSERT_EQ(events.size(), 8u);  // 01.300 .. 02.000
+        EXPECT_EQ(events[0].message, "AI1 high");
+        EXPECT_EQ(Clock(events[0].tick), "05-01 12:00:01.300");
+        EXPECT_EQ(events[7].message, "DI2 on");
+        EXPECT_EQ(Clock(events[7].tick), "05-01 12:00:02.000");
+        EXPECT_EQ(view.RecentEvents().size(), 8u);
+    }
     d.record.events.assign(600, RecordEvent{"flap", 1, kEventDiState, 0});
     d.Step();
-    EXPECT_EQ(d.trend.RecentEvents().size(), CRecordTrend::kRecentEvents);
-    EXPECT_EQ(d.trend.RecentEvents().back().message, "flap");
+    EXPECT_EQ(CRecordTrend::View(d.trend).RecentEvents().size(), CRecordTrend::kRecentEvents);
+    EXPECT_EQ(CRecordTrend::View(d.trend).RecentEvents().back().message, "flap");
 }
 
 TEST(RecordTrend, MonitorAndFreshnessFollowEveryRecordInEveryMode) {
@@ -325,19 +328,22 @@ TEST(RecordTrend, MonitorAndFreshnessFollowEveryRecordInEveryMode) {
     d.record.zone[0] = 2;
     d.record.di[1] = 1;
     d.Run(12);
-    const CRecordTrend::Monitor& monitor = d.trend.MonitorValues();
-    EXPECT_EQ(Clock(monitor.tick), "05-01 12:00:01.100");
-    EXPECT_EQ(monitor.barColor[0], 0x00FF00u) << "zone 3's colour";
-    EXPECT_EQ(monitor.pens[0].org, static_cast<int32_t>(monitor.tick.timeValue / 100 % 10000));
-    EXPECT_EQ(monitor.barColor[1], 0x00FF00u) << "the ON entry's colour";
-    EXPECT_EQ(monitor.pens[1].org, 1);
-    EXPECT_EQ(monitor.barColor[2], 0x222222u);
-    EXPECT_EQ(monitor.barColor[3], 0x333333u);
-    EXPECT_EQ(monitor.barColor[4], d.settings.CFG_PEN[4].COLOR) << "AI without zones";
-    EXPECT_TRUE(d.trend.UnitsFresh());
+    {
+        CRecordTrend::View view(d.trend);
+        const CRecordTrend::Monitor& monitor = view.MonitorValues();
+        EXPECT_EQ(Clock(monitor.tick), "05-01 12:00:01.100");
+        EXPECT_EQ(monitor.barColor[0], 0x00FF00u) << "zone 3's colour";
+        EXPECT_EQ(monitor.pens[0].org, static_cast<int32_t>(monitor.tick.timeValue / 100 % 10000));
+        EXPECT_EQ(monitor.barColor[1], 0x00FF00u) << "the ON entry's colour";
+        EXPECT_EQ(monitor.pens[1].org, 1);
+        EXPECT_EQ(monitor.barColor[2], 0x222222u);
+        EXPECT_EQ(monitor.barColor[3], 0x333333u);
+        EXPECT_EQ(monitor.barColor[4], d.settings.CFG_PEN[4].COLOR) << "AI without zones";
+    }
+    EXPECT_TRUE(CRecordTrend::View(d.trend).UnitsFresh());
     d.sample.fresh[17] = 0;
     d.Step();
-    EXPECT_FALSE(d.trend.UnitsFresh());
+    EXPECT_FALSE(CRecordTrend::View(d.trend).UnitsFresh());
 }
 
 TEST(RecordTrend, RecordingsMadeOnAFullDiskAreWrittenOnceThereIsRoom) {
@@ -375,7 +381,7 @@ TEST(RecordTrend, RecordingsMadeOnAFullDiskAreWrittenOnceThereIsRoom) {
             d.Run(10 + 45);
             EXPECT_EQ(LogMessages(folder), logged) << "each failure once, not at every attempt";
             EXPECT_TRUE(folder.TrendFiles().empty());
-            EXPECT_EQ(d.trend.Files().BlockTotal(), 40u);
+            EXPECT_EQ(CRecordTrend::View(d.trend).Files().BlockTotal(), 40u);
             if (k.room == Room::Never) {
                 d.trend.OnStop();
             }
@@ -390,7 +396,7 @@ TEST(RecordTrend, RecordingsMadeOnAFullDiskAreWrittenOnceThereIsRoom) {
         logged.insert(logged.end(), k.logged.begin(), k.logged.end());
         EXPECT_EQ(LogMessages(folder), logged);
         EXPECT_EQ(Files(folder), k.files);
-        EXPECT_EQ(d.trend.Files().Recordings(), 0u);
+        EXPECT_EQ(CRecordTrend::View(d.trend).Files().Recordings(), 0u);
     }
 }
 
@@ -442,10 +448,10 @@ TEST(RecordTrend, AutoStartNeedsKnownSettings) {
     d.settings.CFG_REC.ASTART = AutoStart::Trig;
     ComputeCheckValues(d.settings);
     d.trend.OnStart();
-    EXPECT_EQ(d.trend.RecMode(), kRecStop);
+    EXPECT_EQ(CRecordTrend::View(d.trend).RecMode(), kRecStop);
     d.Run(1);
     d.trend.OnStart();
-    EXPECT_EQ(d.trend.RecMode(), kRecTrig);
+    EXPECT_EQ(CRecordTrend::View(d.trend).RecMode(), kRecTrig);
 }
 
 }  // namespace
