@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test:
 #   - all tests and the fuzz corpora under AddressSanitizer + UBSan (tree build/asan),
-#   - the threaded tests again under ThreadSanitizer (tree build/tsan),
-#   - the libraries whose classes share state between threads, built with clang's lock
-#     analysis (tree build/clang-locks),
+#   - the threaded tests again under ThreadSanitizer (tree build/tsan), then repeated for a while,
+#   - the libraries under clang with its thread-safety analysis as errors (tree build/clang-locks),
 #   - screenshots of the tray application under Xvfb (build/asan/artefacts/shell),
 #   - the browser application end to end in headless Chromium (build/browser-artefacts),
 #   - every fuzz target runs briefly under libFuzzer (clang, tree build/fuzz-asan),
@@ -37,7 +36,10 @@ run_ctest asan
 
 scripts/build.sh tsan -DVANTREL_BUILD_SHELL=OFF -DVANTREL_BUILD_BENCH=OFF
 run_ctest tsan -L threaded
+# The threaded tests again and again for a bounded time, to shake out rare interleavings.
+scripts/stress.sh "${VANTREL_STRESS_SECONDS:-60}"
 
+# Clang's thread-safety analysis over the libraries that share state between threads.
 CC=clang CXX=clang++ cmake -S . -B build/clang-locks -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVANTREL_WERROR=ON -DVANTREL_BUILD_SHELL=OFF -DVANTREL_BUILD_TESTS=OFF \
     -DVANTREL_BUILD_BENCH=OFF
@@ -54,7 +56,7 @@ passed=$((passed + ${browser_passed:-0}))
 
 scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-20}"
 
-
+# No cycle and no upward include between the libraries of src/.
 scripts/layer-check.py
 scripts/format-check.sh
 echo "Tests: $passed passed, 0 failed"
