@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<char> json(kJsonCapacity);
     vantrel::TrdMemorySource source({data, size});
     vantrel::TrdImage image;
-    if (vantrel::ReadTrdImage(source, image) != vantrel::TrdError::kNone) {
+    if (vantrel::ReadTrdImage(source, image) != vantrel::TrdError::None) {
         return 0;
     }
     vantrel::TrdImageToJson(image, json.data(), kJsonCapacity);
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vantrel::CTrdWrite writer;
     if (writer.AddCommentToFile(kPath, pos, 0x123456, "fuzz")) {
         if (writer.ReadAsJson(kPath, json.data(), kJsonCapacity) < 0 &&
-            writer.LastError() != vantrel::TrdError::kJsonCapacity) {
+            writer.LastError() != vantrel::TrdError::JsonCapacity) {
             __builtin_trap();  // an amended file must always read back
         }
     }

@@ -278,19 +278,17 @@ int32_t TrendStatusJson(const char* request, char* buffer, int32_t capacity, voi
     std::string rec;
     if (GetQueryString(request, "rec=", rec)) {
         if (rec == "stop") {
-            trend.SetRecMode(kRecStop);
+            trend.SetRecMode(RecordingMode::Stop);
         } else if (rec == "start") {
-            trend.SetRecMode(kRecStart);
+            trend.SetRecMode(RecordingMode::Start);
         } else if (rec == "trig") {
-            trend.SetRecMode(kRecTrig);
+            trend.SetRecMode(RecordingMode::Trig);
         }
     }
-    const int32_t mode = trend.RecMode();
-    const int32_t state = trend.TrigState();
     CJson json(buffer, capacity);
     json.Begin();
-    json.AddString("Rec", mode == kRecStart ? "start" : mode == kRecTrig ? "trig" : "stop");
-    json.AddString("Trig", state == kTrigTrigger ? "trigger" : state == kTrigPost ? "post" : "pre");
+    json.AddString("Rec", to_string(trend.RecMode()));
+    json.AddString("Trig", to_string(trend.TrigState()));
     json.AddString("Error", trend.UnitsFresh() ? "OFF" : "ON");
     const TickRecord& tick = trend.LastTick();
     json.OpenArray("Time");

@@ -49,7 +49,6 @@ void CSampling::HandOn(SampleEntry& entry, const RecorderSettings* settings, CRe
     entry.io->ReadInputs(entry.fresh, entry.ai, entry.di);
     entry.settings = settings;
     record.Enqueue(&entry);
-    ++sampleCount_;
     clock_.Sleep(kHandOverPauseMs);
     sampleIndex_ = (sampleIndex_ + 1) % kSampleRingSize;
 }

@@ -58,8 +58,6 @@ class CSampling {
     bool Swapping() const { return swapping_ != 0; }
     // 1 running, 0 stop requested, -1 the engine thread has ended.
     int32_t Running() const { return running_; }
-    // Samples handed to the record thread so far.
-    int64_t SampleCount() const { return sampleCount_; }
     // Web server restarts started after a port change, and whether one was still under way
     // (its server settling) when the engine thread last looked.
     int32_t WebRestarts() const { return webRestarts_; }
@@ -80,7 +78,6 @@ class CSampling {
     int32_t sampleIndex_ = 0;  // next ring slot; engine thread only
     std::atomic<int32_t> running_{1};
     std::atomic<uint8_t> swapping_{0};
-    std::atomic<int64_t> sampleCount_{0};
     std::atomic<int32_t> webRestarts_{0};
     std::atomic<int32_t> webRestarting_{0};
     mutable std::mutex ioLock_;  // guards io_ (read by the dialogs' thread)

@@ -150,14 +150,4 @@ void CSimulatedClock::SetDaylightFrom(int64_t utcSeconds, bool on) {
     daylightChanges_[utcSeconds] = on;
 }
 
-int64_t CSimulatedClock::UtcMs() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return elapsedMs_ + wallOffsetMs_;
-}
-
-int64_t CSimulatedClock::ElapsedMs() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return elapsedMs_;
-}
-
 }  // namespace vantrel

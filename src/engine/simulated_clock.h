@@ -41,9 +41,6 @@ class CSimulatedClock : public CClockSource {
     void JumpAt(int64_t elapsedMs, int64_t deltaMs);
     // Daylight saving is in force from utcSeconds on (on) or ends there (off).
     void SetDaylightFrom(int64_t utcSeconds, bool on);
-    int64_t UtcMs();
-    // Simulated time elapsed since creation (never jumps).
-    int64_t ElapsedMs();
 
   private:
     bool ClockThreadsWaiting() const;

@@ -165,12 +165,6 @@ bool CComPortAssignment::Bind(int32_t number, std::string_view path) {
     return true;
 }
 
-void CComPortAssignment::Unbind(int32_t number) {
-    if (number >= 1 && number <= kComPortCount) {
-        paths[number - 1].clear();
-    }
-}
-
 std::string CComPortAssignment::PathOf(int32_t number) const {
     return number >= 1 && number <= kComPortCount ? paths[number - 1] : std::string();
 }

@@ -40,7 +40,6 @@ class CComPortAssignment {
     bool AssignNew(const std::vector<SerialDevice>& devices);
     // Binds number to an absolute path, dropping any other number bound to the same path.
     bool Bind(int32_t number, std::string_view path);
-    void Unbind(int32_t number);
 
     // "" when the number is unbound or out of range.
     std::string PathOf(int32_t number) const;

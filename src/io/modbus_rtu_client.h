@@ -18,8 +18,6 @@ class CModbusRtuClient : public CModbusClient {
     bool IsOpen() const override { return opened && port.IsOpen(); }
     void Close() override;
 
-    int32_t PortNumber() const { return portNumber; }
-
   protected:
     bool BeginTransaction() override;
     size_t BuildRequest(ModbusOp op, const uint16_t* values, int32_t reg, int32_t count,

@@ -32,7 +32,6 @@ class CModbusTCPClient : public CModbusClient {
     void Close() override;
 
     // Low 16 bits: the identifier of the next transaction.
-    uint32_t TransactionCounter() const { return transactions; }
     void SetTransactionCounter(uint32_t value) { transactions = value; }
 
   protected:

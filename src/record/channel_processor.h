@@ -30,7 +30,6 @@ class CChannelProcessor {
     void Process(const SampleEntry& entry, std::span<const std::unique_ptr<CRecordWorker>> workers);
 
     const RecordData& Current() const { return current_; }
-    const RecordData& Previous() const { return previous_; }
 
   private:
     void ProcessAi();

@@ -31,16 +31,6 @@ SampleEntry* CRecordQueue::Pop(std::chrono::milliseconds timeout) {
     return entry;
 }
 
-void CRecordQueue::Drain(std::vector<SampleEntry*>& out) {
-    out.clear();
-    std::lock_guard<std::mutex> guard(lock_);
-    while (count_ > 0) {
-        out.push_back(ring_[head_]);
-        head_ = (head_ + 1) % ring_.size();
-        --count_;
-    }
-}
-
 std::size_t CRecordQueue::Size() const {
     std::lock_guard<std::mutex> guard(lock_);
     return count_;

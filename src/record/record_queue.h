@@ -25,8 +25,6 @@ class CRecordQueue {
     SampleEntry* Push(SampleEntry* entry);
     // Removes and returns the oldest entry, waiting up to timeout for one; nullptr if none.
     SampleEntry* Pop(std::chrono::milliseconds timeout);
-    // Removes every entry, oldest first, into out (which is cleared first).
-    void Drain(std::vector<SampleEntry*>& out);
     std::size_t Size() const;
 
   private:

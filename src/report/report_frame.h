@@ -66,7 +66,6 @@ class ReportFrame {
     const std::string& Name() const { return name; }
     std::string StateFileName() const { return name + ".dat"; }
     int32_t Rows() const { return rows; }
-    int32_t SplitCounter() const { return splitCounter; }
     const RowTimes& Times() const { return rowTimes; }
     std::span<const ReportChannel> Channels() const { return channels; }
     const RecorderSettings* Settings() const { return settings; }

@@ -9,6 +9,30 @@
 
 namespace vantrel {
 
+std::string_view to_string(RecordingMode mode) {
+    switch (mode) {
+        case RecordingMode::Start:
+            return "start";
+        case RecordingMode::Trig:
+            return "trig";
+        case RecordingMode::Stop:
+            break;
+    }
+    return "stop";
+}
+
+std::string_view to_string(TriggerState state) {
+    switch (state) {
+        case TriggerState::Trigger:
+            return "trigger";
+        case TriggerState::Post:
+            return "post";
+        case TriggerState::Pre:
+            break;
+    }
+    return "pre";
+}
+
 CRecordTrend::CRecordTrend() = default;
 
 CRecordTrend::CRecordTrend(uint32_t firstId) : buffer(firstId) {}
@@ -26,7 +50,7 @@ CRecordTrend::View::~View() {
 void CRecordTrend::OnStart() {
     MutexLock guard(lock);
     if (settings) {
-        recMode = static_cast<int32_t>(settings->CFG_REC.ASTART);
+        recMode = static_cast<RecordingMode>(settings->CFG_REC.ASTART);
     }
 }
 
@@ -76,22 +100,22 @@ void CRecordTrend::OnRecord(const RecordData& record) {
     if (recMode != lastMode) {
         FlushPending();
         WriteTrendFile(settings);
-        if (recMode == kRecStart) {
+        if (recMode == RecordingMode::Start) {
             buffer.SetLimit(PenDataBuffer::kDefaultLimit);
-        } else if (recMode == kRecTrig) {
+        } else if (recMode == RecordingMode::Trig) {
             buffer.SetLimit(settings->CFG_REC.PRE);
         }
-        trigState = kTrigPre;
+        trigState = TriggerState::Pre;
         postCount = 0;
         previousTrigger = record.trigger;
-    } else if (recMode != kRecStop && store) {
+    } else if (recMode != RecordingMode::Stop && store) {
         auto block = FillBlock(record);
         const bool trig = settings->CFG_REC.TRIG_MODE == TriggerMode::Edge
                               ? record.trigger != 0 && previousTrigger == 0
                               : record.trigger != 0;
-        if (recMode == kRecStart) {
+        if (recMode == RecordingMode::Start) {
             StoreNormal(std::move(block));
-        } else if (recMode == kRecTrig) {
+        } else if (recMode == RecordingMode::Trig) {
             StoreTrigger(std::move(block), trig);
         }
         previousTrigger = record.trigger;
@@ -99,7 +123,7 @@ void CRecordTrend::OnRecord(const RecordData& record) {
         return;
     }
 
-    if (recMode != kRecStop) {
+    if (recMode != RecordingMode::Stop) {
         AppendEvents(record, pendingEvents, PenDataBuffer::kMaxEvents, sample.tick);
     } else {
         previousTrigger = record.trigger;
@@ -118,7 +142,7 @@ void CRecordTrend::CheckConfiguration(const RecordData& record) {
     if (configHold > 0) {
         --configHold;
         buffer.Clear();
-        trigState = kTrigPre;
+        trigState = TriggerState::Pre;
         postCount = 0;
     }
     // The check values cover every section, so equal values mean an equal copy. A new copy
@@ -181,7 +205,7 @@ void CRecordTrend::StoreNormal(std::unique_ptr<PenData> block) {
 
 void CRecordTrend::StoreTrigger(std::unique_ptr<PenData> block, bool trig) {
     const RecSettings& rec = settings->CFG_REC;
-    if (trigState == kTrigPre) {
+    if (trigState == TriggerState::Pre) {
         postCount = 0;
         if (!trig) {
             buffer.SetLimit(rec.PRE);
@@ -189,9 +213,9 @@ void CRecordTrend::StoreTrigger(std::unique_ptr<PenData> block, bool trig) {
             return;
         }
         buffer.SetLimit(PenDataBuffer::kDefaultLimit);
-        trigState = kTrigTrigger;
+        trigState = TriggerState::Trigger;
     }
-    if (trigState == kTrigTrigger) {
+    if (trigState == TriggerState::Trigger) {
         buffer.SetLimit(PenDataBuffer::kDefaultLimit);
         postCount = 0;
         if (trig) {
@@ -201,7 +225,7 @@ void CRecordTrend::StoreTrigger(std::unique_ptr<PenData> block, bool trig) {
             }
             return;
         }
-        trigState = kTrigPost;
+        trigState = TriggerState::Post;
     }
     buffer.Push(std::move(block));
     bool fullWrite = false;
@@ -210,14 +234,14 @@ void CRecordTrend::StoreTrigger(std::unique_ptr<PenData> block, bool trig) {
         fullWrite = true;
     }
     if (trig) {
-        trigState = kTrigTrigger;
+        trigState = TriggerState::Trigger;
         return;
     }
     ++postCount;
     if (postCount >= static_cast<int32_t>(rec.PST) && !fullWrite) {
         WriteTrendFile(settings);
         postCount = 0;
-        trigState = kTrigPre;
+        trigState = TriggerState::Pre;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "config/recorder_settings.h"
@@ -16,14 +17,14 @@
 
 namespace vantrel {
 
-// Recording modes (also the CFG_REC ASTART values).
-inline constexpr int32_t kRecStop = 0;
-inline constexpr int32_t kRecStart = 1;
-inline constexpr int32_t kRecTrig = 2;
-// States of trigger recording.
-inline constexpr int32_t kTrigPre = 0;
-inline constexpr int32_t kTrigTrigger = 1;
-inline constexpr int32_t kTrigPost = 2;
+// Recording modes, in the order of the CFG_REC ASTART values. to_string gives the name the
+// status page uses ("stop", "start", "trig").
+enum class RecordingMode : int32_t { Stop, Start, Trig };
+std::string_view to_string(RecordingMode mode);
+
+// States of trigger recording. to_string gives "pre", "trigger" or "post".
+enum class TriggerState : int32_t { Pre, Trigger, Post };
+std::string_view to_string(TriggerState state);
 
 // The trend worker: keeps live pen values and recent events, stores one block per storing
 // instant while recording and writes a TRD file whenever a recording's buffer is complete.
@@ -75,9 +76,9 @@ class CRecordTrend : public CRecordWorker {
 
         // The accessors are outside the analysis, which cannot follow the lock through trend_;
         // holding a View is what proves the lock is held.
-        int32_t RecMode() const NO_THREAD_SAFETY_ANALYSIS { return trend_.recMode; }
-        void SetRecMode(int32_t mode) NO_THREAD_SAFETY_ANALYSIS { trend_.recMode = mode; }
-        int32_t TrigState() const NO_THREAD_SAFETY_ANALYSIS { return trend_.trigState; }
+        RecordingMode RecMode() const NO_THREAD_SAFETY_ANALYSIS { return trend_.recMode; }
+        void SetRecMode(RecordingMode mode) NO_THREAD_SAFETY_ANALYSIS { trend_.recMode = mode; }
+        TriggerState TrigState() const NO_THREAD_SAFETY_ANALYSIS { return trend_.trigState; }
         bool UnitsFresh() const NO_THREAD_SAFETY_ANALYSIS { return trend_.unitsFresh != 0; }
         const TickRecord& LastTick() const NO_THREAD_SAFETY_ANALYSIS { return trend_.lastTick; }
         // Null before the first record.
@@ -114,10 +115,10 @@ class CRecordTrend : public CRecordWorker {
     Current current GUARDED_BY(lock);
     bool haveCurrent GUARDED_BY(lock) = false;
     PenDataBuffer buffer GUARDED_BY(lock);
-    int32_t recMode GUARDED_BY(lock) = kRecStop;
-    int32_t lastMode GUARDED_BY(lock) = kRecStop;
+    RecordingMode recMode GUARDED_BY(lock) = RecordingMode::Stop;
+    RecordingMode lastMode GUARDED_BY(lock) = RecordingMode::Stop;
     uint8_t previousTrigger GUARDED_BY(lock) = 0;  // trigger flag of the previous reference record
-    int32_t trigState GUARDED_BY(lock) = kTrigPre;
+    TriggerState trigState GUARDED_BY(lock) = TriggerState::Pre;
     int32_t postCount GUARDED_BY(lock) = 0;
     TickRecord lastTick GUARDED_BY(lock);
     uint8_t unitsFresh GUARDED_BY(lock) = 0;

@@ -9,18 +9,18 @@ using namespace trd;
 
 namespace {
 
-enum class ValueFormat { kSigned, kUnsigned, kReal };
+enum class ValueFormat { Signed, Unsigned, Real };
 
 ValueFormat FormatOf(std::span<const uint8_t> pen) {
     const int16_t type = GetI16(pen, pen_inf::kType);
     const int16_t dataType = GetI16(pen, pen_inf::kDataType);
     if (type == kPenTypeOi || (type == 3 && dataType == 3)) {
-        return ValueFormat::kReal;
+        return ValueFormat::Real;
     }
     if ((type == 3 && dataType == 0) || (type == kPenTypeAi && dataType == 4)) {
-        return ValueFormat::kUnsigned;
+        return ValueFormat::Unsigned;
     }
-    return ValueFormat::kSigned;
+    return ValueFormat::Signed;
 }
 
 void AddStamp(CJson& json, std::string_view name, std::span<const uint8_t> record, size_t offset) {
@@ -117,13 +117,13 @@ void AddLines(CJson& json, const TrdImage& image) {
         for (int32_t p = 0; p < image.penNum; ++p) {
             const size_t offset = kLineFixedSize + kPenValueSize * static_cast<size_t>(p);
             switch (formats[p]) {
-                case ValueFormat::kSigned:
+                case ValueFormat::Signed:
                     json.AddIntElement(GetI32(line, offset));
                     break;
-                case ValueFormat::kUnsigned:
+                case ValueFormat::Unsigned:
                     json.AddUIntElement(GetU32(line, offset));
                     break;
-                case ValueFormat::kReal:
+                case ValueFormat::Real:
                     json.AddRealElement(GetF32(line, offset));
                     break;
             }

@@ -12,47 +12,47 @@ using namespace trd;
 
 std::string_view to_string(TrdError error) {
     switch (error) {
-        case TrdError::kNone:
+        case TrdError::None:
             return "";
-        case TrdError::kOpen:
+        case TrdError::Open:
             return "ERROR : Open\n";
-        case TrdError::kFileHeader:
+        case TrdError::FileHeader:
             return "ERROR : FileHeader\n";
-        case TrdError::kSignature:
+        case TrdError::Signature:
             return "ERROR : Signature\n";
-        case TrdError::kHead:
+        case TrdError::Head:
             return "ERROR : Head\n";
-        case TrdError::kPens:
+        case TrdError::Pens:
             return "ERROR : Pens\n";
-        case TrdError::kSamples:
+        case TrdError::Samples:
             return "ERROR : Samples\n";
-        case TrdError::kEvents:
+        case TrdError::Events:
             return "ERROR : Events\n";
-        case TrdError::kComments:
+        case TrdError::Comments:
             return "ERROR : Comments\n";
-        case TrdError::kPenInfo:
+        case TrdError::PenInfo:
             return "ERROR : PenInfo\n";
-        case TrdError::kPenInfo2:
+        case TrdError::PenInfo2:
             return "ERROR : PenInfo2\n";
-        case TrdError::kMemoryLine:
+        case TrdError::MemoryLine:
             return "ERROR : Memory(LineData)\n";
-        case TrdError::kLine:
+        case TrdError::Line:
             return "ERROR : Line\n";
-        case TrdError::kMemoryEvent:
+        case TrdError::MemoryEvent:
             return "ERROR : Memory(EventData)\n";
-        case TrdError::kEvent:
+        case TrdError::Event:
             return "ERROR : Event\n";
-        case TrdError::kMemoryComment:
+        case TrdError::MemoryComment:
             return "ERROR : Memory(CommentData)\n";
-        case TrdError::kComment:
+        case TrdError::Comment:
             return "ERROR : Comment\n";
-        case TrdError::kMaxComments:
+        case TrdError::MaxComments:
             return "ERROR : TRD_MAX_COMMENTS\n";
-        case TrdError::kPos:
+        case TrdError::Pos:
             return "ERROR : pos\n";
-        case TrdError::kWorkArea:
+        case TrdError::WorkArea:
             return "ERROR : Kalvex work area\n";
-        case TrdError::kJsonCapacity:
+        case TrdError::JsonCapacity:
             return "ERROR : JSON capacity\n";
     }
     return "";
@@ -128,14 +128,14 @@ bool ReadRecords(TrdSource& source, std::unique_ptr<uint8_t[]>& data, size_t byt
 TrdError ReadTrdImage(TrdSource& source, TrdImage& image) {
     if (ReadFully(source, image.fileHead.data(), kFileHeadSize) !=
         static_cast<int64_t>(kFileHeadSize)) {
-        return TrdError::kFileHeader;
+        return TrdError::FileHeader;
     }
     if (GetU32(image.fileHead, file_head::kSignature) != kSignature) {
-        return TrdError::kSignature;
+        return TrdError::Signature;
     }
     if (!ReadSized(source, image.head.data(), kHeadSize,
                    GetU16(image.fileHead, file_head::kSzHead))) {
-        return TrdError::kHead;
+        return TrdError::Head;
     }
     image.penNum = GetI16(image.head, head::kPenNum);
     image.sampleNum = GetU32(image.head, head::kSampleNum);
@@ -143,46 +143,46 @@ TrdError ReadTrdImage(TrdSource& source, TrdImage& image) {
     image.commentNum = GetU32(image.head, head::kCommentNum);
     // A negative pen count would make every trend record shorter than its time stamp.
     if (image.penNum > kMaxPens || image.penNum < 0) {
-        return TrdError::kPens;
+        return TrdError::Pens;
     }
     if (image.sampleNum > kMaxSamples) {
-        return TrdError::kSamples;
+        return TrdError::Samples;
     }
     if (image.eventNum > kMaxEvents) {
-        return TrdError::kEvents;
+        return TrdError::Events;
     }
     if (image.commentNum > kMaxComments) {
-        return TrdError::kComments;
+        return TrdError::Comments;
     }
     const uint16_t szPenInf = GetU16(image.fileHead, file_head::kSzPenInf);
     for (int32_t p = 0; p < image.penNum; ++p) {
         if (!ReadSized(source, image.penInf[p].data(), kPenInfSize, szPenInf)) {
-            return TrdError::kPenInfo;
+            return TrdError::PenInfo;
         }
     }
     if (GetU16(image.fileHead, file_head::kFileVer) >= kPenInf2Version) {
         const uint16_t szPenInf2 = GetU16(image.fileHead, file_head::kSzPenInf2);
         for (int32_t p = 0; p < image.penNum; ++p) {
             if (!ReadSized(source, image.penInf2[p].data(), kPenInf2Size, szPenInf2)) {
-                return TrdError::kPenInfo2;
+                return TrdError::PenInfo2;
             }
         }
     }
-    TrdError error = TrdError::kNone;
+    TrdError error = TrdError::None;
     if (image.sampleNum > 0 && !ReadRecords(source, image.lines, image.sampleNum * image.LineSize(),
-                                            error, TrdError::kMemoryLine, TrdError::kLine)) {
+                                            error, TrdError::MemoryLine, TrdError::Line)) {
         return error;
     }
     if (image.eventNum > 0 && !ReadRecords(source, image.events, image.eventNum * kEventSize, error,
-                                           TrdError::kMemoryEvent, TrdError::kEvent)) {
+                                           TrdError::MemoryEvent, TrdError::Event)) {
         return error;
     }
     if (image.commentNum > 0 &&
         !ReadRecords(source, image.comments, image.commentNum * kCommentSize, error,
-                     TrdError::kMemoryComment, TrdError::kComment)) {
+                     TrdError::MemoryComment, TrdError::Comment)) {
         return error;
     }
-    return TrdError::kNone;
+    return TrdError::None;
 }
 
 }  // namespace vantrel

@@ -282,46 +282,46 @@ bool CTrdWrite::FailWrite(std::string_view name, TrdError error) {
 }
 
 int32_t CTrdWrite::ReadAsJson(std::string_view path, char* buffer, int32_t capacity) {
-    lastError = TrdError::kNone;
+    lastError = TrdError::None;
     CStorage in;
     if (!in.Open(path, CStorage::kRead)) {
-        Fail(TrdError::kOpen);
+        Fail(TrdError::Open);
         return -1;
     }
     TrdStorageSource source(in);
     TrdImage image;
     const TrdError error = ReadTrdImage(source, image);
     in.Close();
-    if (error != TrdError::kNone) {
+    if (error != TrdError::None) {
         Fail(error);
         return -1;
     }
     const int32_t length = TrdImageToJson(image, buffer, capacity);
     if (length < 0) {
-        Fail(TrdError::kJsonCapacity);
+        Fail(TrdError::JsonCapacity);
     }
     return length;
 }
 
 bool CTrdWrite::AddCommentToFile(std::string_view path, int32_t pos, uint32_t color,
                                  std::string_view text) {
-    lastError = TrdError::kNone;
+    lastError = TrdError::None;
     CStorage in;
     if (!in.Open(path, CStorage::kRead)) {
-        return Fail(TrdError::kOpen);
+        return Fail(TrdError::Open);
     }
     TrdStorageSource source(in);
     TrdImage image;
     const TrdError error = ReadTrdImage(source, image);
-    if (error != TrdError::kNone) {
+    if (error != TrdError::None) {
         return Fail(error);
     }
     if (image.commentNum >= kMaxComments) {
-        return Fail(TrdError::kMaxComments);
+        return Fail(TrdError::MaxComments);
     }
     const auto index = static_cast<uint32_t>(pos);
     if (index >= image.sampleNum) {
-        return Fail(TrdError::kPos);
+        return Fail(TrdError::Pos);
     }
     std::vector<uint8_t> comments(kCommentSize * (image.commentNum + 1), 0);
     if (image.commentNum > 0) {
@@ -335,7 +335,7 @@ bool CTrdWrite::AddCommentToFile(std::string_view path, int32_t pos, uint32_t co
     for (;;) {
         const int64_t n = in.Read(chunk.data(), static_cast<int64_t>(chunk.size()));
         if (n < 0) {
-            return Fail(TrdError::kWorkArea);
+            return Fail(TrdError::WorkArea);
         }
         if (n == 0) {
             break;
@@ -346,7 +346,7 @@ bool CTrdWrite::AddCommentToFile(std::string_view path, int32_t pos, uint32_t co
 
     CStorage out;
     if (!out.Open(path, CStorage::kWrite)) {
-        return FailWrite(path, TrdError::kOpen);
+        return FailWrite(path, TrdError::Open);
     }
     PutU32(image.head, head::kCommentNum, image.commentNum + 1);
     const auto fileHead = MakeFileHead();
@@ -354,35 +354,35 @@ bool CTrdWrite::AddCommentToFile(std::string_view path, int32_t pos, uint32_t co
     const bool hadPenInf2 = GetU16(image.fileHead, file_head::kFileVer) >= kPenInf2Version;
     RecordWriter writer(out);
     if (!writer.Put(fileHead.data(), fileHead.size())) {
-        return FailWrite(path, TrdError::kFileHeader);
+        return FailWrite(path, TrdError::FileHeader);
     }
     if (!writer.Put(image.head.data(), image.head.size())) {
-        return FailWrite(path, TrdError::kHead);
+        return FailWrite(path, TrdError::Head);
     }
     for (int32_t p = 0; p < image.penNum; ++p) {
         if (!writer.Put(image.penInf[p].data(), kPenInfSize)) {
-            return FailWrite(path, TrdError::kPenInfo);
+            return FailWrite(path, TrdError::PenInfo);
         }
     }
     for (int32_t p = 0; p < image.penNum; ++p) {
         if (!writer.Put(hadPenInf2 ? image.penInf2[p].data() : noPenInf2.data(), kPenInf2Size)) {
-            return FailWrite(path, TrdError::kPenInfo2);
+            return FailWrite(path, TrdError::PenInfo2);
         }
     }
     if (!writer.Put(image.lines.get(), image.LineSize() * image.sampleNum)) {
-        return FailWrite(path, TrdError::kLine);
+        return FailWrite(path, TrdError::Line);
     }
     if (image.eventNum > 0 && !writer.Put(image.events.get(), kEventSize * image.eventNum)) {
-        return FailWrite(path, TrdError::kEvent);
+        return FailWrite(path, TrdError::Event);
     }
     if (!writer.Put(comments.data(), comments.size())) {
-        return FailWrite(path, TrdError::kComment);
+        return FailWrite(path, TrdError::Comment);
     }
     if (!workArea.empty() && !writer.Put(workArea.data(), workArea.size())) {
-        return FailWrite(path, TrdError::kWorkArea);
+        return FailWrite(path, TrdError::WorkArea);
     }
     if (!out.Close()) {
-        return FailWrite(path, TrdError::kOpen);
+        return FailWrite(path, TrdError::Open);
     }
     return true;
 }

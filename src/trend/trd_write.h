@@ -53,7 +53,7 @@ class CTrdWrite {
     // Fails with the error after logging that the named file could not be rewritten.
     bool FailWrite(std::string_view path, TrdError error);
 
-    TrdError lastError = TrdError::kNone;
+    TrdError lastError = TrdError::None;
     std::string lastPath;
 };
 

@@ -16,8 +16,6 @@ class StaticFiles {
   public:
     explicit StaticFiles(std::string path) : folder(std::move(path)) {}
 
-    const std::string& Folder() const { return folder; }
-
     // Size in bytes, or -1 when the path is refused, the file cannot be opened or is 2 GiB or
     // larger.
     int32_t Size(const char* requestPath) const;

@@ -55,7 +55,6 @@ class CWeb : public CWebServer {
 
     // The port the listener is bound to (differs from port when port is 0); 0 when not bound.
     int32_t BoundPort() const { return boundPort.load(); }
-    const std::string& HtmlFolder() const { return files.Folder(); }
 
     // Where listener and accept failures go; by default standard error and the log.
     void SetErrorSink(std::function<void(std::string_view)> sink);

@@ -36,7 +36,7 @@ constexpr const char* kConditionalTypes[] = {".htm", ".html", ".js", ".css",
                                              ".jpg", ".jpeg", ".png"};
 constexpr const char* kCompressedTypes[] = {".htm", ".html", ".json", ".js", ".xml"};
 
-enum class Method { kGet, kHead, kPost };
+enum class Method { Get, Head, Post };
 
 template <size_t N>
 bool ContainsAny(const char* text, const char* const (&patterns)[N]) {
@@ -241,7 +241,7 @@ void CWebServer::RunConnection(ConnectionSlot& slot) {
     context.start = context.read = context.fill = context.request;
     context.socket = slot.socket;
     while (!stopRequested) {
-        if (HandleRequest(context) == RequestResult::kClose)
+        if (HandleRequest(context) == RequestResult::Close)
             break;
     }
     CloseSocket(context.socket);
@@ -317,7 +317,7 @@ bool CWebServer::SendAll(ConnectionContext& context, const char* header, int32_t
 RequestResult CWebServer::SendStatus(ConnectionContext& context, int32_t code) {
     const int32_t length = BuildStatusResponse(context.header, code);
     SendAll(context, context.header, length, nullptr, 0);
-    return RequestResult::kClose;
+    return RequestResult::Close;
 }
 
 int32_t CWebServer::CheckCredentials(const char* encoded, const char* path) {
@@ -335,26 +335,26 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
     do {
         line = ReadLine(context);
         if (line == nullptr)
-            return RequestResult::kClose;
+            return RequestResult::Close;
     } while (*line == 0);
 
-    Method method = Method::kGet;
+    Method method = Method::Get;
     const char* rest = nullptr;
     if (StartsWith(line, "GET ")) {
         rest = line + 4;
     } else if (StartsWith(line, "HEAD ")) {
-        method = Method::kHead;
+        method = Method::Head;
         rest = line + 5;
     } else if (StartsWith(line, "POST ")) {
-        method = Method::kPost;
+        method = Method::Post;
         rest = line + 5;
     } else {
-        return RequestResult::kClose;
+        return RequestResult::Close;
     }
     const std::string_view afterMethod(rest);
     const size_t pathEnd = afterMethod.find(' ');
     SetPath(context.path, afterMethod.substr(0, pathEnd),
-            method == Method::kPost ? nullptr : kIndexPath.data());
+            method == Method::Post ? nullptr : kIndexPath.data());
     std::string_view version;
     if (pathEnd != std::string_view::npos) {
         version = afterMethod.substr(pathEnd + 1);
@@ -365,7 +365,7 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
     for (;;) {
         line = ReadLine(context);
         if (line == nullptr)
-            return RequestResult::kClose;
+            return RequestResult::Close;
         if (*line == 0)
             break;
         if (StartsWithHeader(line, kContentLength)) {
@@ -384,9 +384,9 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
     // with "Connection: close" and end the connection after this request.
     if (head.closeAsked || (version == kHttp10 && !head.keepAliveAsked))
         context.keepAlive = 0;
-    if (method == Method::kPost)
+    if (method == Method::Post)
         return HandlePost(context, head.contentLength);
-    return HandleGet(context, method == Method::kHead, head.modifiedSince);
+    return HandleGet(context, method == Method::Head, head.modifiedSince);
 }
 
 RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
@@ -410,19 +410,18 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
         isVirtual = true;
         size = kVirtualFileCapacity;
     }
-    const RequestResult done =
-        context.keepAlive != 0 ? RequestResult::kKeep : RequestResult::kClose;
+    const RequestResult done = context.keepAlive != 0 ? RequestResult::Keep : RequestResult::Close;
     if (head) {
         const int32_t length = BuildResponseHeader(context.header, context.path.lower, size,
                                                    context.lastModified, false, context.keepAlive);
-        return SendAll(context, context.header, length, nullptr, 0) ? done : RequestResult::kClose;
+        return SendAll(context, context.header, length, nullptr, 0) ? done : RequestResult::Close;
     }
     if (notModified)
         return SendStatus(context, 304);
 
     char* body = Allocate(static_cast<int64_t>(size) + kBodySlack);
     if (body == nullptr)
-        return RequestResult::kClose;
+        return RequestResult::Close;
     int32_t length = 0;
     if (isVirtual) {
         length = GetVirtualFile(context.path.path, body, kVirtualFileCapacity);
@@ -435,7 +434,7 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
     }
     if (length < 0) {
         Release(body);
-        return RequestResult::kClose;
+        return RequestResult::Close;
     }
     const RequestResult result = SendBody(context, body, length);
     Release(body);
@@ -443,12 +442,11 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
 }
 
 RequestResult CWebServer::SendBody(ConnectionContext& context, char* body, int32_t length) {
-    const RequestResult done =
-        context.keepAlive != 0 ? RequestResult::kKeep : RequestResult::kClose;
+    const RequestResult done = context.keepAlive != 0 ? RequestResult::Keep : RequestResult::Close;
     if (length >= kCompressMinimum && ContainsAny(context.path.lower, kCompressedTypes)) {
         char* packed = Allocate(kCompressCapacity);
         if (packed == nullptr)
-            return RequestResult::kClose;
+            return RequestResult::Close;
         int32_t packedLength = kCompressCapacity;
         bool sent = false;
         const bool compressed = Compress(packed, packedLength, body, length) == 0;
@@ -460,12 +458,12 @@ RequestResult CWebServer::SendBody(ConnectionContext& context, char* body, int32
         }
         Release(packed);
         if (compressed)
-            return sent ? done : RequestResult::kClose;
+            return sent ? done : RequestResult::Close;
     }
     const int32_t headerLength = BuildResponseHeader(
         context.header, context.path.lower, length, context.lastModified, false, context.keepAlive);
     return SendAll(context, context.header, headerLength, body, length) ? done
-                                                                        : RequestResult::kClose;
+                                                                        : RequestResult::Close;
 }
 
 RequestResult CWebServer::HandlePost(ConnectionContext& context, int64_t bodyLength) {

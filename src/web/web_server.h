@@ -61,7 +61,7 @@ struct ConnectionSlot {
     int32_t index;
 };
 
-enum class RequestResult { kKeep, kClose };
+enum class RequestResult { Keep, Close };
 
 // The HTTP engine: a pool of connection slots, request parsing and the response rules. It
 // reaches sockets, files, virtual files, credentials and compression only through the virtual

@@ -44,7 +44,7 @@ class TrendApiTest : public ::testing::Test {
     void TearDown() override { web.reset(); }
 
     void Record(int blocks) {
-        CRecordTrend::View(driver.trend).SetRecMode(kRecStart);
+        CRecordTrend::View(driver.trend).SetRecMode(RecordingMode::Start);
         driver.Run(10);
         for (int b = 0; b < blocks; ++b) {
             driver.record.events = {{"event " + std::to_string(b), 0xFF0000, kEventAiZone, 1}};
@@ -316,7 +316,7 @@ TEST(TrendJsonCodes, CodesAndIdsUseAll32Bits) {
     // A layout whose code has the top bit set, and ids that wrap past 2^32 in this buffer.
     TrendDriver driver{MsOf(2024, 5, 1, 0, 0, 0), 0xFFFFFFFE};
     driver.settings.check.checkTrend = 0xC0000000;
-    CRecordTrend::View(driver.trend).SetRecMode(kRecStart);
+    CRecordTrend::View(driver.trend).SetRecMode(RecordingMode::Start);
     driver.Run(13);
     ASSERT_EQ(CRecordTrend::View(driver.trend).Buffer().Size(), 3u);
     ASSERT_EQ(CRecordTrend::View(driver.trend).Buffer().Block(0).id, 0xFFFFFFFEu);
@@ -355,7 +355,7 @@ TEST(TrendJsonCodes, CodesAndIdsUseAll32Bits) {
 TEST(TrendJsonSpace, AnswerTooLargeIsEmptyAndLogged) {
     ScratchDataFolder folder;
     TrendDriver driver{MsOf(2024, 5, 1, 0, 0, 0)};
-    CRecordTrend::View(driver.trend).SetRecMode(kRecStart);
+    CRecordTrend::View(driver.trend).SetRecMode(RecordingMode::Start);
     driver.Run(40);
     std::vector<char> buffer(4000);
     EXPECT_EQ(

@@ -15,7 +15,7 @@
 namespace vantrel::test {
 namespace {
 
-void SetMode(CRecordTrend& trend, int32_t mode) {
+void SetMode(CRecordTrend& trend, RecordingMode mode) {
     CRecordTrend::View(trend).SetRecMode(mode);
 }
 
@@ -135,7 +135,7 @@ TEST(TrendInstants, DivisionInstantsFollowSpanHourAndWeekday) {
 TEST(RecordTrend, FirstNineRecordsAndAConfigurationChangeAreSkipped) {
     ScratchDataFolder folder;
     TrendDriver d(MsOf(2024, 5, 1, 12, 0, 0));
-    SetMode(d.trend, kRecStart);
+    SetMode(d.trend, RecordingMode::Start);
     d.Run(9);
     EXPECT_EQ(CRecordTrend::View(d.trend).LastTick().year, 0)
         << "the first nine records are not handled";
@@ -158,7 +158,7 @@ TEST(RecordTrend, FirstNineRecordsAndAConfigurationChangeAreSkipped) {
     ASSERT_TRUE(in.Open(folder.TrendFiles()[0], CStorage::kRead));
     TrdStorageSource source(in);
     TrdImage image;
-    ASSERT_EQ(ReadTrdImage(source, image), TrdError::kNone);
+    ASSERT_EQ(ReadTrdImage(source, image), TrdError::None);
     EXPECT_EQ(trd::GetU32(image.penInf[0], trd::pen_inf::kPenColor), oldColor)
         << "the file is written with the settings it was recorded with";
     d.Run(1);
@@ -171,7 +171,7 @@ TEST(RecordTrend, SecondRateStoresOnlyWholeSeconds) {
     TrendDriver d(MsOf(2024, 5, 1, 12, 0, 58));
     d.settings.CFG_REC.SPEED = RecordSpeed::Sec1;
     ComputeCheckValues(d.settings);
-    SetMode(d.trend, kRecStart);
+    SetMode(d.trend, RecordingMode::Start);
     d.RunUntil(MsOf(2024, 5, 1, 12, 1, 2, 500));
     CRecordTrend::View view(d.trend);
     const PenDataBuffer& buffer = view.Buffer();
@@ -189,7 +189,7 @@ TEST(RecordTrend, SamplesModeFilesHoldExactlyTheSampleCount) {
     TrendDriver d(MsOf(2024, 5, 1, 12, 0, 0));
     d.settings.CFG_REC.SAMPLES = 1000;
     ComputeCheckValues(d.settings);
-    SetMode(d.trend, kRecStart);
+    SetMode(d.trend, RecordingMode::Start);
     d.Run(10 + 3500);
     d.trend.OnStop();
     EXPECT_EQ(Files(folder), (FileList{{1000, "05-01 12:00:01.000"},
@@ -206,7 +206,7 @@ TEST(RecordTrend, DayFilesStartAtTheDivisionHour) {
     d.settings.CFG_REC.TRANS = FileSpan::Day1;
     d.settings.CFG_REC.HOUR = 6;
     ComputeCheckValues(d.settings);
-    SetMode(d.trend, kRecStart);
+    SetMode(d.trend, RecordingMode::Start);
     // A day and a quarter of hour of 100 ms records.
     d.RunUntil(MsOf(2024, 5, 1, 6, 5, 0));
     EXPECT_EQ(Files(folder), (FileList{{9, "04-30 05:51:00.000"}, {1440, "04-30 06:00:00.000"}}));
@@ -234,7 +234,7 @@ TEST_P(TriggerRecording, FilesSpanPreTriggerAndPostBlocks) {
     d.settings.CFG_REC.PRE = c.pre;
     d.settings.CFG_REC.PST = 2;
     ComputeCheckValues(d.settings);
-    SetMode(d.trend, kRecTrig);
+    SetMode(d.trend, RecordingMode::Trig);
     d.RunUntil(start + (c.firstHigh - 1) * 1000 + 100);
     d.RunUntil(start + c.lastHigh * 1000 + 100, 1);
     d.RunUntil(start + 40 * 1000);
@@ -257,14 +257,14 @@ TEST(RecordTrend, EdgeTriggerFiresAgainOnlyAfterTheFlagFell) {
     d.settings.CFG_REC.PRE = 3;
     d.settings.CFG_REC.PST = 2;
     ComputeCheckValues(d.settings);
-    SetMode(d.trend, kRecTrig);
+    SetMode(d.trend, RecordingMode::Trig);
     d.RunUntil(start + 9100);
     d.RunUntil(start + 30100, 1);
     d.RunUntil(start + 34100);
     d.RunUntil(start + 35100, 1);
-    EXPECT_EQ(CRecordTrend::View(d.trend).TrigState(), kTrigTrigger);
+    EXPECT_EQ(CRecordTrend::View(d.trend).TrigState(), TriggerState::Trigger);
     d.RunUntil(start + 45000);
-    EXPECT_EQ(CRecordTrend::View(d.trend).TrigState(), kTrigPre);
+    EXPECT_EQ(CRecordTrend::View(d.trend).TrigState(), TriggerState::Pre);
     EXPECT_EQ(Files(folder), (FileList{{6, "05-01 12:00:07.000"}, {6, "05-01 12:00:32.000"}}));
 }
 
@@ -272,18 +272,18 @@ TEST(RecordTrend, ModeChangesWriteTheFileUnderConstruction) {
     ScratchDataFolder folder;
     TrendDriver d(MsOf(2024, 5, 1, 12, 0, 0));
     d.Run(10);
-    SetMode(d.trend, kRecStart);
+    SetMode(d.trend, RecordingMode::Start);
     d.Run(6);  // mode change, then 5 blocks
-    SetMode(d.trend, kRecStop);
+    SetMode(d.trend, RecordingMode::Stop);
     d.Run(1);
     EXPECT_EQ(Files(folder), (FileList{{5, "05-01 12:00:01.100"}}));
     d.Run(2);
     // Started again within a few records of the last file: that recording is kept too.
-    SetMode(d.trend, kRecStart);
+    SetMode(d.trend, RecordingMode::Start);
     d.Run(1);
     EXPECT_EQ(folder.TrendFiles().size(), 1u) << "an empty buffer writes nothing";
     d.Run(3);
-    SetMode(d.trend, kRecStop);
+    SetMode(d.trend, RecordingMode::Stop);
     d.Run(1);
     EXPECT_EQ(Files(folder), (FileList{{5, "05-01 12:00:01.100"}, {3, "05-01 12:00:02.000"}}));
 }
@@ -294,7 +294,7 @@ TEST(RecordTrend, EventsGoToTheNextStoredBlock) {
     TrendDriver d(start);
     d.settings.CFG_REC.SPEED = RecordSpeed::Sec1;
     ComputeCheckValues(d.settings);
-    SetMode(d.trend, kRecStart);
+    SetMode(d.trend, RecordingMode::Start);
     d.RunUntil(start + 1300);
     d.record.events = {{"AI1 high", 0xFF0000, kEventAiZone, 0}};
     d.Step();  // 01.300
@@ -373,7 +373,7 @@ TEST(RecordTrend, RecordingsMadeOnAFullDiskAreWrittenOnceThereIsRoom) {
         TrendDriver d(MsOf(2024, 5, 1, 12, 0, 0));
         d.settings.CFG_REC.SAMPLES = 20;
         ComputeCheckValues(d.settings);
-        SetMode(d.trend, kRecStart);
+        SetMode(d.trend, RecordingMode::Start);
         std::vector<std::string> logged = {"FILE ERROR (" + a + ")", "FILE ERROR (" + b + ")"};
         {
             FileSizeLimit full(kFullDisk);
@@ -448,10 +448,10 @@ TEST(RecordTrend, AutoStartNeedsKnownSettings) {
     d.settings.CFG_REC.ASTART = AutoStart::Trig;
     ComputeCheckValues(d.settings);
     d.trend.OnStart();
-    EXPECT_EQ(CRecordTrend::View(d.trend).RecMode(), kRecStop);
+    EXPECT_EQ(CRecordTrend::View(d.trend).RecMode(), RecordingMode::Stop);
     d.Run(1);
     d.trend.OnStart();
-    EXPECT_EQ(CRecordTrend::View(d.trend).RecMode(), kRecTrig);
+    EXPECT_EQ(CRecordTrend::View(d.trend).RecMode(), RecordingMode::Trig);
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ StoredFile ReadStored(const std::string& relative) {
     }
     TrdStorageSource source(in);
     TrdImage image;
-    if (ReadTrdImage(source, image) != TrdError::kNone) {
+    if (ReadTrdImage(source, image) != TrdError::None) {
         return stored;
     }
     stored.samples = image.sampleNum;

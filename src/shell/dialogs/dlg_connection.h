@@ -25,7 +25,6 @@ class CDlgConnection : public CNormalDialog {
 
     CSelectCombo* Type() const { return type_; }
     CSelectCombo* ComPort() const { return comPort_; }
-    CSelectCombo* UsbMachine() const { return usbMachine_; }
     CSelectCombo* Count() const { return count_; }
     const LanRow& Row(int index) const { return rows_[index]; }
     // Units the count list stands for: 1, 2 or 4.

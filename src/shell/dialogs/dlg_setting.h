@@ -23,11 +23,7 @@ class CDlgSetting : public CNormalDialog {
 
     void reject() override;
 
-    // The sub-dialog buttons, in focus order.
-    CInputButton* ConnectionButton() const { return connection_; }
-    CInputButton* ChannelButton() const { return channel_; }
-    CInputButton* TrendButton() const { return trend_; }
-    CInputButton* ReportButton() const { return report_; }
+    // The button that opens the HTTP settings.
     CInputButton* HttpButton() const { return http_; }
 
   private:

@@ -24,7 +24,6 @@ class CTrayWnd : public QWidget {
     // Adds, modifies or deletes the icon; an icon given and different from the last one replaces
     // it; a tip given is cut to 127 characters.
     bool NotifyIcon(IconAction action, const QIcon* icon = nullptr, const QString* tip = nullptr);
-    bool HasNotificationArea() const { return tray_ != nullptr; }
     bool IconVisible() const;
     QString Tip() const { return tip_; }
 
