@@ -47,6 +47,12 @@ CRecordTrend::View::~View() {
     trend_.lock.unlock();
 }
 
+// The start mode setting names the recording mode it starts in, value for value.
+static_assert(static_cast<int32_t>(AutoStart::Stop) == static_cast<int32_t>(RecordingMode::Stop) &&
+              static_cast<int32_t>(AutoStart::Start) ==
+                  static_cast<int32_t>(RecordingMode::Start) &&
+              static_cast<int32_t>(AutoStart::Trig) == static_cast<int32_t>(RecordingMode::Trig));
+
 void CRecordTrend::OnStart() {
     MutexLock guard(lock);
     if (settings) {
