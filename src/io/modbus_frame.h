@@ -14,10 +14,11 @@ namespace vantrel {
 constexpr uint8_t kModbusUnitId = 1;  // slave address (RTU) and unit identifier (TCP)
 constexpr uint8_t kModbusReadHolding = 3;
 constexpr uint8_t kModbusWriteMultiple = 16;
-// Largest register counts one transaction may carry, fixed by the Modbus Application Protocol
-// Specification V1.1b3 (6.3 and 6.12): a PDU holds at most 253 bytes, so a read reply has room
-// for 125 registers (its byte count, one byte, then says 250) and a write request for 123.
-// Requests beyond them are refused before anything is sent; ranges are split into blocks of them.
+// Largest register counts one transaction may carry, fixed by the Modbus application protocol
+// (read holding registers, write multiple registers): a PDU holds at most 253 bytes, so a read
+// reply has room for 125 registers (its byte count, one byte, then says 250) and a write request
+// for 123. Requests beyond them are refused before anything is sent; ranges are split into blocks
+// of them.
 constexpr int32_t kModbusMaxReadRegisters = 125;
 constexpr int32_t kModbusMaxWriteRegisters = 123;
 
@@ -43,7 +44,7 @@ constexpr int32_t ModbusMaxRegisters(ModbusOp op) {
 }
 
 // Why a unit refused a request: the code of an exception reply, which carries the requested
-// function with its high bit set (Modbus Application Protocol Specification V1.1b3, 7).
+// function with its high bit set (the exception codes of the Modbus application protocol).
 enum class ModbusException : uint8_t {
     None = 0,
     IllegalFunction = 1,
