@@ -10,6 +10,8 @@ bool ParseDaemonOptions(const std::vector<std::string_view>& arguments, DaemonOp
             options.trace = true;
         } else if (argument == "--help") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument == "--data" || argument == "--html") {
             // SetDataFolder takes an empty path as "the default"; an explicit one must not be.
             if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {

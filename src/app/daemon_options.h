@@ -9,16 +9,20 @@ namespace vantrel {
 inline constexpr std::string_view kDaemonUsage =
     "Usage: vantreld [--data DIR] [--trace] [--html DIR] [--lang en|ja]\n"
     "       vantreld [--data DIR] --check-config [FILE]\n"
+    "       vantreld --version\n"
     "Records the configured I/O units until SIGINT or SIGTERM.\n"
     "  --data DIR   data folder, created for the owner only when missing (default:\n"
     "               Quillon/Vantrel in the documents folder)\n"
     "  --trace      write diagnostic trace lines to standard error\n"
     "  --html DIR   folder of the browser application served by the web server\n"
+    "               (default: share/vantrel/html of the installation, else html or\n"
+    "               ../html in the working folder)\n"
     "  --lang CODE  language of report row titles and labels, en or ja (default: the\n"
     "               tray application's choice)\n"
     "  --check-config [FILE]\n"
     "               check a settings file (default: config.xml in the data folder) and\n"
     "               exit: 0 when the recorder would accept it, 1 when it would refuse it\n"
+    "  --version    show the version\n"
     "  --help       show this text\n";
 
 struct DaemonOptions {
@@ -29,6 +33,7 @@ struct DaemonOptions {
     std::string language;  // "en" or "ja"; empty: the per-user profile's choice
     bool checkConfig = false;
     std::string checkConfigFile;  // empty: config.xml in the data folder
+    bool version = false;
 };
 
 // Reads the command line (without the program name). False with a message in error when an

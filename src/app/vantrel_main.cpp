@@ -13,18 +13,22 @@
 
 #include "app/create_data_folder.h"
 #include "app/daemon_options.h"
+#include "app/installed_html.h"
 #include "config/config_base.h"
 #include "engine/clock_source_posix.h"
 #include "engine/sampling.h"
 #include "io/unit_information.h"
 #include "shell/tray/vantrel_app.h"
 #include "storage/trace.h"
+#include "vantrel_version.h"
 
 namespace vantrel {
 namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitNotStarted = 1;
+constexpr std::string_view kUsage =
+    "Usage: vantrel [--data DIR] [--trace] [--html DIR] [--version]\n";
 
 int stopPipe[2] = {-1, -1};
 
@@ -51,11 +55,30 @@ void QuitOnStopSignals(QObject* owner) {
         sigaction(signal, &action, nullptr);
 }
 
+// Prints what --version or --help asks for; false when the command line asks neither.
+bool AnswerQuestion(const DaemonOptions& options) {
+    if (options.version) {
+        std::printf("%.*s\n", static_cast<int>(kVersionText.size()), kVersionText.data());
+    } else if (options.help) {
+        std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    }
+    return options.version || options.help;
+}
+
 }  // namespace
 }  // namespace vantrel
 
 int main(int argc, char** argv) {
     using namespace vantrel;
+    // Before Qt starts, so that --version and --help work without a display. A command line
+    // with Qt's own options is read again below, once Qt has taken those out.
+    {
+        const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+        DaemonOptions early;
+        std::string ignored;
+        if (ParseDaemonOptions(arguments, early, ignored) && AnswerQuestion(early))
+            return 0;
+    }
     std::signal(SIGPIPE, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -68,13 +91,13 @@ int main(int argc, char** argv) {
     DaemonOptions options;
     std::string error;
     const bool parsed = ParseDaemonOptions(views, options, error);
-    if (!parsed)
-        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
-    if (!parsed || options.help) {
-        std::fputs("Usage: vantrel [--data DIR] [--trace] [--html DIR]\n",
-                   parsed ? stdout : stderr);
-        return parsed ? 0 : kExitUsage;
+    if (!parsed) {
+        std::fprintf(stderr, "vantrel: %s\n%.*s", error.c_str(), static_cast<int>(kUsage.size()),
+                     kUsage.data());
+        return kExitUsage;
     }
+    if (AnswerQuestion(options))
+        return 0;
     SetTraceEcho(options.trace);
     if (!SetUpDataFolder(options.dataFolder))
         return kExitNotStarted;
@@ -83,9 +106,11 @@ int main(int argc, char** argv) {
     CConfigBase config;
     CPosixClock clock;
     TrayOptions tray;
-    tray.makeEngine = [&config, &clock, &options] {
+    const std::string htmlFolder =
+        options.htmlFolder.empty() ? InstalledHtmlFolder() : options.htmlFolder;
+    tray.makeEngine = [&config, &clock, &htmlFolder] {
         SamplingOptions sampling;
-        sampling.web.htmlFolder = options.htmlFolder;
+        sampling.web.htmlFolder = htmlFolder;
         return std::make_unique<CSampling>(config, clock, std::move(sampling));
     };
     // Before the tray starts the recorder: a stop signal arriving while it starts still ends

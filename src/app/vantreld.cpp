@@ -1,5 +1,6 @@
 // The headless recorder: the engine on the configured I/O units, without the tray window.
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -8,6 +9,9 @@
 
 #include "app/create_data_folder.h"
 #include "app/daemon_options.h"
+#include "app/installed_html.h"
+#include "app/service_heartbeat.h"
+#include "app/service_notify.h"
 #include "config/config_base.h"
 #include "config/config_check.h"
 #include "engine/clock_source_posix.h"
@@ -17,6 +21,7 @@
 #include "storage/log.h"
 #include "storage/trace.h"
 #include "storage/user_profile.h"
+#include "vantrel_version.h"
 
 namespace vantrel {
 namespace {
@@ -56,6 +61,28 @@ sigset_t BlockStopSignals() {
     return signals;
 }
 
+// Waits for SIGINT or SIGTERM, telling a service manager that listens how the engine does.
+void WaitForStopSignal(const sigset_t& stopSignals, const CSampling& engine) {
+    const std::unique_ptr<CServiceNotify> notify = MakeServiceNotify();
+    CServiceHeartbeat heartbeat(*notify);
+    for (;;) {
+        const std::chrono::milliseconds wait = heartbeat.NextObservation();
+        if (wait.count() == 0) {
+            int signal = 0;
+            while (sigwait(&stopSignals, &signal) != 0) {
+            }
+            break;
+        }
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+        const timespec timeout{seconds.count(), std::chrono::nanoseconds(wait - seconds).count()};
+        const int signal = sigtimedwait(&stopSignals, nullptr, &timeout);
+        if (signal == SIGINT || signal == SIGTERM)
+            break;
+        heartbeat.Observe({engine.Ticks(), engine.WebPort()});
+    }
+    notify->Stopping();
+}
+
 int Run(const DaemonOptions& options) {
     // A peer that closes its connection must not end the recorder.
     std::signal(SIGPIPE, SIG_IGN);
@@ -63,6 +90,7 @@ int Run(const DaemonOptions& options) {
     SetTraceEcho(options.trace);
     if (!SetUpDataFolder(options.dataFolder))
         return kExitNotStarted;
+    const bool logEchoed = EchoLogToSystemLog();
     SetUserLanguage(LanguageFromCode(options.language.empty() ? ReadProfileLanguage(ProfilePath())
                                                               : options.language));
 
@@ -79,7 +107,8 @@ int Run(const DaemonOptions& options) {
 
     CConfigBase config;
     const ConfigLoadResult loaded = config.Load();
-    if (loaded.status == ConfigLoadStatus::Invalid) {
+    // The refusal is a log line too, which an echo already passed on.
+    if (loaded.status == ConfigLoadStatus::Invalid && !logEchoed) {
         std::fprintf(stderr, "%.*s (%s)\n", static_cast<int>(kConfigErrorMessage.size()),
                      kConfigErrorMessage.data(), loaded.detail.c_str());
     }
@@ -87,12 +116,11 @@ int Run(const DaemonOptions& options) {
     Log("Start Vantrel");
     CPosixClock clock;
     SamplingOptions sampling;
-    sampling.web.htmlFolder = options.htmlFolder;
+    sampling.web.htmlFolder =
+        options.htmlFolder.empty() ? InstalledHtmlFolder() : options.htmlFolder;
     auto engine = std::make_unique<CSampling>(config, clock, std::move(sampling));
 
-    int signal = 0;
-    while (sigwait(&stopSignals, &signal) != 0) {
-    }
+    WaitForStopSignal(stopSignals, *engine);
     Log("Close Vantrel");
     engine.reset();
     return 0;
@@ -112,6 +140,11 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fwrite(vantrel::kDaemonUsage.data(), 1, vantrel::kDaemonUsage.size(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%.*s\n", static_cast<int>(vantrel::kVersionText.size()),
+                    vantrel::kVersionText.data());
         return 0;
     }
     return options.checkConfig ? vantrel::CheckConfig(options) : vantrel::Run(options);

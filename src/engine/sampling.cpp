@@ -51,6 +51,7 @@ void CSampling::HandOn(SampleEntry& entry, const RecorderSettings* settings, CRe
     record.Enqueue(&entry);
     clock_.Sleep(kHandOverPauseMs);
     sampleIndex_ = (sampleIndex_ + 1) % kSampleRingSize;
+    ++ticks_;
 }
 
 void CSampling::Run() {
@@ -100,6 +101,7 @@ void CSampling::Run() {
             ++webRestarts_;
         }
         webRestarting_ = web->restartInProgress.load();
+        webPort_ = web->BoundPort();
         if (next != settings && IoPartChanged(*settings, *next)) {
             swapping_ = 1;
             // Samples still queued keep the old object alive; stopping it releases its unit.
@@ -112,6 +114,7 @@ void CSampling::Run() {
     }
 
     web->Stop();
+    webPort_ = 0;
     web.reset();
     record.reset();
     routes.reset();

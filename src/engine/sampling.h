@@ -62,6 +62,11 @@ class CSampling {
     // (its server settling) when the engine thread last looked.
     int32_t WebRestarts() const { return webRestarts_; }
     bool WebRestarting() const { return webRestarting_ != 0; }
+    // Samples handed on so far: a count that stops when the engine is stuck, for a watchdog.
+    int64_t Ticks() const { return ticks_; }
+    // The port the web server listened on when the engine thread last looked; 0 when it does not
+    // listen.
+    int32_t WebPort() const { return webPort_; }
 
   private:
     void Run();
@@ -80,6 +85,8 @@ class CSampling {
     std::atomic<uint8_t> swapping_{0};
     std::atomic<int32_t> webRestarts_{0};
     std::atomic<int32_t> webRestarting_{0};
+    std::atomic<int64_t> ticks_{0};
+    std::atomic<int32_t> webPort_{0};
     mutable std::mutex ioLock_;  // guards io_ (read by the dialogs' thread)
     std::shared_ptr<CIo> io_;
     std::thread thread_;

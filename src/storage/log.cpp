@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -13,11 +14,19 @@ namespace vantrel {
 namespace {
 
 std::mutex logMutex;
+std::atomic<LogEcho> logEcho{nullptr};
 
 }  // namespace
 
+void SetLogEcho(LogEcho echo) {
+    logEcho = echo;
+}
+
 void Log(std::string_view message) {
     std::lock_guard lock(logMutex);
+    if (const LogEcho echo = logEcho.load()) {
+        echo(message);
+    }
     std::string line = LocalTimePrefix();
     line += message;
     line += '\n';

@@ -27,6 +27,7 @@ TEST(DaemonOptions, CommandLines) {
         {{"--check-config"}, true, {"", "", false, false, "", true, ""}},
         {{"--check-config", "/tmp/c.xml"}, true, {"", "", false, false, "", true, "/tmp/c.xml"}},
         {{"--check-config", "--data", "/d"}, true, {"/d", "", false, false, "", true, ""}},
+        {{"--version", "--trace"}, true, {"", "", true, false, "", false, "", true}},
     };
     for (const Case& c : cases) {
         DaemonOptions options;
@@ -41,6 +42,7 @@ TEST(DaemonOptions, CommandLines) {
             EXPECT_EQ(options.language, c.expected.language) << line;
             EXPECT_EQ(options.checkConfig, c.expected.checkConfig) << line;
             EXPECT_EQ(options.checkConfigFile, c.expected.checkConfigFile) << line;
+            EXPECT_EQ(options.version, c.expected.version) << line;
         } else {
             EXPECT_FALSE(error.empty()) << line;
         }

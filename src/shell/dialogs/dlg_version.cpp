@@ -7,11 +7,12 @@
 
 #include "shell/controls/language.h"
 #include "shell/controls/shell_text.h"
+#include "vantrel_version.h"
 
 namespace vantrel {
 
 QString VersionLine() {
-    return QStringLiteral("Vantrel Ver2.0.0.1 (%1)").arg(kBuildNumber);
+    return QString::fromUtf8(kVersionText.data(), static_cast<qsizetype>(kVersionText.size()));
 }
 
 CDlgVersion::CDlgVersion(const std::array<UnitInformation, kUnitTableSize>& units, QWidget* parent)

@@ -9,9 +9,7 @@ class QLabel;
 
 namespace vantrel {
 
-inline constexpr int kBuildNumber = 18;
-
-// "Vantrel Ver2.0.0.1 (18)".
+// The program's version text, as --version prints it: "Vantrel Ver2.0.0.1 (18)".
 QString VersionLine();
 
 // The version box (dialog 100): the program's version and the four unit lines.

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "app/service_notify.h"
+
+namespace vantrel {
+
+// What the engine shows of its progress (CSampling's Ticks and WebPort).
+struct EngineProgress {
+    int64_t ticks = 0;
+    int32_t webPort = 0;
+};
+
+// Tells the service manager that the recorder is ready once its web server listens, and that it
+// is alive only while the engine's ticks advance: a stuck engine stops the pings, and the
+// manager's watchdog restarts the recorder.
+class CServiceHeartbeat {
+  public:
+    // Before the web server listens the engine is looked at this often.
+    static constexpr std::chrono::milliseconds kReadyPoll{100};
+
+    explicit CServiceHeartbeat(CServiceNotify& notify) : notify_(notify) {}
+
+    void Observe(const EngineProgress& progress);
+    // How long the caller may wait before the next Observe; zero when none is needed any more.
+    std::chrono::milliseconds NextObservation() const;
+
+  private:
+    CServiceNotify& notify_;
+    bool ready_ = false;
+    int64_t lastTicks_ = 0;
+};
+
+}  // namespace vantrel
