@@ -1,8 +1,13 @@
 // Runs the vantreld program on a scratch data folder.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +23,7 @@
 #include "config/config_base.h"
 #include "loopback.h"
 #include "storage/data_folder.h"
+#include "vantrel_version.h"
 
 namespace vantrel {
 namespace {
@@ -30,6 +36,66 @@ std::string ReadText(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// Standard output of a command line, and its exit status.
+std::string CommandOutput(const std::string& command, int& status) {
+    FILE* output = popen(command.c_str(), "r");
+    if (output == nullptr) {
+        status = -1;
+        return {};
+    }
+    std::string text;
+    char buffer[256];
+    while (const size_t read = std::fread(buffer, 1, sizeof buffer, output))
+        text.append(buffer, read);
+    status = pclose(output);
+    return text;
+}
+
+// An environment variable for the children started while it exists.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() { unsetenv(name_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
+};
+
+// The service manager's end of $NOTIFY_SOCKET: a datagram socket in the test's folder.
+class NotifySocket {
+  public:
+    explicit NotifySocket(const std::string& path) : path_(path) {
+        fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        bound_ = bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~NotifySocket() { close(fd_); }
+    NotifySocket(const NotifySocket&) = delete;
+    NotifySocket& operator=(const NotifySocket&) = delete;
+
+    bool Bound() const { return bound_; }
+    // The next message, or empty when none came within the safety net.
+    std::string Next() {
+        pollfd ready{fd_, POLLIN, 0};
+        if (poll(&ready, 1, 30000) != 1)
+            return {};
+        char buffer[512];
+        const ssize_t size = recv(fd_, buffer, sizeof buffer, 0);
+        return size > 0 ? std::string(buffer, static_cast<size_t>(size)) : std::string();
+    }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    bool bound_ = false;
+};
 
 // One run of vantreld; standard error goes to a file.
 class Daemon : public test::CChildProcess {
@@ -137,13 +203,9 @@ TEST_F(VantreldTest, CheckConfigListsEveryFault) {
     const std::string file = folder_ + "/hand.xml";
     std::ofstream(file) << "<VTR1>\n<CFG_COM><COM_PORT>21</COM_PORT></CFG_COM>\n"
                            "<CFG_TYPE><COMM>usb</COMM></CFG_TYPE>\n<CFG_WEB></VTR1>\n";
-    FILE* output = popen((std::string(VANTRELD_PATH) + " --check-config " + file).c_str(), "r");
-    ASSERT_NE(output, nullptr);
-    std::string text;
-    char buffer[256];
-    while (const size_t read = std::fread(buffer, 1, sizeof buffer, output))
-        text.append(buffer, read);
-    const int status = pclose(output);
+    int status = 0;
+    const std::string text =
+        CommandOutput(std::string(VANTRELD_PATH) + " --check-config " + file, status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(text, file +
                         ": refused\n"
@@ -190,6 +252,76 @@ TEST_F(VantreldTest, HelpAndBadOptions) {
     Daemon bad({"--bogus"}, ErrorFile("bad.err"));
     EXPECT_EQ(bad.Wait(30s), 2);
     EXPECT_NE(ReadText(ErrorFile("bad.err")).find("Usage: vantreld"), std::string::npos);
+}
+
+TEST_F(VantreldTest, VersionIsTheSameForEveryProgram) {
+    std::vector<std::string> programs{VANTRELD_PATH};
+#ifdef VANTREL_TRAY_PATH
+    // The tray application answers before it needs a display.
+    programs.push_back("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                       std::string(VANTREL_TRAY_PATH));
+#endif
+    for (const std::string& program : programs) {
+        int status = -1;
+        EXPECT_EQ(CommandOutput(program + " --version", status), "Vantrel Ver2.0.0.1 (18)\n")
+            << program;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program;
+    }
+    EXPECT_EQ(kVersionText, "Vantrel Ver2.0.0.1 (18)");
+}
+
+// A service manager listening on $NOTIFY_SOCKET with a watchdog: ready once the web server
+// listens, then watchdog pings from the running engine, and a word when it stops.
+TEST_F(VantreldTest, TellsTheServiceManagerReadyAliveAndStopping) {
+    WriteConfig();
+    NotifySocket manager(folder_ + "/notify");
+    ASSERT_TRUE(manager.Bound());
+    const ScopedVariable socket("NOTIFY_SOCKET", folder_ + "/notify");
+    const ScopedVariable watchdog("WATCHDOG_USEC", "400000");
+    Daemon daemon(Arguments(), ErrorFile("daemon.err"));
+
+    std::string message = manager.Next();
+    while (message == "WATCHDOG=1")
+        message = manager.Next();
+    EXPECT_EQ(message, "READY=1\nSTATUS=Recording; web server on port " + std::to_string(port_));
+    EXPECT_TRUE(AcceptsOnLoopback(port_));
+    for (int ping = 0; ping < 3; ++ping)
+        EXPECT_EQ(manager.Next(), "WATCHDOG=1");
+
+    daemon.Signal(SIGTERM);
+    message = manager.Next();
+    while (message == "WATCHDOG=1")
+        message = manager.Next();
+    EXPECT_EQ(message, "STOPPING=1");
+    EXPECT_EQ(daemon.Wait(30s), 0);
+}
+
+// Under systemd standard error is a journal stream named by $JOURNAL_STREAM: each Log.txt line
+// goes there too, with the journal's priority prefix.
+TEST_F(VantreldTest, LogLinesGoToTheJournalStream) {
+    std::ofstream(folder_ + "/config.xml") << "<VTR1><CFG_WEB><PORT>not a port";
+    const std::string errorFile = ErrorFile("journal.err");
+    std::ofstream{errorFile};
+    struct stat info {};
+    ASSERT_EQ(stat(errorFile.c_str(), &info), 0);
+    const ScopedVariable stream("JOURNAL_STREAM",
+                                std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino));
+    Daemon daemon(Arguments(), errorFile);
+    ASSERT_TRUE(WaitFor([&] { return LogText().find("Start Vantrel") != std::string::npos; }));
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(30s), 0);
+    // The refused settings leave the default web port, which another program may hold: its
+    // error line may come too.
+    const std::string journal = ReadText(errorFile);
+    const std::string refusal =
+        "ERROR: config.xml (XML Parse: line 1, column 32: no element found)";
+    EXPECT_NE(journal.find("<3>" + refusal + "\n"), std::string::npos) << journal;
+    // Told once: not also as a plain line.
+    EXPECT_FALSE(journal.starts_with(refusal)) << journal;
+    EXPECT_EQ(journal.find("\n" + refusal), std::string::npos) << journal;
+    const size_t start = journal.find("<6>Start Vantrel\n");
+    EXPECT_NE(start, std::string::npos) << journal;
+    EXPECT_LT(start, journal.find("<6>Close Vantrel\n")) << journal;
 }
 
 }  // namespace
