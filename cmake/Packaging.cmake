@@ -20,7 +20,8 @@ install(CODE "
   if(NOT EXISTS \"${PROJECT_SOURCE_DIR}/html/lib/uPlot.esm.js\")
     message(FATAL_ERROR \"html/lib holds no chart library: run npm ci and npm run build in web-ui\")
   endif()")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/html/ DESTINATION ${VANTREL_INSTALL_HTMLDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/html/ DESTINATION ${VANTREL_INSTALL_HTMLDIR}
+        PATTERN .gitignore EXCLUDE)
 
 # Debian 12 keeps the units of packages in /lib/systemd/system.
 install(FILES ${packaging}/vantreld.service DESTINATION /lib/systemd/system)

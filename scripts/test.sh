@@ -6,6 +6,7 @@
 #   - screenshots of the tray application under Xvfb (build/asan/artefacts/shell),
 #   - the browser application end to end in headless Chromium (build/browser-artefacts),
 #   - every fuzz target runs briefly under libFuzzer (clang, tree build/fuzz-asan),
+#   - the Debian package is built (tree build/package) and checked, its recorder run extracted,
 #   - the benchmarks are built (not run) in the ASan tree, so they cannot rot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,6 +56,8 @@ browser_passed="$(sed -n 's/^# pass \([0-9]*\)$/\1/p' build/browser-test.log | t
 passed=$((passed + ${browser_passed:-0}))
 
 scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-20}"
+
+tests/package/package-test.sh
 
 # No cycle and no upward include between the libraries of src/.
 scripts/layer-check.py
