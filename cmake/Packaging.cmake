@@ -40,20 +40,22 @@ set(CPACK_PACKAGE_VERSION ${VANTREL_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR Quillon)
 set(CPACK_PACKAGE_CONTACT ${VANTREL_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "data recorder for remote I/O units")
+# The lines under the summary; CPack indents them, "." separates paragraphs.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "data recorder for remote I/O units
- Vantrel samples a remote I/O unit every 100 ms over Modbus RTU (USB serial port), up to four
- over Modbus TCP, or a built-in demo unit. It computes alarm zones, events and outputs, records
- trends to TRD files, keeps daily, monthly and yearly reports, and serves a browser application
- and a JSON API from its own HTTP server.
- .
- The package holds the recorder service vantreld, the tray application vantrel with its settings
- dialogs, and the Modbus unit emulator vantrel-unit-emulator.")
+    "Vantrel samples a remote I/O unit every 100 ms over Modbus RTU (USB serial
+port), up to four over Modbus TCP, or a built-in demo unit. It computes alarm
+zones, events and outputs, records trends to TRD files, keeps daily, monthly
+and yearly reports, and serves a browser application and a JSON API from its
+own HTTP server.
+.
+The package holds the recorder service vantreld, the tray application vantrel
+with its settings dialogs, and the Modbus unit emulator vantrel-unit-emulator.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, init-system-helpers")
+# deb-systemd-helper of the maintainer scripts comes with the essential init-system-helpers.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS adduser)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(control ${packaging}/postinst ${packaging}/prerm ${packaging}/postrm)
 if(VANTREL_BUILD_SHELL)

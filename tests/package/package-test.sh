@@ -51,8 +51,9 @@ for needed in adduser libsystemd0 libmodbus5; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 
-# lintian runs as root here, as everything in this container does.
-lintian --allow-root --no-tag-display-limit "$deb" | tee "$scratch/lintian.txt"
+# lintian runs as root here, as everything in this container does. Its exit status counts
+# warnings too; only its errors fail the test.
+lintian --allow-root --tag-display-limit 0 "$deb" | tee "$scratch/lintian.txt" || true
 if grep -q '^E:' "$scratch/lintian.txt"; then
     fail "lintian reports errors"
 fi
@@ -83,8 +84,10 @@ until curl -sf -o /dev/null -u admin:tulvo "$url/index.html"; do
     ((SECONDS < deadline)) || fail "vantreld did not serve on port $port"
     sleep 0.2
 done
+# The server compresses what it sends; --compressed undoes that.
 for file in index.html lib/uPlot.esm.js; do
-    curl -sf -u admin:tulvo "$url/$file" -o "$scratch/fetched" || fail "GET /$file failed"
+    curl -sf --compressed -u admin:tulvo "$url/$file" -o "$scratch/fetched" ||
+        fail "GET /$file failed"
     cmp -s "$scratch/fetched" "$root/usr/share/vantrel/html/$file" ||
         fail "/$file differs from the packaged file"
 done
