@@ -159,6 +159,9 @@ TEST_F(SamplingTest, SteadyStateThenCleanStop) {
         WaitFor([&] { return AcceptsOnLoopback(static_cast<int32_t>(settings_.CFG_WEB.PORT)); }));
     EXPECT_NE(engine_->Io(), nullptr);
     EXPECT_FALSE(engine_->Swapping());
+    // Every sample handed on is a tick; the record thread turns the first into no record.
+    const auto records = static_cast<int64_t>(probe_.Count());
+    EXPECT_GE(engine_->Ticks(), records);
     engine_.reset();
 
     const std::vector<Probe::Seen> samples = probe_.Samples();
@@ -262,10 +265,12 @@ TEST_F(SamplingTest, WebPortChangeRestartsTheServerOnceOnTheNewPort) {
     const auto oldPort = static_cast<int32_t>(settings_.CFG_WEB.PORT);
     Start();
     ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(oldPort); }));
+    EXPECT_TRUE(WaitFor([&] { return engine_->WebPort() == oldPort; }));
     const int32_t newPort = FreeLoopbackPort();
     settings_.CFG_WEB.PORT = static_cast<uint32_t>(newPort);
     ASSERT_TRUE(config_.Save(settings_));
     ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(newPort); }));
+    EXPECT_TRUE(WaitFor([&] { return engine_->WebPort() == newPort; }));
     EXPECT_FALSE(AcceptsOnLoopback(oldPort));
     // Once the restart has settled, the engine's next passes restart nothing again.
     ASSERT_TRUE(WaitFor([&] { return !engine_->WebRestarting(); }));
