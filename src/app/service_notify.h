@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace vantrel {
@@ -30,5 +31,9 @@ std::unique_ptr<CServiceNotify> MakeServiceNotify();
 // Passes every Log.txt line on to the system log as well, when the service manager collects
 // standard error there. False, and nothing changed, when it does not.
 bool EchoLogToSystemLog();
+
+// The line that passes message on to the system log, its priority told as that log reads it:
+// error for a message that reports an error, information for the others.
+std::string SystemLogLine(std::string_view message);
 
 }  // namespace vantrel

@@ -47,10 +47,9 @@ class CSystemdNotify : public CServiceNotify {
     std::chrono::milliseconds aliveInterval_{0};
 };
 
-// The journal reads a "<priority>" prefix at the start of each line of a stream.
 void EchoToJournal(std::string_view message) {
-    const char* priority = message.find("ERROR") != std::string_view::npos ? SD_ERR : SD_INFO;
-    std::fprintf(stderr, "%s%.*s\n", priority, static_cast<int>(message.size()), message.data());
+    const std::string line = SystemLogLine(message);
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 // $JOURNAL_STREAM is "device:inode" of the stream systemd connected; standard error may have been
@@ -67,6 +66,14 @@ bool StandardErrorIsJournal() {
 }
 
 }  // namespace
+
+// The journal reads a "<priority>" prefix at the start of each line of a stream.
+std::string SystemLogLine(std::string_view message) {
+    std::string line = message.find("ERROR") != std::string_view::npos ? SD_ERR : SD_INFO;
+    line += message;
+    line += '\n';
+    return line;
+}
 
 std::unique_ptr<CServiceNotify> MakeServiceNotify() {
     return std::make_unique<CSystemdNotify>();

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/service_notify.h"
 #include "child_process.h"
 #include "config/config_base.h"
 #include "loopback.h"
@@ -297,9 +298,9 @@ TEST_F(VantreldTest, TellsTheServiceManagerReadyAliveAndStopping) {
 }
 
 // Under systemd standard error is a journal stream named by $JOURNAL_STREAM: each Log.txt line
-// goes there too, with the journal's priority prefix.
+// goes there too, with the journal's priority prefix, and nothing else does.
 TEST_F(VantreldTest, LogLinesGoToTheJournalStream) {
-    std::ofstream(folder_ + "/config.xml") << "<VTR1><CFG_WEB><PORT>not a port";
+    WriteConfig();
     const std::string errorFile = ErrorFile("journal.err");
     std::ofstream{errorFile};
     struct stat info {};
@@ -307,21 +308,20 @@ TEST_F(VantreldTest, LogLinesGoToTheJournalStream) {
     const ScopedVariable stream("JOURNAL_STREAM",
                                 std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino));
     Daemon daemon(Arguments(), errorFile);
-    ASSERT_TRUE(WaitFor([&] { return LogText().find("Start Vantrel") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(port_); }));
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(30s), 0);
-    // The refused settings leave the default web port, which another program may hold: its
-    // error line may come too.
-    const std::string journal = ReadText(errorFile);
-    const std::string refusal =
-        "ERROR: config.xml (XML Parse: line 1, column 32: no element found)";
-    EXPECT_NE(journal.find("<3>" + refusal + "\n"), std::string::npos) << journal;
-    // Told once: not also as a plain line.
-    EXPECT_FALSE(journal.starts_with(refusal)) << journal;
-    EXPECT_EQ(journal.find("\n" + refusal), std::string::npos) << journal;
-    const size_t start = journal.find("<6>Start Vantrel\n");
-    EXPECT_NE(start, std::string::npos) << journal;
-    EXPECT_LT(start, journal.find("<6>Close Vantrel\n")) << journal;
+    EXPECT_EQ(ReadText(errorFile), "<6>Start Vantrel\n<6>Close Vantrel\n");
+}
+
+TEST(SystemLogLine, ErrorsAreToldAsErrors) {
+    const std::pair<std::string_view, std::string> cases[] = {
+        {"Start Vantrel", "<6>Start Vantrel\n"},
+        {"ERROR: config.xml (XML Parse)", "<3>ERROR: config.xml (XML Parse)\n"},
+        {"FILE ERROR (RPT/D20260101.csv)", "<3>FILE ERROR (RPT/D20260101.csv)\n"},
+    };
+    for (const auto& [message, line] : cases)
+        EXPECT_EQ(SystemLogLine(message), line);
 }
 
 }  // namespace
