@@ -77,6 +77,27 @@ export function askComment(when, send) {
   text.focus();
 }
 
+// Asks before an action that cannot be taken back; answers true only for an
+// explicit OK. Cancel, Escape and closing the dialog all answer false, and the
+// safe choice has the focus so that Enter does not confirm by accident.
+export function confirmAction({ title, text, ok, cancel }) {
+  const dialog = document.getElementById('confirm-dialog');
+  const okButton = document.getElementById('confirm-ok');
+  const cancelButton = document.getElementById('confirm-cancel');
+  document.getElementById('confirm-title').textContent = title;
+  document.getElementById('confirm-text').textContent = text;
+  okButton.textContent = ok;
+  cancelButton.textContent = cancel;
+  return new Promise((resolve) => {
+    okButton.onclick = () => dialog.close('ok');
+    cancelButton.onclick = () => dialog.close('cancel');
+    dialog.addEventListener('close', () => resolve(dialog.returnValue === 'ok'), { once: true });
+    dialog.returnValue = '';
+    dialog.showModal();
+    cancelButton.focus();
+  });
+}
+
 export function clear(node) {
   node.replaceChildren();
   return node;

@@ -1,11 +1,13 @@
 // Live trend: the recorder's trend buffer, polled incrementally (code=, id=),
-// drawn with the 16 pens of trendconfig.json.
+// drawn with the 16 pens of trendconfig.json. The page keeps what it has shown
+// when the recorder's buffer starts again with a new file.
 import { getJson, postComment, colorToInt, channelLabel, penLabel } from './api.js';
 import { t, formatTime, timeToDate, formatDate } from './i18n.js';
 import { TrendChart, SPANS_S } from './trend_chart.js';
 import { PenTable, penValueText } from './pen_table.js';
-import { BlockStore, PEN_COUNT } from './block_store.js';
-import { el, clear, askComment } from './ui.js';
+import { BlockStore, PEN_COUNT, joinIndex } from './block_store.js';
+import { fileBlocksBetween } from './file_gap.js';
+import { el, clear, askComment, toast } from './ui.js';
 import { Poller } from './poller.js';
 
 const POLL_MS = 500;
@@ -67,6 +69,9 @@ export class LiveView {
     this.pens = [];
     this.active = [];
     this.comments = [];
+    // Time of the first block of the recorder's buffer, which is also the
+    // name of the file it becomes; Infinity while the buffer is empty.
+    this.bufferStart = Infinity;
     this.commentKey = '';
     this.eventKey = '';
     this.values = new Float64Array(PEN_COUNT);
@@ -189,10 +194,18 @@ export class LiveView {
     }
     const t0 = performance.now();
     const whole = !incremental || data.continueCode === -1;
-    if (whole) this.store.clear();
-    this.append(data.Trend || []);
-    this.store.keepNewest(data.TotalLength);
-    this.updateComments(data.Comment || []);
+    let blocks = data.Trend || [];
+    if (whole) {
+      const from = joinIndex(
+        blocks.map((b) => toSeconds(b.Time)),
+        this.store.lastX(),
+      );
+      if (from < 0) this.store.clear();
+      else blocks = blocks.slice(from);
+      await this.fillFromFile(blocks[0]);
+    }
+    this.append(blocks);
+    this.updateComments(data.Comment || [], data.TotalLength);
     this.updateMonitor(data.Monitor);
     // A hidden chart only takes the data; it is drawn when its view is shown.
     const view = this.store.view(this.active);
@@ -216,18 +229,55 @@ export class LiveView {
       for (let p = 0; p < pens.length; p++) values[p] = penValue(pens[p], block.Org[p], block.Real[p]);
       this.store.append(x, block.Id, values);
       for (const e of block.Event) {
-        this.store.events.push({ x, time: block.Time, label: channelLabel(e.type, e.ch_no), name: e.ch_name, message: e.message, color: e.color });
+        this.store.appendEvent({ x, time: block.Time, label: channelLabel(e.type, e.ch_no), name: e.ch_name, message: e.message, color: e.color });
       }
     }
   }
 
-  updateComments(list) {
-    const key = list.map((c) => `${c.pos}|${c.color}|${c.message}`).join('\n');
+  // Ids run on across files, so a new buffer whose first block is not the one
+  // after the newest held means that the blocks between went into the file
+  // written meanwhile: they are taken from it, so the trend has no seam.
+  async fillFromFile(next) {
+    const store = this.store;
+    const lastId = store.lastId();
+    if (!next || lastId === null || next.Id === lastId + 1 || !Number.isFinite(this.bufferStart)) return;
+    let gap = null;
+    try {
+      gap = await fileBlocksBetween({
+        fileStart: this.bufferStart,
+        speed: this.config?.Speed,
+        after: store.lastX(),
+        before: toSeconds(next.Time),
+        penCount: PEN_COUNT,
+      });
+    } catch {
+      return;
+    }
+    if (!gap || gap.blocks.length !== next.Id - lastId - 1) return;
+    gap.blocks.forEach((block, k) => {
+      store.append(block.x, lastId + 1 + k, block.values);
+      for (const e of block.events) store.appendEvent(e);
+    });
+    this.comments.push(...gap.comments);
+  }
+
+  // list: the comments of the recorder's buffer, by block position in it; the
+  // buffer is the newest `total` blocks held. Comments of older held blocks
+  // were shown before the buffer started again and stay.
+  updateComments(list, total) {
+    const store = this.store;
+    const offset = store.length - total;
+    const bufferStart = total > 0 && offset >= 0 ? store.xAt(offset) : Infinity;
+    const first = store.length > 0 ? store.xAt(0) : Infinity;
+    const key = `${first}|${bufferStart}\n${list.map((c) => `${c.pos}|${c.color}|${c.message}`).join('\n')}`;
     if (key === this.commentKey) return;
     this.commentKey = key;
-    this.comments = list
-      .filter((c) => c.pos >= 0 && c.pos < this.store.length)
-      .map((c) => ({ x: this.store.xAt(c.pos), color: c.color, message: c.message }));
+    this.bufferStart = bufferStart;
+    const history = this.comments.filter((c) => c.x >= first && c.x < bufferStart);
+    const held = list
+      .filter((c) => c.pos + offset >= 0 && c.pos + offset < store.length)
+      .map((c) => ({ x: store.xAt(c.pos + offset), color: c.color, message: c.message }));
+    this.comments = [...history, ...held];
     this.eventKey = '';
   }
 
@@ -235,12 +285,14 @@ export class LiveView {
     if (!monitor) return;
     this.monitor = monitor;
     this.app.setLatestTime(monitor.Time);
+    this.chart.setNow(toSeconds(monitor.Time));
     if (this.cursorIdx == null) this.showMonitor();
   }
 
   showMonitor() {
     const m = this.monitor;
     if (!m) return;
+    this.table.setTime(t('live.latest'), formatTime(m.Time));
     this.active.forEach((i, row) => {
       const pen = this.pens[i];
       const v = penValue(pen, m.Pen[i].Org, m.Pen[i].Real);
@@ -255,6 +307,7 @@ export class LiveView {
       return;
     }
     const data = this.chart.data;
+    this.table.setTime(t('live.cursor'), formatDate(new Date(data[0][idx] * 1000), true));
     this.active.forEach((i, row) => this.table.setValue(row, penValueText(this.pens[i], data[row + 1][idx])));
   }
 
@@ -281,6 +334,12 @@ export class LiveView {
   }
 
   pick(idx) {
+    // Older blocks than the recorder's buffer are in stored files (or, before a
+    // trigger, nowhere); their comments are added in the stored-trend view.
+    if (this.store.xAt(idx) < this.bufferStart) {
+      toast(t('live.historyComment'), 'error');
+      return;
+    }
     const id = this.store.idAt(idx);
     const x = this.store.xAt(idx);
     askComment(new Date(x * 1000), async (text, color) => {

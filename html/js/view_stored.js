@@ -42,8 +42,20 @@ export function storedPens(file) {
   });
 }
 
+// An EVENT_DATA record as a row of the event lists.
+export function storedEvent(e) {
+  return {
+    x: timeToDate(e.time).getTime() / 1000,
+    time: e.time,
+    label: channelLabel(EVENT_KINDS[e.type] || '', e.ch_no),
+    name: e.ch_name,
+    message: e.message,
+    color: e.color,
+  };
+}
+
 // A value the recorder could not compute stays null: a gap in the chart.
-function storedValue(pen, raw) {
+export function storedValue(pen, raw) {
   if (raw == null) return null;
   if (pen.type === 'AI') return pen.scale0 + (raw / 10000) * (pen.scale100 - pen.scale0);
   return raw;
@@ -131,15 +143,7 @@ export class StoredView {
     this.table.render(pens, this.chart.selected);
     this.showCursor(null);
     const at = (pos) => xs[Math.min(Math.max(pos, 0), xs.length - 1)];
-    const events = (data.EVENT_DATA || []).map((e) => ({
-      x: timeToDate(e.time).getTime() / 1000,
-      time: e.time,
-      label: channelLabel(EVENT_KINDS[e.type] || '', e.ch_no),
-      name: e.ch_name,
-      message: e.message,
-      color: e.color,
-      kind: 'event',
-    }));
+    const events = (data.EVENT_DATA || []).map((e) => ({ ...storedEvent(e), kind: 'event' }));
     const comments = (data.COMMENT_DATA || []).map((c) => ({
       x: at(c.pos),
       time: c.time,
@@ -158,6 +162,9 @@ export class StoredView {
   }
 
   showCursor(idx) {
+    if (!this.xs?.length) return;
+    const at = idx ?? this.xs.length - 1;
+    this.table.setTime(t(idx == null ? 'st.to' : 'live.cursor'), formatDate(new Date(this.xs[at] * 1000), true));
     this.pens?.forEach((pen, row) => {
       const v = idx == null ? this.ys[row][this.ys[row].length - 1] : this.ys[row][idx];
       this.table.setValue(row, penValueText(pen, v));

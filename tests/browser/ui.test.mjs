@@ -4,44 +4,24 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { startRecorder, filesBelow, REPO, SEEDED_REPORT } from './recorder.mjs';
-import { launch, openPage, screenshot } from './browser.mjs';
+import { launch, openPage, screenshot, waitFor, go as goTo } from './browser.mjs';
 
 const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
-const WAIT_MS = 20000;
 
 let recorder;
 let browser;
 let session;
 
-async function api(path) {
-  const r = await fetch(`${recorder.url}${path}`, { headers: { Authorization: recorder.auth } });
-  assert.equal(r.status, 200, path);
-  return r.json();
-}
+const api = (path) => recorder.json(path);
+const go = (view) => goTo(session.page, view);
 
-async function waitFor(check, what, timeout = WAIT_MS) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 200));
-  }
-}
-
-async function go(view) {
-  await session.page.evaluate((v) => {
-    location.hash = v;
-  }, view);
-  await session.page.waitForSelector(`#view-${view}:not([hidden])`);
-}
-
-// Clicks the middle of a chart's plotting area and adds a comment there.
+// Clicks near the newest data of a chart's plotting area (the live chart keeps
+// older blocks than the recorder's buffer holds) and adds a comment there.
 async function commentOnChart(box, text) {
   const page = session.page;
   const over = page.locator(`${box} .u-over`);
   const area = await over.boundingBox();
-  await page.mouse.move(area.x + area.width * 0.6, area.y + area.height * 0.5);
+  await page.mouse.move(area.x + area.width * 0.95, area.y + area.height * 0.5);
   await page.mouse.down();
   await page.mouse.up();
   await page.waitForSelector('#comment-dialog[open]');
@@ -201,12 +181,47 @@ test('a comment added on the live chart comes back', async () => {
   await screenshot(session.page, 'live-comment');
 });
 
+test('stop asks first, and recording goes on unless the stop is confirmed', async () => {
+  const page = session.page;
+  await go('record');
+  await page.waitForSelector('#rc-mode[data-state="start"]');
+  assert.equal(await page.textContent('#rc-mode-title'), '記録中 (通常)', 'the active mode is shown plainly');
+  assert.ok(await page.isVisible('[data-rec="start"] .action-current'), 'the active button is marked');
+  const stops = [];
+  const onRequest = (request) => {
+    if (request.url().includes('rec=stop')) stops.push(request.url());
+  };
+  page.on('request', onRequest);
+  const dismissals = [
+    { how: 'Keep recording', dismiss: () => page.click('#confirm-cancel') },
+    { how: 'Escape', dismiss: () => page.keyboard.press('Escape') },
+    { how: 'Enter on the focused safe choice', dismiss: () => page.keyboard.press('Enter') },
+  ];
+  try {
+    for (const d of dismissals) {
+      await page.click('[data-rec="stop"]');
+      await page.waitForSelector('#confirm-dialog[open]');
+      const text = await page.textContent('#confirm-text');
+      assert.match(text, /ファイルを今書き出し/, 'the dialog names what stopping does');
+      if (d.how === 'Keep recording') await screenshot(page, 'record-stop-confirm');
+      await d.dismiss();
+      await page.waitForSelector('#confirm-dialog', { state: 'hidden' });
+      assert.deepEqual(stops, [], `${d.how} sent no stop`);
+      assert.equal((await api('/trend_status.json')).Rec, 'start', `${d.how} keeps recording`);
+    }
+  } finally {
+    page.off('request', onRequest);
+  }
+});
+
 test('stopping writes a TRD file that the stored-trend view opens and draws', async () => {
   const page = session.page;
   const trdFiles = () => filesBelow(recorder.data, 'TREND').filter((f) => f.endsWith('.TRD')).sort();
   const before = trdFiles().length;
   await go('record');
   await page.click('[data-rec="stop"]');
+  await page.waitForSelector('#confirm-dialog[open]');
+  await page.click('#confirm-ok');
   await waitFor(async () => (await api('/trend_status.json')).Rec === 'stop', 'stopped');
   // The switch from trigger to normal recording may have written a short file; take the newest.
   const files = await waitFor(() => {
