@@ -2,6 +2,7 @@
 
 #include "api/report_api.h"
 #include "api/trend_api.h"
+#include "api/trend_range_api.h"
 #include "report/record_report.h"
 #include "trend/record_trend.h"
 
@@ -12,6 +13,7 @@ RecordWorkerList MakeRecordWorkers(CRamfile& routes) {
     auto trend = std::make_unique<CRecordTrend>();
     auto report = std::make_unique<CRecordReport>();
     RegisterTrendApi(routes, *trend);
+    RegisterTrendRangeApi(routes);
     RegisterReportRoutes(routes, report.get());
     RecordWorkerList workers;
     workers.push_back(std::move(trend));
