@@ -254,10 +254,8 @@ export class LiveView {
       return;
     }
     if (!gap || gap.blocks.length !== next.Id - lastId - 1) return;
-    gap.blocks.forEach((block, k) => {
-      store.append(block.x, lastId + 1 + k, block.values);
-      for (const e of block.events) store.appendEvent(e);
-    });
+    gap.blocks.forEach((block, k) => store.append(block.x, lastId + 1 + k, block.values));
+    for (const e of gap.events) store.appendEvent(e);
     this.comments.push(...gap.comments);
   }
 

@@ -1,6 +1,6 @@
 // The live trend of a recorder that writes short files: the time readout under
-// the cursor (mouse and touch), and the history the page keeps when the
-// recorder's buffer starts again with the next file.
+// the cursor (mouse and touch), the history the page keeps when the recorder's
+// buffer starts again with the next file, and a time range drawn across files.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join, basename } from 'node:path';
@@ -179,6 +179,63 @@ test('the live trend keeps its history across a file change and joins the new bu
   assert.ok(Math.abs(seen.block - seen.at) < 2, `the cursor is on the hovered block: ${seen.block} for ${seen.at}`);
   assert.ok(shown >= fileStart && shown < buffer.firstOfBuffer, 'a time of the written file');
   await screenshot(page, 'live-history');
+});
+
+test('a time range across files is drawn as one chart with the events of every file', async () => {
+  const page = session.page;
+  await go(page, 'record');
+  await page.click('[data-rec="stop"]');
+  await page.click('#confirm-ok');
+  const files = await waitFor(() => {
+    const found = filesBelow(recorder.data, 'TREND').filter((f) => f.endsWith('.TRD')).sort();
+    return found.length >= 2 && found;
+  }, 'the file written at the stop');
+  const stored = [];
+  for (const file of files) {
+    const parts = file.split('/').slice(1);
+    const name = parts.pop();
+    stored.push(await recorder.json(`/trend_file.json?${parts.map((p, i) => `s${i + 1}=${p}`).join('&')}&file=${name}`));
+  }
+  const blocks = stored.reduce((n, f) => n + f.TREND_DATA.length, 0);
+  const events = stored.reduce((n, f) => n + (f.EVENT_DATA || []).length, 0);
+  const pieces = [];
+  const onRequest = (request) => {
+    if (request.url().includes('/trend_range.json')) pieces.push(new URL(request.url()).searchParams.get('cursor'));
+  };
+  page.on('request', onRequest);
+  try {
+    await go(page, 'stored');
+    const local = (seconds) => {
+      const d = new Date(seconds * 1000);
+      const two = (n) => String(n).padStart(2, '0');
+      return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
+    };
+    await page.fill('#st-from', local(Math.floor(fileStartSeconds(files[0]))));
+    await page.fill('#st-to', local(Date.now() / 1000 + 60));
+    await page.click('#st-show');
+    await page.waitForSelector('#st-file:not([hidden]) #st-chart .u-over');
+    await waitFor(async () => (await page.textContent('#st-progress')).includes('2'), 'both files read');
+  } finally {
+    page.off('request', onRequest);
+  }
+  assert.deepEqual(pieces, ['0', '1'], 'one request per file');
+  const drawn = await page.evaluate(() => {
+    const { chart } = window.__vantrelApp.views.stored;
+    const xs = Array.from(chart.u.data[0]);
+    return {
+      points: xs.length,
+      rising: xs.every((x, i) => i === 0 || x > xs[i - 1]),
+      series: chart.u.data.length - 1,
+      events: chart.markers.filter((m) => m.kind === 'event').length,
+    };
+  });
+  assert.ok(stored.every((f) => f.TREND_DATA.length > 0));
+  assert.equal(drawn.points, blocks, 'every block of both files');
+  assert.ok(drawn.rising);
+  assert.equal(drawn.series, 16);
+  assert.ok(events > 0);
+  assert.equal(drawn.events, events, 'the events of both files');
+  await screenshot(page, 'stored-range');
 });
 
 test('the page raised no console errors', () => {
