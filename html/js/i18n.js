@@ -87,8 +87,16 @@ const TEXTS = {
     'ev.name': 'Name',
     'ev.message': 'Message',
     'ev.none': 'No events.',
-    'ev.count': '{n} events',
+    'ev.count': '{n} entries',
     'ev.comment': 'Comment',
+    'ev.all': 'All',
+    'ev.events': 'Events',
+    'ev.comments': 'Comments',
+    'ev.filter': 'Filter by channel, name or text',
+    'ov.alarms': 'Zones and alarms',
+    'ov.zone': 'Zone',
+    'ov.since': 'Since',
+    'ov.sinceSeen': 'seen since',
     'st.title': 'Stored trends',
     'st.root': 'TREND',
     'st.folders': 'Folders',
@@ -214,6 +222,14 @@ const TEXTS = {
     'ev.none': 'イベントはありません。',
     'ev.count': '{n} 件',
     'ev.comment': 'コメント',
+    'ev.all': 'すべて',
+    'ev.events': 'イベント',
+    'ev.comments': 'コメント',
+    'ev.filter': 'チャンネル・名称・メッセージで絞り込み',
+    'ov.alarms': 'ゾーンと警報',
+    'ov.zone': 'ゾーン',
+    'ov.since': '開始時刻',
+    'ov.sinceSeen': '表示開始',
     'st.title': '保存トレンド',
     'st.root': 'TREND',
     'st.folders': 'フォルダ',
@@ -295,11 +311,14 @@ export function onLanguageChange(listener) {
   listeners.add(listener);
 }
 
-// Fills every element marked with data-i18n (text) or data-i18n-title (tooltip).
+// Fills every element marked with data-i18n (text), data-i18n-title (tooltip),
+// data-i18n-placeholder or data-i18n-label (accessible name).
 export function applyStatic(root) {
   document.documentElement.lang = current;
   for (const el of root.querySelectorAll('[data-i18n]')) el.textContent = t(el.dataset.i18n);
   for (const el of root.querySelectorAll('[data-i18n-title]')) el.title = t(el.dataset.i18nTitle);
+  for (const el of root.querySelectorAll('[data-i18n-placeholder]')) el.placeholder = t(el.dataset.i18nPlaceholder);
+  for (const el of root.querySelectorAll('[data-i18n-label]')) el.setAttribute('aria-label', t(el.dataset.i18nLabel));
 }
 
 const dateTimeFormats = new Map();

@@ -1,6 +1,8 @@
-// Overview: every channel of the latest record with value, unit, zone and state.
+// Overview: every channel of the latest record with value, unit, zone and state,
+// and above them the channels whose current zone has a name, since when.
 import { getJson } from './api.js';
-import { el, textOn } from './ui.js';
+import { t, timeToDate, formatDate } from './i18n.js';
+import { el, textOn, clear } from './ui.js';
 import { Poller } from './poller.js';
 
 const POLL_MS = 1000;
@@ -39,8 +41,16 @@ function makeCard(group, index) {
   return { card, refs };
 }
 
+const ZONE_GROUPS = ['AI', 'OI'];
+
 export class OverviewView {
-  constructor() {
+  constructor(app) {
+    this.app = app;
+    // 'AI1' → { zone, color, since (seconds), seen (true: since is when the page
+    // first saw the zone, not a change) } for channels in a named zone.
+    this.zones = new Map();
+    this.lastEvents = null;
+    this.alarmKey = '';
     this.cards = {};
     for (const group of GROUPS) this.cards[group.key] = [];
     this.poller = new Poller(() => this.poll(), POLL_MS);
@@ -54,9 +64,76 @@ export class OverviewView {
     this.poller.stop();
   }
 
+  onLanguage() {
+    this.alarmKey = '';
+    if (this.data) this.renderAlarms(this.data);
+  }
+
   async poll() {
     const data = await getJson('/over_view.json');
-    if (data) this.render(data);
+    if (!data) return;
+    // Zones found on the first look began before the page: the channel's last
+    // event tells when it last changed.
+    if (this.lastEvents === null) this.lastEvents = lastEventTimes(await getJson('/event.json'));
+    this.data = data;
+    this.render(data);
+    this.trackZones(data);
+    this.renderAlarms(data);
+  }
+
+  trackZones(data) {
+    const latest = this.app.latestTime;
+    const now = latest ? timeToDate(latest).getTime() / 1000 : Date.now() / 1000;
+    for (const group of ZONE_GROUPS) {
+      (data[group] || []).forEach((ch, i) => {
+        const key = `${group}${i + 1}`;
+        const known = this.zones.get(key);
+        if (!ch.Zone) {
+          this.zones.delete(key);
+        } else if (!known) {
+          const event = this.lastEvents.get(key);
+          this.zones.set(key, { zone: ch.Zone, color: ch.Color, since: event ?? now, seen: event === undefined });
+        } else if (known.zone !== ch.Zone) {
+          this.zones.set(key, { zone: ch.Zone, color: ch.Color, since: now, seen: false });
+        }
+      });
+    }
+  }
+
+  renderAlarms(data) {
+    const rows = [];
+    for (const group of ZONE_GROUPS) {
+      (data[group] || []).forEach((ch, i) => {
+        const key = `${group}${i + 1}`;
+        const zone = this.zones.get(key);
+        if (zone) rows.push({ key, ch, zone });
+      });
+    }
+    const key = rows.map((r) => `${r.key}|${r.zone.zone}|${r.zone.since}|${r.ch.Real}`).join('\n');
+    if (key === this.alarmKey) return;
+    this.alarmKey = key;
+    document.getElementById('ov-alarms').hidden = rows.length === 0;
+    const table = clear(document.getElementById('ov-alarm-table'));
+    table.append(
+      el('thead', {}, el('tr', {}, el('th', {}, ''), el('th', {}, t('ev.channel')), el('th', {}, t('ev.name')), el('th', {}, t('ov.zone')), el('th', { class: 'num' }, t('pen.value')), el('th', {}, t('ov.since')))),
+    );
+    const body = el('tbody');
+    for (const { key: ch, ch: channel, zone } of rows) {
+      const since = formatDate(new Date(zone.since * 1000));
+      body.append(
+        el(
+          'tr',
+          { 'data-alarm': ch },
+          el('td', {}, el('span', { class: 'swatch', style: `background:${channel.Color}` })),
+          el('td', {}, ch),
+          el('td', {}, channel.Name || ''),
+          el('td', {}, el('span', { class: 'badge zone', style: `background:${channel.Color};color:${textOn(channel.Color)}` }, zone.zone)),
+          el('td', { class: 'num' }, `${channel.Real}${channel.Unit ? ` ${channel.Unit}` : ''}`),
+          el('td', { class: 'time' }, zone.seen ? `${t('ov.sinceSeen')} ${since}` : since),
+        ),
+      );
+    }
+    table.append(body);
   }
 
   render(data) {
@@ -92,4 +169,13 @@ export class OverviewView {
       refs.badge.hidden = true;
     }
   }
+}
+
+// The time of each AI and OI channel's newest event ('AI1' → seconds).
+function lastEventTimes(answer) {
+  const times = new Map();
+  for (const e of answer?.Event || []) {
+    if (ZONE_GROUPS.includes(e.type)) times.set(`${e.type}${e.ch_no + 1}`, timeToDate(e.Time).getTime() / 1000);
+  }
+  return times;
 }

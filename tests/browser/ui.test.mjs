@@ -84,6 +84,30 @@ test('overview shows every channel and its values change', async () => {
   await screenshot(page, 'overview');
 });
 
+test('the zone panel lists the channels in a named zone with the zone colour and since when', async () => {
+  const page = session.page;
+  await go('overview');
+  await page.waitForSelector('#ov-alarms:not([hidden]) [data-alarm="AI1"]');
+  const row = await page.$eval('[data-alarm="AI1"]', (tr) => ({
+    cells: [...tr.cells].map((td) => td.textContent),
+    zoneColor: getComputedStyle(tr.querySelector('.badge')).backgroundColor,
+  }));
+  assert.deepEqual(row.cells.slice(1, 3), ['AI1', 'Boiler']);
+  assert.ok(['LOW', 'NORMAL', 'HIGH'].includes(row.cells[3]), row.cells[3]);
+  const card = await page.$eval('[data-ch="AI1"] .badge', (b) => getComputedStyle(b).backgroundColor);
+  assert.equal(row.zoneColor, card, 'the same colour as the card');
+  assert.match(row.cells[5], /\d{4}\/\d{2}\/\d{2} \d{2}:\d{2}:\d{2}/);
+  // A zone change seen by the page is dated at the change.
+  const first = row.cells[3];
+  const changed = await waitFor(async () => {
+    const cells = await page.$eval('[data-alarm="AI1"]', (tr) => [...tr.cells].map((td) => td.textContent));
+    return cells[3] !== first && cells;
+  }, 'a zone change of AI1');
+  assert.match(changed[5], /^\d{4}/, 'a change seen by the page has its own time');
+  assert.equal(await page.$('[data-alarm="AI2"]'), null, 'channels without zones are not listed');
+  await screenshot(page, 'overview-zones');
+});
+
 test('recording started from the page is reported back', async () => {
   const page = session.page;
   await go('record');
@@ -296,6 +320,31 @@ test('events view lists the recorder events, newest first', async () => {
   assert.equal(rows[0].channel, 'AI1');
   assert.ok(['Boiler low', 'Boiler normal', 'Boiler high'].includes(rows[0].message), rows[0].message);
   await screenshot(page, 'events');
+  // Comments of the live trend are listed with the events.
+  await api('/trend_status.json?rec=start');
+  const id = await waitFor(async () => (await api('/trend.json')).Trend?.at(-1)?.Id, 'a block to comment on');
+  const posted = await fetch(`${recorder.url}/comment.txt?file=Buffer&id=${id}&color=255`, {
+    method: 'POST',
+    headers: { Authorization: recorder.auth },
+    body: 'Valve check',
+  });
+  assert.equal(posted.status, 200);
+  await page.waitForSelector('#ev-table td:text("Valve check")');
+  const filters = [
+    { kind: 'comment', text: '', check: (r) => r.message === 'Valve check' },
+    { kind: 'event', text: '', check: (r) => r.channel === 'AI1' },
+    { kind: 'all', text: 'boiler HIGH', check: (r) => r.message === 'Boiler high' },
+  ];
+  for (const f of filters) {
+    await page.click(`#ev-kinds [data-kind="${f.kind}"]`);
+    await page.fill('#ev-filter', f.text);
+    const shown = await page.$$eval('#ev-table tbody tr', (list) =>
+      list.map((r) => ({ channel: r.cells[2]?.textContent, message: r.cells[4]?.textContent })),
+    );
+    assert.ok(shown.length > 0 && shown.every(f.check), `${f.kind} "${f.text}": ${JSON.stringify(shown.slice(0, 3))}`);
+  }
+  await page.click('#ev-kinds [data-kind="all"]');
+  await page.fill('#ev-filter', '');
 });
 
 test('every view fits a tablet screen without sideways scrolling', async () => {
