@@ -152,8 +152,11 @@ export class OverviewView {
   }
 
   fill(group, { card, refs }, ch) {
-    setText(refs.name, ch.Name || '');
-    setText(refs.comment, ch.Comment || '');
+    // One name per card: the channel tag already says "AI2", and a comment
+    // that repeats the name says nothing more.
+    const tag = card.dataset.ch;
+    setText(refs.name, ch.Name && ch.Name !== tag ? ch.Name : '');
+    setText(refs.comment, ch.Comment && ch.Comment !== ch.Name && ch.Comment !== tag ? ch.Comment : '');
     card.style.setProperty('--ch-color', ch.Color);
     if (group.kind === 'value') {
       setText(refs.value, ch.Real);

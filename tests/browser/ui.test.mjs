@@ -77,11 +77,51 @@ test('overview shows every channel and its values change', async () => {
   const zone = await page.textContent('[data-ch="AI1"] .badge');
   assert.ok(['LOW', 'NORMAL', 'HIGH'].includes(zone), `AI1 zone: ${zone}`);
   assert.equal(await page.textContent('[data-ch="AI1"] .ch-name'), 'Boiler');
+  assert.equal(await page.textContent('[data-ch="AI1"] .ch-comment'), 'Steam drum');
+  assert.deepEqual(
+    await page.$$eval('[data-ch="AI2"] .ch-name, [data-ch="AI2"] .ch-comment', (n) => n.map((x) => x.textContent)),
+    ['', ''],
+    'a default name that repeats the channel tag is shown once',
+  );
   assert.equal(await page.textContent('[data-ch="AI1"] .unit'), 'kPa');
   const status = await page.textContent('#st-link-value');
   assert.ok(status.length > 0);
   assert.notEqual(await page.textContent('#st-time-value'), '--');
   await screenshot(page, 'overview');
+});
+
+// WCAG contrast of two computed colours "rgb(r, g, b)".
+function contrast(a, b) {
+  const luminance = (css) => {
+    const [r, g, bl] = css.match(/\d+/g).slice(0, 3).map((v) => {
+      const c = Number(v) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+test('DI and DO states are in view at 1366x850 and their badges read at 4.5:1 or better', async () => {
+  const page = session.page;
+  await page.setViewportSize({ width: 1366, height: 850 });
+  try {
+    await go('overview');
+    const badges = await page.$$eval('#ov-di .value, #ov-do .value', (nodes) =>
+      nodes.map((n) => {
+        const style = getComputedStyle(n);
+        return { text: n.textContent, fg: style.color, bg: style.backgroundColor, bottom: n.getBoundingClientRect().bottom };
+      }),
+    );
+    assert.equal(badges.length, 4);
+    for (const b of badges) {
+      assert.ok(b.bottom <= 850, `${b.text} is below the fold`);
+      assert.ok(contrast(b.fg, b.bg) >= 4.5, `${b.text}: ${b.fg} on ${b.bg}`);
+    }
+  } finally {
+    await page.setViewportSize({ width: 1280, height: 800 });
+  }
 });
 
 test('the zone panel lists the channels in a named zone with the zone colour and since when', async () => {
@@ -284,9 +324,15 @@ test('a seeded report shows its table, summary rows and chart', async () => {
     summaries: document.querySelectorAll('#rp-table tfoot tr').length,
     columns: document.querySelectorAll('#rp-table thead th').length,
     sum: document.querySelector('#rp-table tfoot tr td').textContent,
-    missing: document.querySelectorAll('#rp-table td.special').length,
+    first: document.querySelector('#rp-table tbody th').textContent,
+    last: [...document.querySelectorAll('#rp-table tbody th')].at(-1).textContent,
+    missing: [...document.querySelectorAll('#rp-table td.nodata')].map((td) => td.textContent),
+    dashes: [...document.querySelectorAll('#rp-table td')].filter((td) => td.textContent.includes('---')).length,
   }));
-  assert.deepEqual(table, { rows: 24, summaries: 4, columns: 4, sum: '1234.50', missing: 3 });
+  assert.deepEqual(table, {
+    ...{ rows: 24, summaries: 4, columns: 4, sum: '1234.50' },
+    ...{ first: '00:00–01:00', last: '23:00–24:00', missing: ['', '', ''], dashes: 0 },
+  });
   await screenshot(page, 'report-table');
   await page.click('#rp-file [data-mode="chart"]');
   await page.waitForSelector('#rp-chart .u-over');
