@@ -5,6 +5,7 @@
 import uPlot from '../lib/uPlot.esm.js';
 import { formatDate, lang, t } from './i18n.js';
 import { el } from './ui.js';
+import { themeColor } from './display.js';
 
 const FALLBACK_STATE_RANGE = [-0.25, 1.25];
 const CLICK_SLOP_PX = 4;
@@ -66,6 +67,7 @@ function markerPlugin(chart) {
           const { left, top, width, height } = u.bbox;
           const [min, max] = [u.scales.x.min, u.scales.x.max];
           const dpr = uPlot.pxRatio;
+          const labelBackground = themeColor('--chart-label');
           ctx.save();
           ctx.beginPath();
           ctx.rect(left, top, width, height);
@@ -92,7 +94,7 @@ function markerPlugin(chart) {
                 ctx.textBaseline = 'top';
                 ctx.textAlign = 'left';
                 const w = ctx.measureText(m.text).width;
-                ctx.fillStyle = 'rgba(255,255,255,0.85)';
+                ctx.fillStyle = labelBackground;
                 ctx.fillRect(x + 14 * dpr, top + 1 * dpr, w + 6 * dpr, 15 * dpr);
                 ctx.fillStyle = m.color;
                 ctx.fillText(m.text, x + 17 * dpr, top + 2 * dpr);
@@ -195,8 +197,8 @@ export class TrendChart {
     if (pens.length === 0) scales.p = { auto: false, range: () => [0, 100] };
     const axisScale = pens.length === 0 ? 'p' : `p${this.selected}`;
     const places = sel ? sel.places : 0;
-    const axisStroke = '#3d4a5c';
-    const grid = { stroke: '#dde3ea', width: 1 };
+    const axisStroke = themeColor('--chart-axis');
+    const grid = { stroke: themeColor('--chart-grid'), width: 1 };
     const opts = {
       width: Math.max(this.container.clientWidth, 200),
       height: Math.max(this.container.clientHeight, 160),

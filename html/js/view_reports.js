@@ -4,6 +4,7 @@ import uPlot from '../lib/uPlot.esm.js';
 import { t, lang } from './i18n.js';
 import { FolderBrowser } from './folder_browser.js';
 import { el, clear, toast } from './ui.js';
+import { themeColor } from './display.js';
 
 const SUMMARIES = ['Sum', 'Average', 'Max', 'Min'];
 const REPORT_NAME = /^RPT(\d{4})(\d{2})?(\d{2})?(_X)?\.json$/;
@@ -155,7 +156,8 @@ export class ReportsView {
     this.plot?.destroy();
     const xs = (report.TimeIndex || []).map((_, row) => row);
     const data = [xs, ...cols.map(({ ch }) => ch.Data.map(cellNumber))];
-    const grid = { stroke: '#dde3ea', width: 1 };
+    const grid = { stroke: themeColor('--chart-grid'), width: 1 };
+    const axis = themeColor('--chart-axis');
     this.plot = new uPlot(
       {
         width: Math.max(box.clientWidth, 300),
@@ -172,12 +174,13 @@ export class ReportsView {
         ],
         axes: [
           {
+            stroke: axis,
             grid,
             ticks: grid,
             font: '12px system-ui, sans-serif',
             values: (u, splits) => splits.map((v) => (Number.isInteger(v) && report.TimeIndex[v] != null ? this.indexLabel(report.TimeIndex[v]) : '')),
           },
-          { grid, ticks: grid, font: '12px system-ui, sans-serif', size: 70 },
+          { stroke: axis, grid, ticks: grid, font: '12px system-ui, sans-serif', size: 70 },
         ],
       },
       data,

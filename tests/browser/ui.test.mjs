@@ -412,6 +412,55 @@ test('every view fits a tablet screen without sideways scrolling', async () => {
   await page.setViewportSize({ width: 1280, height: 800 });
 });
 
+test('the dark theme and the kiosk mode are remembered, and the kiosk mode can be left', async () => {
+  const page = session.page;
+  await go('live');
+  const axisColour = () => page.evaluate(() => window.__vantrelApp.views.live.chart.u.axes[0].stroke(window.__vantrelApp.views.live.chart.u, 0));
+  const light = await axisColour();
+  await page.click('#theme-toggle');
+  assert.equal(await page.getAttribute('html', 'data-theme'), 'dark');
+  assert.notEqual(await axisColour(), light, 'the chart is drawn again in the theme\'s colours');
+  await page.click('#kiosk-toggle');
+  assert.equal(await page.isVisible('#tabs'), false, 'no navigation in kiosk mode');
+  assert.ok(await page.isVisible('#lv-chart'), 'the view stays');
+  await page.reload();
+  await page.waitForSelector('#view-live:not([hidden])');
+  assert.equal(await page.getAttribute('html', 'data-theme'), 'dark');
+  assert.equal(await page.isVisible('#tabs'), false, 'kiosk mode is remembered');
+  await screenshot(page, 'live-kiosk-dark');
+  await page.click('#kiosk-exit');
+  await page.click('#theme-toggle');
+  assert.ok(await page.isVisible('#tabs'));
+  assert.equal(await page.getAttribute('html', 'data-theme'), 'light');
+});
+
+test('pictures of every view in both languages, light and dark, desktop and tablet', async () => {
+  const page = session.page;
+  const sizes = [
+    { name: 'desktop', width: 1366, height: 850 },
+    { name: 'tablet', width: 820, height: 1180 },
+  ];
+  try {
+    for (const lang of ['ja', 'en']) {
+      await page.click(`[data-lang="${lang}"]`);
+      for (const theme of ['light', 'dark']) {
+        if ((await page.getAttribute('html', 'data-theme')) !== theme) await page.click('#theme-toggle');
+        for (const size of sizes) {
+          await page.setViewportSize({ width: size.width, height: size.height });
+          for (const view of ['overview', 'live', 'record', 'events', 'stored', 'reports']) {
+            await go(view);
+            await screenshot(page, `all/${view}-${lang}-${theme}-${size.name}`);
+          }
+        }
+      }
+    }
+  } finally {
+    await page.setViewportSize({ width: 1280, height: 800 });
+    if ((await page.getAttribute('html', 'data-theme')) !== 'light') await page.click('#theme-toggle');
+    await page.click('[data-lang="ja"]');
+  }
+});
+
 // Trend answers in which the recorder could not compute the OI pen for some blocks:
 // the server writes such values as null.
 const GAP_PEN = 1;
