@@ -7,6 +7,7 @@ import { TrendChart, SPANS_S } from './trend_chart.js';
 import { PenTable, penValueText } from './pen_table.js';
 import { BlockStore, PEN_COUNT, joinIndex } from './block_store.js';
 import { fileBlocksBetween } from './file_gap.js';
+import { PaletteSwitch } from './palette.js';
 import { el, clear, askComment, toast } from './ui.js';
 import { Poller } from './poller.js';
 
@@ -94,7 +95,16 @@ export class LiveView {
         this.table.select(row);
       },
     });
+    this.palette = new PaletteSwitch(document.getElementById('lv-palette'), () => this.colourPens());
     this.bindToolbar();
+  }
+
+  colourPens() {
+    const shown = this.active.map((i) => this.pens[i]);
+    this.palette.apply(shown);
+    this.chart.setPens(shown);
+    this.renderPens();
+    this.showMonitor();
   }
 
   bindToolbar() {
@@ -168,8 +178,7 @@ export class LiveView {
     this.renderToolbar();
     document.getElementById('lv-speed').textContent = config?.Speed || '--';
     this.chart.data = this.store.view(this.active);
-    this.chart.setPens(this.active.map((i) => this.pens[i]));
-    this.renderPens();
+    this.colourPens();
   }
 
   renderPens() {

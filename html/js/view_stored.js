@@ -8,6 +8,7 @@ import { PenTable, penValueText } from './pen_table.js';
 import { FolderBrowser } from './folder_browser.js';
 import { renderEventRows } from './view_live.js';
 import { mergeTrdFiles, fileTime, pad } from './stored_trend.js';
+import { PaletteSwitch } from './palette.js';
 import { el, clear, askComment, toast } from './ui.js';
 
 const HOUR_MS = 3600 * 1000;
@@ -61,6 +62,7 @@ export class StoredView {
     document.getElementById('st-zoom-in').onclick = () => this.chart?.zoom(0.5);
     document.getElementById('st-zoom-out').onclick = () => this.chart?.zoom(2);
     document.getElementById('st-all').onclick = () => this.chart?.setView({ mode: 'all' });
+    this.palette = new PaletteSwitch(document.getElementById('st-palette'), () => this.render());
     for (const button of document.querySelectorAll('#st-quick [data-quick]')) {
       button.onclick = () => this.quickRange(button.dataset.quick);
     }
@@ -161,6 +163,7 @@ export class StoredView {
         onCursor: (idx) => this.showCursor(idx),
       });
     }
+    this.palette.apply(pens);
     this.chart.view = { mode: 'all' };
     this.chart.data = [xs, ...ys];
     this.chart.setPens(pens);

@@ -412,6 +412,22 @@ test('every view fits a tablet screen without sideways scrolling', async () => {
   await page.setViewportSize({ width: 1280, height: 800 });
 });
 
+test('pens that share a colour can be drawn in distinct colours, and the choice is remembered', async () => {
+  const page = session.page;
+  await go('live');
+  const strokes = () => page.evaluate(() => window.__vantrelApp.views.live.chart.u.series.slice(1).map((s) => s._stroke ?? s.stroke()));
+  const settings = await strokes();
+  assert.ok(new Set(settings).size < settings.length, 'the test settings repeat pen colours');
+  await page.click('#lv-palette');
+  const distinct = await strokes();
+  assert.equal(new Set(distinct).size, distinct.length, 'every pen has its own colour');
+  await page.reload();
+  await page.waitForSelector('#view-live:not([hidden]) #lv-chart .u-over');
+  await waitFor(async () => new Set(await strokes()).size === settings.length, 'the remembered palette');
+  await page.click('#lv-palette');
+  assert.deepEqual(await strokes(), settings, 'back to the colours of the settings');
+});
+
 test('the dark theme and the kiosk mode are remembered, and the kiosk mode can be left', async () => {
   const page = session.page;
   await go('live');
