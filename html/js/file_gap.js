@@ -7,7 +7,7 @@ import { mergeTrdFiles, fileTime, pad } from './stored_trend.js';
 // Storing rates up to 5 s keep a day level below TREND/year/month.
 const DAY_FOLDER_SPEEDS = new Set(['100ms', '500ms', '1s', '2s', '5s']);
 
-export function trdLocation(fileStart, speed) {
+function trdLocation(fileStart, speed) {
   const d = new Date(fileStart * 1000);
   const levels = [String(d.getFullYear()), pad(d.getMonth() + 1)];
   if (DAY_FOLDER_SPEEDS.has(speed)) levels.push(pad(d.getDate()));

@@ -6,7 +6,7 @@ const DISTINCT = [
   '#bcbd22', '#393b79', '#ad494a', '#637939', '#7b4173', '#3182bd', '#e6550d', '#31a354',
 ];
 
-export function distinctWanted() {
+function distinctWanted() {
   try {
     return localStorage.getItem(STORAGE_KEY) === 'distinct';
   } catch {
@@ -14,7 +14,7 @@ export function distinctWanted() {
   }
 }
 
-export function setDistinctWanted(on) {
+function setDistinctWanted(on) {
   try {
     localStorage.setItem(STORAGE_KEY, on ? 'distinct' : 'settings');
   } catch {
@@ -22,12 +22,12 @@ export function setDistinctWanted(on) {
   }
 }
 
-export function sharesColours(pens) {
+function sharesColours(pens) {
   return new Set(pens.map((p) => p.settingsColor ?? p.color)).size < pens.length;
 }
 
 // Sets each pen's colour from the settings or from the distinct palette, in pen order.
-export function applyPalette(pens, distinct) {
+function applyPalette(pens, distinct) {
   pens.forEach((pen, i) => {
     pen.settingsColor ??= pen.color;
     pen.color = distinct ? DISTINCT[i % DISTINCT.length] : pen.settingsColor;

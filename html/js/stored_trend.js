@@ -8,7 +8,7 @@ import { t, timeToDate } from './i18n.js';
 const PEN_KINDS = { 1: 'AI', 2: 'DI', 3: 'OI', 4: 'DO', 5: 'OI' };
 const EVENT_KINDS = { 0: 'AI', 1: 'DI', 3: 'OI' };
 
-export function storedPens(file) {
+function storedPens(file) {
   return (file.TRD_PEN_INF || []).map((p) => {
     const type = PEN_KINDS[p.type] || '';
     const step = type === 'DI' || type === 'DO';
@@ -35,7 +35,7 @@ export function storedPens(file) {
 }
 
 // An EVENT_DATA record as a row of the event lists.
-export function storedEvent(e) {
+function storedEvent(e) {
   return {
     x: timeToDate(e.time).getTime() / 1000,
     time: e.time,
@@ -47,7 +47,7 @@ export function storedEvent(e) {
 }
 
 // A value the recorder could not compute stays null: a gap in the chart.
-export function storedValue(pen, raw) {
+function storedValue(pen, raw) {
   if (raw == null) return null;
   if (pen.type === 'AI') return pen.scale0 + (raw / 10000) * (pen.scale100 - pen.scale0);
   return raw;

@@ -67,3 +67,12 @@ export async function go(page, view) {
   }, view);
   await page.waitForSelector(`#view-${view}:not([hidden])`);
 }
+
+// Closes the browser and stops the recorder, which must end cleanly (exit code 0).
+export async function closeAll(browser, recorder) {
+  await browser?.close();
+  if (!recorder) return;
+  const result = await recorder.stop();
+  recorder.cleanup();
+  if (result.code !== 0) throw new Error(`vantreld stopped with ${JSON.stringify(result)}: ${recorder.stderr()}`);
+}

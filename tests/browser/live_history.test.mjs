@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join, basename } from 'node:path';
 import { startRecorder, filesBelow, REPO, SHORT_FILES } from './recorder.mjs';
-import { launch, openPage, screenshot, waitFor, go } from './browser.mjs';
+import { launch, openPage, screenshot, waitFor, go, closeAll } from './browser.mjs';
 
 const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
 // A file of 1000 blocks at 100 ms takes 100 s; a slow sanitizer build may lag.
@@ -82,14 +82,7 @@ before(async () => {
   await waitFor(() => session.page.evaluate(() => window.__vantrelApp.views.live.store.length >= 30), 'blocks in the live chart');
 });
 
-after(async () => {
-  await browser?.close();
-  if (recorder) {
-    const result = await recorder.stop();
-    recorder.cleanup();
-    assert.equal(result.code, 0, `vantreld stopped with ${JSON.stringify(result)}: ${recorder.stderr()}`);
-  }
-});
+after(() => closeAll(browser, recorder));
 
 test('the cursor reads out the time of the block under it, to the millisecond', async () => {
   const page = session.page;

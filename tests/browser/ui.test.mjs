@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { startRecorder, filesBelow, REPO, SEEDED_REPORT } from './recorder.mjs';
-import { launch, openPage, screenshot, waitFor, go as goTo } from './browser.mjs';
+import { launch, openPage, screenshot, waitFor, go as goTo, closeAll } from './browser.mjs';
 
 const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
 
@@ -38,14 +38,7 @@ before(async () => {
   await session.page.waitForSelector('#ov-ai .card');
 });
 
-after(async () => {
-  await browser?.close();
-  if (recorder) {
-    const result = await recorder.stop();
-    recorder.cleanup();
-    assert.equal(result.code, 0, `vantreld stopped with ${JSON.stringify(result)}: ${recorder.stderr()}`);
-  }
-});
+after(() => closeAll(browser, recorder));
 
 test('Basic authentication guards pages and data', async () => {
   const cases = [
