@@ -1,6 +1,7 @@
-// The blocks that the recorder wrote to a file between the page's last poll and
-// the start of its next buffer: they are no longer in trend.json, only in the
-// TRD file just written, which is named after its first block's time.
+// The live trend's older samples are no longer in trend.json, only in the TRD
+// file their buffer became, which is named after its first sample's time: the
+// samples written between the page's last poll and the next buffer are taken
+// from it, and comments on older samples go to it.
 import { getJson, folderQuery, joinQuery } from './api.js';
 import { mergeTrdFiles, fileTime, pad } from './stored_trend.js';
 
@@ -17,18 +18,25 @@ function trdLocation(fileStart, speed) {
 // Times are whole milliseconds: half of one keeps the bounds themselves out.
 const HALF_MS = 0.0005;
 
-// The blocks of the file that began at fileStart and lie strictly between
-// after and before: [{ x, values (one per pen slot, NaN for pens not in the
-// file) }], and the events and comments of that interval; null when the file
-// cannot be found or read.
-export async function fileBlocksBetween({ fileStart, speed, after, before, penCount }) {
+// The file whose first sample was at fileStart: { levels, name, trd }, or null
+// when it cannot be found or read.
+async function fileStartingAt(fileStart, speed) {
   const { levels, prefix } = trdLocation(fileStart, speed);
   const dir = await getJson(`/trend_dir.json${joinQuery(folderQuery(levels))}`);
   const name = (dir?.file || []).find((f) => f.startsWith(prefix) && f.includes('.TRD'));
   if (!name) return null;
   const trd = await getJson(`/trend_file.json${joinQuery(folderQuery(levels), `file=${encodeURIComponent(name)}`)}`);
-  if (!trd) return null;
-  const doc = mergeTrdFiles([{ levels, name, trd }], after + HALF_MS, before - HALF_MS);
+  return trd ? { levels, name, trd } : null;
+}
+
+// The blocks of the file that began at fileStart and lie strictly between
+// after and before: [{ x, values (one per pen slot, NaN for pens not in the
+// file) }], and the events and comments of that interval; null when the file
+// cannot be found or read.
+export async function fileBlocksBetween({ fileStart, speed, after, before, penCount }) {
+  const file = await fileStartingAt(fileStart, speed);
+  if (!file) return null;
+  const doc = mergeTrdFiles([file], after + HALF_MS, before - HALF_MS);
   const blocks = doc.xs.map((x, k) => {
     const values = new Array(penCount).fill(NaN);
     doc.pens.forEach((pen, i) => {
@@ -37,4 +45,13 @@ export async function fileBlocksBetween({ fileStart, speed, after, before, penCo
     return { x, values };
   });
   return { blocks, events: doc.events, comments: doc.comments };
+}
+
+// Where the sample at time x is in the file that began at fileStart:
+// { levels, name, pos }, or null.
+export async function fileSampleAt({ fileStart, speed, x }) {
+  const file = await fileStartingAt(fileStart, speed);
+  if (!file) return null;
+  const { xs, sources } = mergeTrdFiles([file], x, x);
+  return xs.length === 1 ? { levels: file.levels, name: file.name, pos: sources[0].pos } : null;
 }

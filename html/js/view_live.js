@@ -6,7 +6,7 @@ import { t, formatTime, timeToDate, formatDate } from './i18n.js';
 import { TrendChart, SPANS_S } from './trend_chart.js';
 import { PenTable, penValueText } from './pen_table.js';
 import { BlockStore, PEN_COUNT, joinIndex } from './block_store.js';
-import { fileBlocksBetween } from './file_gap.js';
+import { fileBlocksBetween, fileSampleAt } from './file_gap.js';
 import { PaletteSwitch } from './palette.js';
 import { el, clear, askComment, toast } from './ui.js';
 import { Poller } from './poller.js';
@@ -73,6 +73,9 @@ export class LiveView {
     // Time of the first block of the recorder's buffer, which is also the
     // name of the file it becomes; Infinity while the buffer is empty.
     this.bufferStart = Infinity;
+    // The held buffers that became files: [{ start, end }] (seconds), the start
+    // naming the file.
+    this.files = [];
     this.commentKey = '';
     this.eventKey = '';
     this.values = new Float64Array(PEN_COUNT);
@@ -209,9 +212,14 @@ export class LiveView {
         blocks.map((b) => toSeconds(b.Time)),
         this.store.lastX(),
       );
-      if (from < 0) this.store.clear();
-      else blocks = blocks.slice(from);
-      await this.fillFromFile(blocks[0]);
+      if (from < 0) {
+        this.store.clear();
+        this.files = [];
+      } else {
+        blocks = blocks.slice(from);
+        await this.fillFromFile(blocks[0]);
+        if (Number.isFinite(this.bufferStart)) this.files.push({ start: this.bufferStart, end: this.store.lastX() });
+      }
     }
     this.append(blocks);
     this.updateComments(data.Comment || [], data.TotalLength);
@@ -341,17 +349,31 @@ export class LiveView {
   }
 
   pick(idx) {
-    // Older blocks than the recorder's buffer are in stored files (or, before a
-    // trigger, nowhere); their comments are added in the stored-trend view.
-    if (this.store.xAt(idx) < this.bufferStart) {
+    const x = this.store.xAt(idx);
+    if (x >= this.bufferStart) {
+      const id = this.store.idAt(idx);
+      askComment(new Date(x * 1000), async (text, color) => {
+        const ok = await postComment({ file: 'Buffer', id, color: colorToInt(color), text });
+        if (ok) this.poller.now();
+        return ok;
+      });
+      return;
+    }
+    // An older sample is in the file its buffer became, if it was written.
+    const file = this.files.find((f) => x >= f.start && x <= f.end);
+    if (!file) {
       toast(t('live.historyComment'), 'error');
       return;
     }
-    const id = this.store.idAt(idx);
-    const x = this.store.xAt(idx);
     askComment(new Date(x * 1000), async (text, color) => {
-      const ok = await postComment({ file: 'Buffer', id, color: colorToInt(color), text });
-      if (ok) this.poller.now();
+      const at = await fileSampleAt({ fileStart: file.start, speed: this.config?.Speed, x }).catch(() => null);
+      if (!at) return false;
+      const ok = await postComment({ file: at.name, levels: at.levels, id: at.pos, color: colorToInt(color), text });
+      if (ok) {
+        this.comments.push({ x, color, message: text });
+        this.eventKey = '';
+        this.renderEvents();
+      }
       return ok;
     });
   }

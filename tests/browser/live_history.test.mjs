@@ -172,6 +172,21 @@ test('the live trend keeps its history across a file change and joins the new bu
   assert.ok(Math.abs(seen.block - seen.at) < 2, `the cursor is on the hovered block: ${seen.block} for ${seen.at}`);
   assert.ok(shown >= fileStart && shown < buffer.firstOfBuffer, 'a time of the written file');
   await screenshot(page, 'live-history');
+
+  // A comment there goes to the written file.
+  await page.mouse.down();
+  await page.mouse.up();
+  await page.waitForSelector('#comment-dialog[open]');
+  await page.fill('#comment-text', 'Old note');
+  await page.click('#comment-ok');
+  await page.waitForSelector('#comment-dialog', { state: 'hidden' });
+  const parts = files[0].split('/').slice(1);
+  const name = parts.pop();
+  const stored = await recorder.json(`/trend_file.json?${parts.map((p, i) => `s${i + 1}=${p}`).join('&')}&file=${name}`);
+  const note = stored.COMMENT_DATA.find((c) => c.comment === 'Old note');
+  assert.ok(note, 'the comment is in the file');
+  assert.ok(timeSeconds(stored.TREND_DATA[note.pos].Time) < buffer.firstOfBuffer);
+  await page.waitForSelector('#lv-events td:text("Old note")');
 });
 
 test('a time range across files is drawn as one chart with the events of every file', async () => {
