@@ -3,7 +3,8 @@
 // samples written between the page's last poll and the next buffer are taken
 // from it, and comments on older samples go to it.
 import { getJson, folderQuery, joinQuery } from './api.js';
-import { mergeTrdFiles, fileTime, pad } from './stored_trend.js';
+import { timeToDate } from './i18n.js';
+import { mergeTrdFiles, readRangeFiles, fileTime, pad } from './stored_trend.js';
 
 // Storing rates up to 5 s keep a day level below TREND/year/month.
 const DAY_FOLDER_SPEEDS = new Set(['100ms', '500ms', '1s', '2s', '5s']);
@@ -37,14 +38,33 @@ export async function fileBlocksBetween({ fileStart, speed, after, before, penCo
   const file = await fileStartingAt(fileStart, speed);
   if (!file) return null;
   const doc = mergeTrdFiles([file], after + HALF_MS, before - HALF_MS);
-  const blocks = doc.xs.map((x, k) => {
+  return { blocks: slotBlocks(doc, penCount), events: doc.events, comments: doc.comments };
+}
+
+// The merged samples as [{ x, values (one per pen slot, NaN for pens not in the files) }].
+function slotBlocks(doc, penCount) {
+  return doc.xs.map((x, k) => {
     const values = new Array(penCount).fill(NaN);
     doc.pens.forEach((pen, i) => {
       values[pen.slot] = doc.ys[i][k] ?? NaN;
     });
     return { x, values };
   });
-  return { blocks, events: doc.events, comments: doc.comments };
+}
+
+// The stored samples of the `seconds` before `before`, as fileBlocksBetween
+// answers them, with the pen keys of each slot ('AI0') and the span of each
+// file read ({ start: its first sample, which names it; end: its last }).
+export async function storedBefore({ before, seconds, penCount }) {
+  const from = before - seconds;
+  const files = await readRangeFiles(new Date(from * 1000), new Date((before - HALF_MS) * 1000));
+  const doc = mergeTrdFiles(files, from, before - HALF_MS);
+  const keys = new Map(doc.pens.map((pen) => [pen.slot, pen.key]));
+  const spans = files
+    .map(({ trd }) => trd.TREND_DATA || [])
+    .filter((lines) => lines.length > 0)
+    .map((lines) => ({ start: timeToDate(lines[0].Time).getTime() / 1000, end: timeToDate(lines[lines.length - 1].Time).getTime() / 1000 }));
+  return { blocks: slotBlocks(doc, penCount), events: doc.events, comments: doc.comments, keys, files: spans };
 }
 
 // Where the sample at time x is in the file that began at fileStart:

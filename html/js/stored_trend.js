@@ -1,7 +1,7 @@
 // One chart's worth of stored data from one or more TRD files (as trend_file.json
 // answers them), oldest first, in the pen layout of the newest file. Each block
 // keeps its file and position in it, so that a comment goes back to its file.
-import { channelLabel, penLabel } from './api.js';
+import { getJson, channelLabel, penLabel } from './api.js';
 import { t, timeToDate } from './i18n.js';
 
 // Pen types of TRD_PEN_INF and channel types of EVENT_DATA use different codes.
@@ -95,4 +95,21 @@ export function mergeTrdFiles(files, from = -Infinity, to = Infinity) {
     }
   });
   return doc;
+}
+
+// The stored files that hold samples from `from` to `to` (dates), oldest first,
+// read one file per request as the recorder serves them: [{ levels, name, trd }].
+// onPiece(n, count) reports each file read; a failed request throws.
+export async function readRangeFiles(from, to, onPiece = () => {}) {
+  const query = `from=${fileTime(from)}&to=${fileTime(to)}`;
+  const files = [];
+  let cursor = 0;
+  do {
+    const piece = await getJson(`/trend_range.json?${query}&cursor=${cursor}`);
+    if (!piece) break;
+    onPiece(cursor + 1, piece.Count);
+    if (piece.Trd) files.push({ levels: piece.Levels, name: piece.File, trd: piece.Trd });
+    cursor = piece.Next;
+  } while (cursor >= 0);
+  return files;
 }

@@ -6,12 +6,14 @@ import { t, formatTime, timeToDate, formatDate } from './i18n.js';
 import { TrendChart, SPANS_S } from './trend_chart.js';
 import { PenTable, penValueText } from './pen_table.js';
 import { BlockStore, PEN_COUNT, joinIndex } from './block_store.js';
-import { fileBlocksBetween, fileSampleAt } from './file_gap.js';
+import { fileBlocksBetween, fileSampleAt, storedBefore } from './file_gap.js';
 import { PaletteSwitch } from './palette.js';
 import { el, clear, askComment, toast } from './ui.js';
 import { Poller } from './poller.js';
 
 const POLL_MS = 500;
+// A fresh page starts with this much stored history, the longest span but All.
+const HISTORY_S = 3600;
 const EVENT_ROWS = 500;
 const PERF_KEEP = 200;
 
@@ -35,6 +37,7 @@ export function livePens(config) {
       index,
       active: p.Type !== '',
       type: p.Type,
+      key: `${p.Type}${p.No}`,
       label: penLabel(p.Type, p.No, p.Name),
       comment: p.Comment,
       color: p.Color,
@@ -208,6 +211,7 @@ export class LiveView {
     const whole = !incremental || data.continueCode === -1;
     let blocks = data.Trend || [];
     if (whole) {
+      if (this.store.length === 0 && blocks.length > 0) await this.loadStored(blocks[0]);
       const from = joinIndex(
         blocks.map((b) => toSeconds(b.Time)),
         this.store.lastX(),
@@ -249,6 +253,26 @@ export class LiveView {
         this.store.appendEvent({ x, time: block.Time, label: channelLabel(e.type, e.ch_no), name: e.ch_name, message: e.message, color: e.color });
       }
     }
+  }
+
+  // A fresh page starts with the last hour before the recorder's buffer, from
+  // the stored files, so that every span is full from the start. Files of
+  // another pen layout are left out; ids run on across files, so the stored
+  // samples get the ids that lead up to the buffer's first.
+  async loadStored(first) {
+    let stored;
+    try {
+      stored = await storedBefore({ before: toSeconds(first.Time), seconds: HISTORY_S, penCount: PEN_COUNT });
+    } catch {
+      return;
+    }
+    const sameLayout = this.pens.every((pen) => !pen.active || stored.keys.get(pen.index) === pen.key);
+    if (stored.blocks.length === 0 || !sameLayout) return;
+    const firstId = first.Id - stored.blocks.length;
+    stored.blocks.forEach((block, k) => this.store.append(block.x, firstId + k, block.values));
+    for (const e of stored.events) this.store.appendEvent(e);
+    this.comments.push(...stored.comments);
+    this.files.push(...stored.files);
   }
 
   // Ids run on across files, so a new buffer whose first block is not the one

@@ -1,13 +1,13 @@
 // Stored trends: a time range drawn from as many TRD files as it spans, or one
 // file picked from the TREND folders, as a chart with its pens, events and
 // comments; comments are added to the file their block belongs to.
-import { getJson, postComment, colorToInt } from './api.js';
+import { postComment, colorToInt } from './api.js';
 import { t, timeToDate, formatDate } from './i18n.js';
 import { TrendChart } from './trend_chart.js';
 import { PenTable, penValueText } from './pen_table.js';
 import { FolderBrowser } from './folder_browser.js';
 import { renderEventRows } from './view_live.js';
-import { mergeTrdFiles, fileTime, pad } from './stored_trend.js';
+import { mergeTrdFiles, readRangeFiles, pad } from './stored_trend.js';
 import { PaletteSwitch } from './palette.js';
 import { el, clear, askComment, toast } from './ui.js';
 
@@ -112,17 +112,11 @@ export class StoredView {
   // file per request) and draws them as one chart.
   async openRange(from, to) {
     const progress = document.getElementById('st-progress');
-    const query = `from=${fileTime(from)}&to=${fileTime(to)}`;
-    const files = [];
-    let cursor = 0;
+    let files;
     try {
-      do {
-        const piece = await getJson(`/trend_range.json?${query}&cursor=${cursor}`);
-        if (!piece) break;
-        progress.textContent = piece.Count > 0 ? t('st.loading', { n: cursor + 1, count: piece.Count }) : '';
-        if (piece.Trd) files.push({ levels: piece.Levels, name: piece.File, trd: piece.Trd });
-        cursor = piece.Next;
-      } while (cursor >= 0);
+      files = await readRangeFiles(from, to, (n, count) => {
+        progress.textContent = count > 0 ? t('st.loading', { n, count }) : '';
+      });
     } catch {
       toast(t('st.failed'), 'error');
       return;

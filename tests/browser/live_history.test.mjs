@@ -187,6 +187,27 @@ test('the live trend keeps its history across a file change and joins the new bu
   assert.ok(note, 'the comment is in the file');
   assert.ok(timeSeconds(stored.TREND_DATA[note.pos].Time) < buffer.firstOfBuffer);
   await page.waitForSelector('#lv-events td:text("Old note")');
+
+  // A page opened after the file change starts with the stored history too.
+  const late = await openPage(browser, recorder);
+  try {
+    await late.page.goto(`${recorder.url}/#live`);
+    await waitFor(() => late.page.evaluate(() => window.__vantrelApp.views.live.store.length > 0), 'the late page\'s first answer');
+    const fresh = await late.page.evaluate(() => {
+      const { store, comments } = window.__vantrelApp.views.live;
+      let seams = 0;
+      for (let i = 1; i < store.length; i++) {
+        if (store.idAt(i) !== store.idAt(i - 1) + 1 || store.xAt(i) <= store.xAt(i - 1)) seams++;
+      }
+      return { first: store.xAt(0), seams, notes: comments.map((c) => c.message) };
+    });
+    assert.ok(Math.abs(fresh.first - fileStart) < 0.001, 'from the first sample of the stored file');
+    assert.equal(fresh.seams, 0, 'the stored samples lead up to the buffer');
+    assert.ok(fresh.notes.includes('Old note'), 'with the comments of the stored file');
+    assert.deepEqual(late.problems, []);
+  } finally {
+    await late.context.close();
+  }
 });
 
 test('a time range across files is drawn as one chart with the events of every file', async () => {

@@ -370,7 +370,7 @@ test('events view lists the recorder events, newest first', async () => {
   assert.equal(posted.status, 200);
   await page.waitForSelector('#ev-table td:text("Valve check")');
   const filters = [
-    { kind: 'comment', text: '', check: (r) => r.message === 'Valve check' },
+    { kind: 'comment', text: '', check: (r) => r.channel === 'コメント' },
     { kind: 'event', text: '', check: (r) => r.channel === 'AI1' },
     { kind: 'all', text: 'boiler HIGH', check: (r) => r.message === 'Boiler high' },
   ];
