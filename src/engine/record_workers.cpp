@@ -1,5 +1,6 @@
 #include "engine/record_workers.h"
 
+#include "api/alarm_ack_api.h"
 #include "api/report_api.h"
 #include "api/trend_api.h"
 #include "api/trend_range_api.h"
@@ -14,6 +15,7 @@ RecordWorkerList MakeRecordWorkers(CRamfile& routes) {
     auto report = std::make_unique<CRecordReport>();
     RegisterTrendApi(routes, *trend);
     RegisterTrendRangeApi(routes);
+    RegisterAlarmAckApi(routes, *trend);
     RegisterReportRoutes(routes, report.get());
     RecordWorkerList workers;
     workers.push_back(std::move(trend));
