@@ -1,8 +1,10 @@
 // Overview: every channel of the latest record with value, unit, zone and state,
-// and above them the channels whose current zone has a name, since when.
-import { getJson } from './api.js';
+// and above them the channels whose current zone has a name, since when, and
+// whether someone has acknowledged it (highlighted until then).
+import { getJson, postAlarmAck } from './api.js';
 import { t, timeToDate, formatDate } from './i18n.js';
-import { el, textOn, clear } from './ui.js';
+import { el, textOn, clear, toast } from './ui.js';
+import { fileTime } from './stored_trend.js';
 import { Poller } from './poller.js';
 
 const POLL_MS = 1000;
@@ -50,6 +52,7 @@ export class OverviewView {
     // first saw the zone, not a change) } for channels in a named zone.
     this.zones = new Map();
     this.lastEvents = null;
+    this.acks = [];
     this.alarmKey = '';
     this.cards = {};
     for (const group of GROUPS) this.cards[group.key] = [];
@@ -76,6 +79,7 @@ export class OverviewView {
     // event tells when it last changed.
     if (this.lastEvents === null) this.lastEvents = lastEventTimes(await getJson('/event.json'));
     this.data = data;
+    this.acks = (await getJson('/alarm_ack.json'))?.Ack || [];
     this.render(data);
     this.trackZones(data);
     this.renderAlarms(data);
@@ -100,6 +104,22 @@ export class OverviewView {
     }
   }
 
+  ackOf(channel, zone) {
+    for (let i = this.acks.length - 1; i >= 0; i--) {
+      if (this.acks[i].Channel === channel && sameEpisode(this.acks[i], zone)) return this.acks[i];
+    }
+    return null;
+  }
+
+  async acknowledge(channel, zone) {
+    const since = zone.seen ? '' : fileTime(new Date(zone.since * 1000));
+    if (!(await postAlarmAck({ channel, zone: zone.zone, since }))) {
+      toast(t('ov.ackFailed'), 'error');
+      return;
+    }
+    this.poller.now();
+  }
+
   renderAlarms(data) {
     const rows = [];
     for (const group of ZONE_GROUPS) {
@@ -109,27 +129,35 @@ export class OverviewView {
         if (zone) rows.push({ key, ch, zone });
       });
     }
-    const key = rows.map((r) => `${r.key}|${r.zone.zone}|${r.zone.since}|${r.ch.Real}`).join('\n');
+    const key = `${this.acks.length}\n${rows.map((r) => `${r.key}|${r.zone.zone}|${r.zone.since}|${r.ch.Real}`).join('\n')}`;
     if (key === this.alarmKey) return;
     this.alarmKey = key;
     document.getElementById('ov-alarms').hidden = rows.length === 0;
     const table = clear(document.getElementById('ov-alarm-table'));
     table.append(
-      el('thead', {}, el('tr', {}, el('th', {}, ''), el('th', {}, t('ev.channel')), el('th', {}, t('ev.name')), el('th', {}, t('ov.zone')), el('th', { class: 'num' }, t('pen.value')), el('th', {}, t('ov.since')))),
+      el('thead', {}, el('tr', {}, el('th', {}, ''), el('th', {}, t('ev.channel')), el('th', {}, t('ev.name')), el('th', {}, t('ov.zone')), el('th', { class: 'num' }, t('pen.value')), el('th', {}, t('ov.since')), el('th', {}, t('ov.ack')))),
     );
     const body = el('tbody');
     for (const { key: ch, ch: channel, zone } of rows) {
       const since = formatDate(new Date(zone.since * 1000));
+      const ack = this.ackOf(ch, zone);
       body.append(
         el(
           'tr',
-          { 'data-alarm': ch },
+          { 'data-alarm': ch, class: ack ? 'acked' : 'unacked' },
           el('td', {}, el('span', { class: 'swatch', style: `background:${channel.Color}` })),
           el('td', {}, ch),
           el('td', {}, channel.Name || ''),
           el('td', {}, el('span', { class: 'badge zone', style: `background:${channel.Color};color:${textOn(channel.Color)}` }, zone.zone)),
           el('td', { class: 'num' }, `${channel.Real}${channel.Unit ? ` ${channel.Unit}` : ''}`),
           el('td', { class: 'time' }, zone.seen ? `${t('ov.sinceSeen')} ${since}` : since),
+          el(
+            'td',
+            {},
+            ack
+              ? `✓ ${ack.User} ${ack.Time}`
+              : el('button', { type: 'button', class: 'btn ack', onclick: () => this.acknowledge(ch, zone) }, t('ov.acknowledge')),
+          ),
         ),
       );
     }
@@ -172,6 +200,12 @@ export class OverviewView {
       refs.badge.hidden = true;
     }
   }
+}
+
+// An acknowledgement holds for the zone episode it names (same start), or, when
+// the page does not know the start, for the channel's current zone.
+function sameEpisode(ack, zone) {
+  return ack.Zone === zone.zone && (zone.seen || ack.Since === fileTime(new Date(zone.since * 1000)));
 }
 
 // The time of each AI and OI channel's newest event ('AI1' → seconds).

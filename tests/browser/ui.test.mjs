@@ -141,6 +141,31 @@ test('the zone panel lists the channels in a named zone with the zone colour and
   await screenshot(page, 'overview-zones');
 });
 
+test('a zone stays highlighted until acknowledged; the acknowledgement names who and from where', async () => {
+  const { context, page, problems } = await openPage(browser, recorder);
+  // A fixed overview in which AI1 stays in its HIGH zone.
+  const overview = await api('/over_view.json');
+  overview.AI[0] = { ...overview.AI[0], Zone: 'HIGH', Color: '#d0312d' };
+  await context.route('**/over_view.json', (route) => route.fulfill({ json: overview }));
+  await context.route('**/event.json', (route) => route.fulfill({ json: { Event: [] } }));
+  try {
+    await page.goto(`${recorder.url}/#overview`);
+    await page.waitForSelector('[data-alarm="AI1"].unacked button.ack');
+    await screenshot(page, 'overview-unacknowledged');
+    const refused = await page.evaluate(async () => (await fetch('/alarm_ack.txt', { method: 'POST', body: 'AI1\tHIGH\t' })).status);
+    assert.equal(refused, 400, 'a request without the page\'s header is refused');
+    await page.click('[data-alarm="AI1"] button.ack');
+    await page.waitForSelector('[data-alarm="AI1"].acked');
+    assert.match(await page.textContent('[data-alarm="AI1"] td:last-child'), new RegExp(`^✓ ${recorder.login} \\d{4}/`));
+    const acks = (await api('/alarm_ack.json')).Ack;
+    assert.equal(acks.length, 1);
+    assert.deepEqual([acks[0].User, acks[0].Address, acks[0].Channel, acks[0].Zone], [recorder.login, '127.0.0.1', 'AI1', 'HIGH']);
+    assert.deepEqual(problems.filter((p) => !p.includes('400')), []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('recording started from the page is reported back', async () => {
   const page = session.page;
   await go('record');
