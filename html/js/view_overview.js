@@ -44,6 +44,15 @@ function makeCard(group, index) {
 }
 
 const ZONE_GROUPS = ['AI', 'OI'];
+const UNUSED_KEY = 'vantrel.unusedOi';
+
+function showUnusedWanted() {
+  try {
+    return localStorage.getItem(UNUSED_KEY) === '1';
+  } catch {
+    return false;
+  }
+}
 
 export class OverviewView {
   constructor(app) {
@@ -53,7 +62,19 @@ export class OverviewView {
     this.zones = new Map();
     this.lastEvents = null;
     this.acks = [];
+    // 1 for each OI whose function is not None; null until known.
+    this.oiUsed = null;
     this.alarmKey = '';
+    const unused = document.getElementById('ov-unused');
+    unused.checked = showUnusedWanted();
+    unused.addEventListener('change', () => {
+      try {
+        localStorage.setItem(UNUSED_KEY, unused.checked ? '1' : '0');
+      } catch {
+        // Private browsing may refuse storage; the switch still applies to this page.
+      }
+      this.showOiCards();
+    });
     this.cards = {};
     for (const group of GROUPS) this.cards[group.key] = [];
     this.poller = new Poller(() => this.poll(), POLL_MS);
@@ -80,9 +101,22 @@ export class OverviewView {
     if (this.lastEvents === null) this.lastEvents = lastEventTimes(await getJson('/event.json'));
     this.data = data;
     this.acks = (await getJson('/alarm_ack.json'))?.Ack || [];
+    this.oiUsed = (await getJson('/oi_use.json'))?.Used || null;
     this.render(data);
+    this.showOiCards();
     this.trackZones(data);
     this.renderAlarms(data);
+  }
+
+  // Computed inputs without a function are left out unless the switch shows them.
+  showOiCards() {
+    const used = this.oiUsed;
+    const unused = used ? used.filter((u) => !u).length : 0;
+    document.getElementById('ov-unused-switch').hidden = unused === 0;
+    const showAll = document.getElementById('ov-unused').checked;
+    this.cards.OI.forEach(({ card }, i) => {
+      card.hidden = !showAll && used !== null && !used[i];
+    });
   }
 
   trackZones(data) {

@@ -1,6 +1,7 @@
 #include "engine/record_workers.h"
 
 #include "api/alarm_ack_api.h"
+#include "api/oi_use_api.h"
 #include "api/report_api.h"
 #include "api/trend_api.h"
 #include "api/trend_range_api.h"
@@ -16,6 +17,7 @@ RecordWorkerList MakeRecordWorkers(CRamfile& routes) {
     RegisterTrendApi(routes, *trend);
     RegisterTrendRangeApi(routes);
     RegisterAlarmAckApi(routes, *trend);
+    RegisterOiUseApi(routes, *trend);
     RegisterReportRoutes(routes, report.get());
     RecordWorkerList workers;
     workers.push_back(std::move(trend));

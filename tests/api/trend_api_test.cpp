@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/alarm_ack_api.h"
+#include "api/oi_use_api.h"
 #include "config/config_base.h"
 #include "http_client.h"
 #include "trd_fixture.h"
@@ -35,6 +36,7 @@ class TrendApiTest : public ::testing::Test {
         std::filesystem::create_directories(folder.Root() / "html");
         RegisterTrendApi(routes, driver.trend);
         RegisterAlarmAckApi(routes, driver.trend);
+        RegisterOiUseApi(routes, driver.trend);
         web = std::make_unique<CWeb>(routes, config,
                                      WebOptions{(folder.Root() / "html").string(), "127.0.0.1"});
         web->Start();
@@ -418,6 +420,16 @@ TEST_F(TrendApiTest, AcknowledgementsComeOnlyFromThisServersPagesAndAreKept) {
     EXPECT_NE(trend.find("\"pos\":1,\"message\":\"ACK AI1 HIGH trend\"}"), std::string::npos)
         << trend;
     EXPECT_NE(trend.find("\"message\":\"ACK OI2 LOW trend\"}"), std::string::npos) << trend;
+}
+
+TEST_F(TrendApiTest, OiUseNamesTheComputedInputsWithAFunction) {
+    EXPECT_EQ(Body("/oi_use.json"), "") << "nothing before the first record";
+    RecorderSettings settings = driver.settings;
+    settings.CFG_OI[1].TYPE = OiType::Add;
+    settings.CFG_OI[15].TYPE = OiType::Sqrt;
+    driver.Publish(settings);
+    driver.Run(1);
+    EXPECT_EQ(Body("/oi_use.json"), "{\"Used\":[0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,1]}");
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ test('overview shows every channel and its values change', async () => {
   await go('overview');
   const counts = await page.evaluate(() => ['ov-ai', 'ov-oi', 'ov-di', 'ov-do'].map((id) => document.querySelectorAll(`#${id} .card`).length));
   assert.deepEqual(counts, [16, 16, 2, 2]);
+  // The test settings give no OI a function: they are left out until the switch shows them.
+  const shownOi = () => page.$$eval('#ov-oi .card', (cards) => cards.filter((c) => !c.hidden).length);
+  await waitFor(async () => (await shownOi()) === 0, 'OI cards without a function left out');
+  await page.check('#ov-unused');
+  assert.equal(await shownOi(), 16);
+  await page.uncheck('#ov-unused');
+  assert.equal(await shownOi(), 0);
   const read = () => page.$$eval('#ov-ai .card .value', (nodes) => nodes.map((n) => n.textContent));
   const first = await read();
   assert.ok(first.every((v) => /^-?\d+(\.\d+)?$/.test(v)), `AI values are numbers: ${first}`);
