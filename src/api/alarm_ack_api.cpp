@@ -25,7 +25,9 @@ constexpr size_t kMaxChannelDigits = 2;
 // A zone name of the settings is at most 24 bytes; since is empty or 17 digits.
 constexpr size_t kMaxZoneBytes = 24;
 constexpr size_t kSinceDigits = 17;
+// kAckKeep lines of well under kLineRoom bytes each; a larger file is not ours to read.
 constexpr int64_t kMaxAckFileBytes = 1 << 20;
+// One line: six short texts (names and a zone of at most 48 bytes, an address, two times).
 constexpr int32_t kLineRoom = 512;
 
 struct Ack {
