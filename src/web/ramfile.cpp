@@ -39,7 +39,7 @@ int32_t CRamfile::IndexOf(const FileList& files, const char* request) {
 }
 
 int32_t CRamfile::Call(const FileList& files, const char* request, char* buffer, int32_t capacity) {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(lock_);
     const int32_t index = IndexOf(files, request);
     if (index < 0)
         return 0;
@@ -48,49 +48,49 @@ int32_t CRamfile::Call(const FileList& files, const char* request, char* buffer,
 }
 
 void CRamfile::AddGet(std::string_view path, void* owner, RamfileHandler handler) {
-    std::lock_guard guard(lock);
-    Add(getFiles, path, owner, handler);
+    std::lock_guard guard(lock_);
+    Add(getFiles_, path, owner, handler);
 }
 
 void CRamfile::AddPost(std::string_view path, void* owner, RamfileHandler handler) {
-    std::lock_guard guard(lock);
-    Add(postFiles, path, owner, handler);
+    std::lock_guard guard(lock_);
+    Add(postFiles_, path, owner, handler);
 }
 
 int32_t CRamfile::Find(const char* request) {
-    std::lock_guard guard(lock);
-    return IndexOf(getFiles, request);
+    std::lock_guard guard(lock_);
+    return IndexOf(getFiles_, request);
 }
 
 int32_t CRamfile::Get(const char* request, char* buffer, int32_t capacity) {
-    return Call(getFiles, request, buffer, capacity);
+    return Call(getFiles_, request, buffer, capacity);
 }
 
 int32_t CRamfile::Post(const char* request, char* body, int32_t length) {
-    return Call(postFiles, request, body, length);
+    return Call(postFiles_, request, body, length);
 }
 
 void CRamfile::AddContextPost(std::string_view path, void* owner, RamfileContextHandler handler) {
-    std::lock_guard guard(lock);
-    for (auto& file : contextPostFiles) {
+    std::lock_guard guard(lock_);
+    for (auto& file : contextPostFiles_) {
         if (file.path == path) {
             file.owner = owner;
             file.handler = handler;
             return;
         }
     }
-    contextPostFiles.push_back({std::string(path), owner, handler});
+    contextPostFiles_.push_back({std::string(path), owner, handler});
 }
 
 int32_t CRamfile::Post(const char* request, char* body, int32_t length,
                        const PostContext& context) {
-    std::lock_guard guard(lock);
-    if (const int32_t index = IndexOf(postFiles, request); index >= 0) {
-        const VirtualFile& file = *postFiles[static_cast<size_t>(index)];
+    std::lock_guard guard(lock_);
+    if (const int32_t index = IndexOf(postFiles_, request); index >= 0) {
+        const VirtualFile& file = *postFiles_[static_cast<size_t>(index)];
         return file.handler(request, body, length, file.owner);
     }
     const std::string_view key = MatchKey(request);
-    for (const ContextPostFile& file : contextPostFiles) {
+    for (const ContextPostFile& file : contextPostFiles_) {
         if (file.path == key)
             return file.handler(context, request, body, length, file.owner);
     }

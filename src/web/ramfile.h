@@ -59,10 +59,10 @@ class CRamfile {
         RamfileContextHandler handler;
     };
 
-    std::mutex lock;
-    FileList getFiles;
-    FileList postFiles;
-    std::vector<ContextPostFile> contextPostFiles;
+    std::mutex lock_;
+    FileList getFiles_;
+    FileList postFiles_;
+    std::vector<ContextPostFile> contextPostFiles_;
 };
 
 }  // namespace vantrel
