@@ -42,6 +42,11 @@ RecordWorkerList MakeRecordWorkers(CRamfile& routes, const PublishOptions& publi
     RegisterTrendApi(routes, *trend);
     RegisterReportRoutes(routes, report.get());
     RegisterPublishApi(routes, publisher.get());
+    if (publisher) {
+        report->SetRowListener([target = publisher.get()](const ReportFrame& frame, int32_t row) {
+            target->OnReportRow(frame, row);
+        });
+    }
     RecordWorkerList workers;
     workers.push_back(std::move(trend));
     workers.push_back(std::move(report));

@@ -1,9 +1,11 @@
 #include "publish/payload.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "config/recorder_settings.h"
 #include "record/record_data.h"
+#include "report/report_frame.h"
 #include "sample/civil_time.h"
 #include "web/json.h"
 
@@ -67,6 +69,28 @@ const char* EventChannelKind(uint32_t kind) {
         default:
             return "OI";
     }
+}
+
+const char* ReportName(const ReportFrame& frame) {
+    if (frame.Name() == "Day") {
+        return "daily";
+    }
+    return frame.Name() == "Month" ? "monthly" : "yearly";
+}
+
+// The name and unit of the channel a report channel sums up.
+void AddReportChannel(CJson& json, const RecorderSettings& settings, int n) {
+    const ReportChannelSettings& source = settings.CFG_REP.CH[n];
+    std::string_view name;
+    std::string_view unit;
+    if (source.CH_TYPE == ReportSource::Ai && source.CH_NO < kAiCount) {
+        name = settings.CFG_AI[source.CH_NO].NAME;
+        unit = settings.CFG_AI[source.CH_NO].UNIT;
+    } else if (source.CH_TYPE == ReportSource::Oi && source.CH_NO < kOiCount) {
+        name = settings.CFG_OI[source.CH_NO].NAME;
+        unit = settings.CFG_OI[source.CH_NO].UNIT;
+    }
+    AddChannel(json, "R", n, name, unit);
 }
 
 }  // namespace
@@ -160,6 +184,42 @@ std::string EventsPayload(std::string_view recorder, std::span<const RecordEvent
         json.AddColor("colour", event.color);
         json.CloseObject();
     }
+    json.CloseArray();
+    return Finish(json, text);
+}
+
+std::string ReportPayload(std::string_view recorder, const ReportFrame& frame, int32_t row,
+                          int64_t utcMs, int32_t biasMinutes, uint64_t seq) {
+    std::string text(kPayloadCapacity, '\0');
+    CJson json(text.data(), kPayloadCapacity);
+    OpenMessage(json, recorder, PayloadKind::Reports);
+    json.OpenArray("items");
+    OpenItem(json, seq, utcMs);
+    json.AddString("report", ReportName(frame));
+    const RowTime& t = frame.Times()[static_cast<size_t>(row)];
+    // A daily row is labelled with the hour it ends at; the others with their day or month.
+    const int64_t hourStart = frame.Name() == "Day" ? t.hour - 1 : t.hour;
+    const int64_t localSeconds =
+        DaysFromCivil(t.year, t.month, t.day > 0 ? t.day : 1) * kSecondsPerDay + hourStart * 3600;
+    const int64_t periodMs = (localSeconds + int64_t{biasMinutes} * 60) * 1000;
+    json.AddString("period", IsoUtcText(periodMs));
+    json.OpenArray("channels");
+    const RecorderSettings* settings = frame.Settings();
+    const std::span<const ReportChannel> channels = frame.Channels();
+    for (int n = 0; settings != nullptr && n < static_cast<int>(channels.size()); ++n) {
+        AddReportChannel(json, *settings, n);
+    }
+    json.CloseArray();
+    json.OpenArray("values");
+    for (const ReportChannel& channel : channels) {
+        const ReportCell& cell = channel.rows[static_cast<size_t>(row)];
+        // Missing and error cells, and channels without a source, have no number: null.
+        const bool number = cell.state == CellState::Number && channel.HasSource();
+        json.AddRealElement(number ? static_cast<double>(cell.number.value) / cell.number.scale
+                                   : std::numeric_limits<double>::quiet_NaN());
+    }
+    json.CloseArray();
+    json.CloseObject();
     json.CloseArray();
     return Finish(json, text);
 }

@@ -8,6 +8,7 @@
 namespace vantrel {
 
 class RecordData;
+class ReportFrame;
 struct RecordEvent;
 struct RecorderSettings;
 
@@ -31,6 +32,12 @@ std::string SamplesPayload(std::string_view recorder, const RecordData& record, 
 // One events message holding the events as items seq, seq + 1, ...
 std::string EventsPayload(std::string_view recorder, std::span<const RecordEvent> events,
                           int64_t utcMs, uint64_t firstSeq);
+
+// One reports message holding row of the report as item seq. ts is when the row was stored;
+// "period" is the start of the row's hour, day or month in local time, turned into UTC with the
+// standard bias (UTC minus local standard time).
+std::string ReportPayload(std::string_view recorder, const ReportFrame& frame, int32_t row,
+                          int64_t utcMs, int32_t biasMinutes, uint64_t seq);
 
 // Appends the items of next to message when both have the same header (recorder, kind and
 // channels): several spooled messages then leave as one. False, message unchanged, otherwise.

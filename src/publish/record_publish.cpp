@@ -20,10 +20,11 @@ int64_t SystemUtcMs() {
 CRecordPublish::CRecordPublish(const PublishSettings& settings, int32_t biasMinutes,
                                std::unique_ptr<CPublishLink> link, CPublisher::Clock clock)
     : settings_(settings),
-      biasMs_(int64_t{biasMinutes} * 60 * 1000),
+      biasMinutes_(biasMinutes),
       clock_(clock ? std::move(clock) : CPublisher::Clock(SystemUtcMs)),
       samplesTopic_(PayloadTopic(settings.prefix, settings.recorder, PayloadKind::Samples)),
       eventsTopic_(PayloadTopic(settings.prefix, settings.recorder, PayloadKind::Events)),
+      reportsTopic_(PayloadTopic(settings.prefix, settings.recorder, PayloadKind::Reports)),
       spool_(settings.spoolBytes) {
     spoolOpen_ = spool_.Open();
     if (!spoolOpen_) {
@@ -45,7 +46,8 @@ void CRecordPublish::OnRecord(const RecordData& record) {
         return;
     }
     const TickRecord& tick = record.sample->tick;
-    const int64_t utcMs = tick.timeValue - biasMs_;
+    // The inverse of the clock's time value: UTC read as local standard time.
+    const int64_t utcMs = tick.timeValue - int64_t{biasMinutes_} * 60 * 1000;
     const bool sample = settings_.samples == SampleRate::Tick ||
                         (settings_.samples == SampleRate::Storing &&
                          IsStoringInstant(record.settings->CFG_REC.SPEED, tick));
@@ -60,6 +62,16 @@ void CRecordPublish::OnRecord(const RecordData& record) {
                           return EventsPayload(settings_.recorder, record.events, utcMs, seq);
                       });
     }
+}
+
+void CRecordPublish::OnReportRow(const ReportFrame& frame, int32_t row) {
+    if (!spoolOpen_ || !settings_.reports) {
+        return;
+    }
+    const int64_t now = clock_();
+    spool_.Append(reportsTopic_, 1, now, [&](uint64_t seq) {
+        return ReportPayload(settings_.recorder, frame, row, now, biasMinutes_, seq);
+    });
 }
 
 void CRecordPublish::OnStart() {

@@ -11,8 +11,11 @@
 
 namespace vantrel {
 
+class ReportFrame;
+
 // The publishing worker: on the record thread it only appends to the spool (samples at the
-// chosen rate, the record's events); its publisher thread sends the spool to the broker.
+// chosen rate, the record's events, the report rows it is told of); its publisher thread sends
+// the spool to the broker.
 class CRecordPublish : public CRecordWorker {
   public:
     // biasMinutes: the clock's standard bias (UTC minus local standard time), which turns a
@@ -25,6 +28,8 @@ class CRecordPublish : public CRecordWorker {
     // Starts the publisher thread.
     void OnStart() override;
     void OnStop() override;
+    // A report row was stored (the report worker's listener, on the record thread).
+    void OnReportRow(const ReportFrame& frame, int32_t row);
 
     PublishStatus Status() const { return publisher_->Status(); }
     // The broker URL without user or password, for status answers.
@@ -34,10 +39,11 @@ class CRecordPublish : public CRecordWorker {
 
   private:
     const PublishSettings settings_;
-    const int64_t biasMs_;
+    const int32_t biasMinutes_;
     const CPublisher::Clock clock_;
     const std::string samplesTopic_;
     const std::string eventsTopic_;
+    const std::string reportsTopic_;
     CSpool spool_;
     bool spoolOpen_ = false;
     std::unique_ptr<CPublisher> publisher_;

@@ -18,6 +18,7 @@ class CRecordReport : public CRecordWorker {
     void OnStop() override;
 
     const ReportHour& Hour() const { return hour; }
+    void SetRowListener(ReportRowListener listener) { hour.SetRowListener(std::move(listener)); }
 
   private:
     ReportHour hour;

@@ -74,6 +74,14 @@ void ReportHour::Add(const RecordData& record) {
     }
 }
 
+void ReportHour::SetRowListener(ReportRowListener listener) {
+    rowListener_ = std::move(listener);
+    for (ReportFrame* frame : {static_cast<ReportFrame*>(&day), static_cast<ReportFrame*>(&month),
+                               static_cast<ReportFrame*>(&year)}) {
+        frame->SetRowListener(&rowListener_);
+    }
+}
+
 void ReportHour::Flush() {
     day.Flush();
 }
