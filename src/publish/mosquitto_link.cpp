@@ -57,8 +57,10 @@ bool CMosquittoLink::Connect(std::string& reason) {
         return false;
     }
     connected_ = false;
+    // Not blocking in the TCP handshake: a broker that does not answer must not hold the
+    // publisher's stop. Service completes the connection.
     const int result =
-        mosquitto_connect(client_, address_.host.c_str(), address_.port, kKeepAliveSeconds);
+        mosquitto_connect_async(client_, address_.host.c_str(), address_.port, kKeepAliveSeconds);
     if (result != MOSQ_ERR_SUCCESS) {
         reason = result == MOSQ_ERR_ERRNO ? "connection refused or unreachable"
                                           : mosquitto_strerror(result);
