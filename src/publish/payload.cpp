@@ -49,25 +49,19 @@ std::string Finish(CJson& json, std::string& text) {
     return text;
 }
 
-const char* EventType(uint32_t kind) {
-    switch (kind) {
-        case kEventAiZone:
-            return "ai_zone";
-        case kEventDiState:
-            return "di_state";
-        default:
-            return "oi_zone";
-    }
-}
+struct EventKindText {
+    const char* channel;  // prefix of the 1-based channel name
+    const char* type;
+};
 
-const char* EventChannelKind(uint32_t kind) {
+EventKindText EventText(uint32_t kind) {
     switch (kind) {
         case kEventAiZone:
-            return "AI";
+            return {"AI", "ai_zone"};
         case kEventDiState:
-            return "DI";
+            return {"DI", "di_state"};
         default:
-            return "OI";
+            return {"OI", "oi_zone"};
     }
 }
 
@@ -175,11 +169,11 @@ std::string EventsPayload(std::string_view recorder, std::span<const RecordEvent
     uint64_t seq = firstSeq;
     for (const RecordEvent& event : events) {
         OpenItem(json, seq++, utcMs);
+        const EventKindText kind = EventText(event.kind);
         char channel[16];
-        std::snprintf(channel, sizeof channel, "%s%d", EventChannelKind(event.kind),
-                      event.channel + 1);
+        std::snprintf(channel, sizeof channel, "%s%d", kind.channel, event.channel + 1);
         json.AddString("channel", channel);
-        json.AddString("type", EventType(event.kind));
+        json.AddString("type", kind.type);
         json.AddString("message", event.message);
         json.AddColor("colour", event.color);
         json.CloseObject();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "storage/log.h"
+#include "storage/trim.h"
 #include "storage/whole_file.h"
 
 namespace vantrel {
@@ -18,15 +19,6 @@ constexpr int64_t kMaxSettingsBytes = 64 * 1024;
 // MQTT topics may not hold these; a recorder id or prefix with them would be refused by the
 // broker or read as a wildcard by subscribers.
 constexpr std::string_view kTopicUnsafe = "+#";
-
-std::string_view Trim(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 bool ParseBool(std::string_view value, bool& result) {
     if (value == "on" || value == "yes" || value == "true" || value == "1") {
