@@ -156,7 +156,8 @@ void CPublisher::OnConnected() {
     attempting_ = false;
     retryMs_ = kFirstRetryMs;
     inFlight_.clear();
-    sendFrom_ = spool_.FirstUnacknowledged();
+    // After a lost link, what the broker acknowledged last may have died with it.
+    sendFrom_ = outage_ ? spool_.FirstRetained() : spool_.FirstUnacknowledged();
     {
         MutexLock hold(lock_);
         state_ = PublishLinkState::Up;

@@ -28,9 +28,9 @@ struct PublishStatus {
 };
 
 // The publisher thread: connects to the broker, sends the spool in order and removes what the
-// broker acknowledged. After an outage it resends from the first unacknowledged message and
-// batches consecutive messages of one kind. Log.txt gets one line when the link goes down and
-// one when it is back.
+// broker acknowledged. After an outage it resends from the spool's retained acknowledged
+// messages on, and batches consecutive messages of one kind. Log.txt gets one line when the link
+// goes down and one when it is back.
 class CPublisher : private CPublishLinkEvents {
   public:
     // Unacknowledged messages on the wire at once.

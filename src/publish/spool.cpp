@@ -205,6 +205,9 @@ void CSpool::DropOldestSegment() {
     segments_.pop_front();
     totalBytes_ -= oldest.bytes;
     unlink(SegmentPath(oldest.id).c_str());
+    while (!retained_.empty() && retained_.front().segment == oldest.id) {
+        retained_.pop_front();
+    }
     mark_ = std::max(mark_, oldest.lastSeq);
     AdvanceMark();
 }
@@ -247,11 +250,15 @@ uint64_t CSpool::Append(std::string_view topic, uint32_t count, int64_t nowMs,
 
 bool CSpool::Read(uint64_t seq, SpoolMessage& message) {
     MutexLock hold(lock_);
-    const auto entry = std::lower_bound(
-        entries_.begin(), entries_.end(), seq,
-        [](const Entry& candidate, uint64_t wanted) { return candidate.lastSeq < wanted; });
-    if (entry == entries_.end()) {
-        return false;
+    const auto after = [](const Entry& candidate, uint64_t wanted) {
+        return candidate.lastSeq < wanted;
+    };
+    auto entry = std::lower_bound(retained_.begin(), retained_.end(), seq, after);
+    if (entry == retained_.end()) {
+        entry = std::lower_bound(entries_.begin(), entries_.end(), seq, after);
+        if (entry == entries_.end()) {
+            return false;
+        }
     }
     const int fd = open(SegmentPath(entry->segment).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -267,6 +274,11 @@ bool CSpool::Read(uint64_t seq, SpoolMessage& message) {
 uint64_t CSpool::FirstUnacknowledged() const {
     MutexLock hold(lock_);
     return mark_ + 1;
+}
+
+uint64_t CSpool::FirstRetained() const {
+    MutexLock hold(lock_);
+    return retained_.empty() ? mark_ + 1 : retained_.front().firstSeq;
 }
 
 void CSpool::Acknowledge(uint64_t firstSeq, uint64_t lastSeq) {
@@ -286,7 +298,11 @@ void CSpool::AdvanceMark() {
     }
     while (!entries_.empty() && entries_.front().lastSeq <= mark_) {
         unackedBytes_ -= entries_.front().length;
+        retained_.push_back(entries_.front());
         entries_.pop_front();
+    }
+    while (retained_.size() > kRetainedMessages) {
+        retained_.pop_front();
     }
 }
 
@@ -320,8 +336,11 @@ void CSpool::Sync() {
     {
         MutexLock hold(lock_);
         persistedMark_ = std::max(persistedMark_, mark);
-        // The newest segment stays: appends go on in it.
-        while (segments_.size() > 1 && segments_.front().lastSeq <= persistedMark_) {
+        // The newest segment stays: appends go on in it. So do those of retained messages.
+        const uint64_t keepFrom =
+            retained_.empty() ? persistedMark_ + 1 : retained_.front().firstSeq;
+        while (segments_.size() > 1 && segments_.front().lastSeq <= persistedMark_ &&
+               segments_.front().lastSeq < keepFrom) {
             spent.push_back(segments_.front().id);
             totalBytes_ -= segments_.front().bytes;
             segments_.pop_front();

@@ -33,11 +33,18 @@ struct SpoolDepth {
 // Full policy: when a message would take the files past the size limit, the oldest segment is
 // dropped whole, acknowledged or not, and its items are counted in SpoolDepth::dropped.
 //
+// The last acknowledged messages stay readable for a while (kRetainedMessages): a broker that
+// dies right after acknowledging may not have passed them on, so the publisher sends them once
+// more after a lost link (consumers drop the duplicates).
+//
 // The record thread appends (bounded work: one write, sometimes a new segment or a dropped
 // one); the publisher thread reads, acknowledges and syncs. One lock guards the state; disk
 // flushes and the mark file are written outside it.
 class CSpool {
   public:
+    // About ten seconds of live messages at one sample and a few events per 100 ms tick.
+    static constexpr size_t kRetainedMessages = 128;
+
     // maxBytes bounds the segment files together; a segment holds a sixteenth of it.
     explicit CSpool(int64_t maxBytes);
     CSpool(const CSpool&) = delete;
@@ -60,6 +67,8 @@ class CSpool {
     bool Read(uint64_t seq, SpoolMessage& message) EXCLUDES(lock_);
     // The first number that is neither acknowledged nor dropped.
     uint64_t FirstUnacknowledged() const EXCLUDES(lock_);
+    // The first number of the retained acknowledged messages, else FirstUnacknowledged().
+    uint64_t FirstRetained() const EXCLUDES(lock_);
     // The broker took the items firstSeq..lastSeq. Acknowledgements may come in any order; the
     // mark waits for the earliest.
     void Acknowledge(uint64_t firstSeq, uint64_t lastSeq) EXCLUDES(lock_);
@@ -98,7 +107,8 @@ class CSpool {
 
     mutable Mutex lock_;
     std::deque<Segment> segments_ GUARDED_BY(lock_);
-    std::deque<Entry> entries_ GUARDED_BY(lock_);  // unacknowledged messages, oldest first
+    std::deque<Entry> entries_ GUARDED_BY(lock_);   // unacknowledged messages, oldest first
+    std::deque<Entry> retained_ GUARDED_BY(lock_);  // the latest acknowledged, oldest first
     std::map<uint64_t, uint64_t> ackedAhead_ GUARDED_BY(lock_);  // first -> last, beyond mark_
     int activeFd_ GUARDED_BY(lock_) = -1;          // the newest segment, open for appending
     std::vector<int> unsynced_ GUARDED_BY(lock_);  // closed segments' descriptors to flush

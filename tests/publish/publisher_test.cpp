@@ -123,7 +123,7 @@ TEST_F(PublisherTest, SendsInOrderAndRemovesOnlyWhatTheBrokerAcknowledged) {
     EXPECT_EQ(publisher->Status().state, PublishLinkState::Up);
 }
 
-TEST_F(PublisherTest, AfterAnOutageTheUnacknowledgedAreResentFirstInBatches) {
+TEST_F(PublisherTest, AfterAnOutageTheLastAcknowledgedAndTheSpooledGoOutInBatches) {
     AppendItem(spool);
     Rounds(2);
     ASSERT_EQ(link->sent.size(), 1u);
@@ -140,12 +140,12 @@ TEST_F(PublisherTest, AfterAnOutageTheUnacknowledgedAreResentFirstInBatches) {
     link->sent.clear();
     link->brokerUp = true;
     Rounds(2);
-    // The first message was acknowledged in the round it was lost: only the rest is resent.
+    // The first message was acknowledged just before the loss: the broker may have lost it
+    // with its life, so it goes again, ahead of the spooled ones, 50 items to a message.
     ASSERT_EQ(link->sent.size(), 2u);
-    EXPECT_NE(link->sent[0].payload.find(R"({"seq":2})"), std::string::npos);
-    EXPECT_NE(link->sent[0].payload.find(R"({"seq":51})"), std::string::npos);
-    EXPECT_EQ(link->sent[0].payload.find(R"({"seq":52})"), std::string::npos);
-    EXPECT_NE(link->sent[1].payload.find(R"({"seq":52})"), std::string::npos);
+    EXPECT_NE(link->sent[0].payload.find(R"([{"seq":1},{"seq":2})"), std::string::npos);
+    EXPECT_TRUE(link->sent[0].payload.ends_with(R"({"seq":50}]})"));
+    EXPECT_NE(link->sent[1].payload.find(R"([{"seq":51})"), std::string::npos);
     EXPECT_TRUE(link->sent[1].payload.ends_with(R"({"seq":61}]})"));
 
     // One line when the link went down, one when it came back: refused retries add none.

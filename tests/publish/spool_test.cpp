@@ -166,22 +166,32 @@ TEST_F(SpoolTest, AFullSpoolDropsItsOldestSegmentAndCountsTheItems) {
     EXPECT_EQ(spool.FirstUnacknowledged(), depth.dropped + 1);
 }
 
-TEST_F(SpoolTest, SpentSegmentsAreDeletedOnlyAfterTheMarkIsOnDisk) {
+// A segment goes once the mark on disk covers it and none of the retained acknowledged
+// messages lie in it; those stay readable for a resend after a lost link.
+TEST_F(SpoolTest, SpentSegmentsGoOnlyAfterTheMarkIsOnDiskAndTheRetainedStay) {
     constexpr int64_t kSmall = 16 * 64 * 1024;
-    const std::string body(20 * 1024, 'v');
+    const std::string body(4 * 1024, 'v');
+    constexpr uint64_t kMessages = 200;
+    constexpr uint64_t kAcknowledged = 190;
     CSpool spool(kSmall);
     ASSERT_TRUE(spool.Open());
-    for (int i = 0; i < 12; ++i) {
+    for (uint64_t i = 0; i < kMessages; ++i) {
         AppendText(spool, body);
     }
     const size_t before = Segments(folder).size();
-    ASSERT_GT(before, 2u);
-    spool.Acknowledge(1, 10);
+    spool.Acknowledge(1, kAcknowledged);
     EXPECT_EQ(Segments(folder).size(), before);
     spool.Sync();
     EXPECT_LT(Segments(folder).size(), before);
-    EXPECT_EQ(test::ReadText(folder + "SPOOL/acked"), "10\n");
-    EXPECT_EQ(Pending(spool).size(), 2u);
+    EXPECT_EQ(test::ReadText(folder + "SPOOL/acked"), std::to_string(kAcknowledged) + "\n");
+    EXPECT_EQ(Pending(spool).size(), kMessages - kAcknowledged);
+
+    const uint64_t retained = kAcknowledged - CSpool::kRetainedMessages + 1;
+    EXPECT_EQ(spool.FirstRetained(), retained);
+    SpoolMessage message;
+    ASSERT_TRUE(spool.Read(retained, message));
+    EXPECT_EQ(message.payload, std::to_string(retained) + ":" + body);
+    EXPECT_FALSE(spool.Read(1, message) && message.firstSeq < retained);
 }
 
 }  // namespace
