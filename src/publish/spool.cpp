@@ -193,6 +193,14 @@ void CSpool::CloseActive() {
     }
 }
 
+void CSpool::WriteFailed(uint64_t segment) {
+    // Once per run of failures: a full disk refuses every tick.
+    if (!writeFailing_) {
+        writeFailing_ = true;
+        LogFileError(SegmentPath(segment).substr(DataFolder().size()));
+    }
+}
+
 void CSpool::DropOldestSegment() {
     const Segment oldest = segments_.front();
     const uint64_t firstLive = mark_ + 1;
@@ -227,6 +235,7 @@ uint64_t CSpool::Append(std::string_view topic, uint32_t count, int64_t nowMs,
     }
     if (activeFd_ < 0 || segments_.back().bytes + size > segmentBytes_) {
         if (!StartSegment(message.firstSeq)) {
+            WriteFailed(message.firstSeq);
             return 0;
         }
     }
@@ -236,8 +245,10 @@ uint64_t CSpool::Append(std::string_view topic, uint32_t count, int64_t nowMs,
         if (ftruncate(activeFd_, static_cast<off_t>(segment.bytes)) != 0) {
             CloseActive();
         }
+        WriteFailed(segment.id);
         return 0;
     }
+    writeFailing_ = false;
     entries_.push_back({segment.id, segment.bytes, size, message.firstSeq, message.lastSeq, nowMs});
     segment.bytes += size;
     segment.lastSeq = message.lastSeq;

@@ -59,7 +59,7 @@ class CSpool {
 
     // Writes one message of count items numbered from the returned first number; build makes
     // the payload for that first number. 0 when the message could not be written (its numbers
-    // are not taken then).
+    // are not taken then); the first of a run of failed writes logs "FILE ERROR (segment)".
     uint64_t Append(std::string_view topic, uint32_t count, int64_t nowMs,
                     const std::function<std::string(uint64_t firstSeq)>& build) EXCLUDES(lock_);
 
@@ -98,6 +98,7 @@ class CSpool {
     void LoadSegment(const std::string& path, uint64_t id) REQUIRES(lock_);
     bool StartSegment(uint64_t id) REQUIRES(lock_);
     void DropOldestSegment() REQUIRES(lock_);
+    void WriteFailed(uint64_t segment) REQUIRES(lock_);
     void AdvanceMark() REQUIRES(lock_);
     void CloseActive() REQUIRES(lock_);
 
@@ -113,6 +114,7 @@ class CSpool {
     int activeFd_ GUARDED_BY(lock_) = -1;          // the newest segment, open for appending
     std::vector<int> unsynced_ GUARDED_BY(lock_);  // closed segments' descriptors to flush
     bool dirty_ GUARDED_BY(lock_) = false;
+    bool writeFailing_ GUARDED_BY(lock_) = false;
     int64_t totalBytes_ GUARDED_BY(lock_) = 0;
     int64_t unackedBytes_ GUARDED_BY(lock_) = 0;
     uint64_t mark_ GUARDED_BY(lock_) = 0;  // every number up to it is acknowledged or dropped

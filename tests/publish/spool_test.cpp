@@ -166,6 +166,24 @@ TEST_F(SpoolTest, AFullSpoolDropsItsOldestSegmentAndCountsTheItems) {
     EXPECT_EQ(spool.FirstUnacknowledged(), depth.dropped + 1);
 }
 
+// A full disk: the message is not written, its numbers are not taken, the log says it once.
+TEST_F(SpoolTest, AWriteTheDiskRefusesTakesNoNumberAndIsLoggedOnce) {
+    CSpool spool(kSpoolBytes);
+    ASSERT_TRUE(spool.Open());
+    AppendText(spool, "first");
+    {
+        test::FileSizeLimit limit(kSpoolHeaderBytes + 40);
+        EXPECT_EQ(AppendText(spool, std::string(200, 'x')), 0u);
+        EXPECT_EQ(AppendText(spool, std::string(200, 'y')), 0u);
+    }
+    EXPECT_EQ(AppendText(spool, "after"), 2u);
+    EXPECT_EQ(Pending(spool), (std::vector<std::string>{"1:first", "2:after"}));
+    const std::string log = test::ReadText(folder + "Log.txt");
+    const std::string line = "FILE ERROR (SPOOL/00000000000000000001.seg)";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+}
+
 // A segment goes once the mark on disk covers it and none of the retained acknowledged
 // messages lie in it; those stay readable for a resend after a lost link.
 TEST_F(SpoolTest, SpentSegmentsGoOnlyAfterTheMarkIsOnDiskAndTheRetainedStay) {
