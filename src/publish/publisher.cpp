@@ -44,12 +44,7 @@ void CPublisher::Start() {
 void CPublisher::Run() {
     while (running_ != 0) {
         Step(kServiceMs);
-        bool idle = false;
-        {
-            MutexLock hold(lock_);
-            idle = state_ != PublishLinkState::Up && !attempting_;
-        }
-        if (idle) {
+        if (!attempting_ && Status().state != PublishLinkState::Up) {
             // Nothing on the network to wait for until the next attempt.
             std::this_thread::sleep_for(std::chrono::milliseconds(kServiceMs));
         }

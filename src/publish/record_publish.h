@@ -32,8 +32,6 @@ class CRecordPublish : public CRecordWorker {
     void OnReportRow(const ReportFrame& frame, int32_t row);
 
     PublishStatus Status() const { return publisher_->Status(); }
-    // The broker URL without user or password, for status answers.
-    const std::string& Broker() const { return settings_.url; }
     bool PasswordSet() const { return !settings_.password.empty(); }
     const std::string& Recorder() const { return settings_.recorder; }
 
