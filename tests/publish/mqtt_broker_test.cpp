@@ -1,17 +1,12 @@
 // The publisher against a real Mosquitto broker on loopback: every item reaches a subscriber
 // across a broker killed and restarted and a recorder restarted.
 
-#include "mqtt_broker.h"
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "../storage/storage_fixture.h"
+#include "broker_test.h"
 #include "config/recorder_settings.h"
-#include "loopback.h"
 #include "mqtt_subscriber.h"
 #include "publish/record_publish.h"
 #include "record/record_data.h"
@@ -20,13 +15,13 @@
 namespace vantrel {
 namespace {
 
-class MqttBrokerTest : public test::StorageTest {
+class MqttBrokerTest : public test::BrokerTest {
   protected:
     void SetUp() override {
-        StorageTest::SetUp();
-        brokerFolder = test::MakeTempFolder();
-        broker = std::make_unique<test::CMqttBroker>(brokerFolder, FreeLoopbackPort());
-        ASSERT_TRUE(broker->Start());
+        BrokerTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         SetDefaults(settings);
         record.settings = &settings;
         record.sample = &sample;
@@ -34,11 +29,6 @@ class MqttBrokerTest : public test::StorageTest {
         publish.url = broker->Url();
         publish.recorder = "line-1";
         publish.samples = SampleRate::Tick;
-    }
-    void TearDown() override {
-        broker.reset();
-        std::filesystem::remove_all(brokerFolder);
-        StorageTest::TearDown();
     }
     // One record per 100 ms tick.
     void Records(CRecordPublish& worker, int count) {
@@ -52,16 +42,10 @@ class MqttBrokerTest : public test::StorageTest {
 
     // What each side saw, for a failure message.
     std::string Report(test::CSubscriber& subscriber) {
-        std::string text = subscriber.Summary();
-        for (const auto& entry : std::filesystem::directory_iterator(brokerFolder)) {
-            text += "\nbroker file " + entry.path().string();
-        }
-        return text + "\nLog.txt:\n" + test::ReadText(folder + "Log.txt") + "broker log:\n" +
-               test::ReadText(brokerFolder + "mosquitto.log");
+        return subscriber.Summary() + "\nLog.txt:\n" + test::ReadText(folder + "Log.txt") +
+               "broker log:\n" + test::ReadText(brokerFolder + "mosquitto.log");
     }
 
-    std::string brokerFolder;
-    std::unique_ptr<test::CMqttBroker> broker;
     RecorderSettings settings{};
     SampleEntry sample{};
     RecordData record;
@@ -75,7 +59,7 @@ TEST_F(MqttBrokerTest, EveryItemArrivesAcrossABrokerRestartAndARecorderRestart) 
         CRecordPublish worker(publish, 0);
         worker.OnStart();
         Records(worker, 20);
-        ASSERT_TRUE(subscriber.WaitFor(20));
+        ASSERT_TRUE(subscriber.WaitFor(20)) << Report(subscriber);
 
         ASSERT_TRUE(broker->WaitSessionsSaved());
         broker->Kill();
@@ -89,7 +73,7 @@ TEST_F(MqttBrokerTest, EveryItemArrivesAcrossABrokerRestartAndARecorderRestart) 
     CRecordPublish restarted(publish, 0);
     restarted.OnStart();
     Records(restarted, 10);
-    ASSERT_TRUE(subscriber.WaitFor(70));
+    ASSERT_TRUE(subscriber.WaitFor(70)) << Report(subscriber);
 
     const auto items = subscriber.Items();
     EXPECT_EQ(items.size(), 70u);

@@ -4,36 +4,29 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <filesystem>
 #include <string>
 
-#include "../storage/storage_fixture.h"
+#include "broker_test.h"
 #include "child_process.h"
 #include "config/config_base.h"
 #include "loopback.h"
-#include "mqtt_broker.h"
 #include "mqtt_subscriber.h"
 
 namespace vantrel {
 namespace {
 
-class VantreldPublishTest : public test::StorageTest {
+class VantreldPublishTest : public test::BrokerTest {
   protected:
     void SetUp() override {
-        StorageTest::SetUp();
-        brokerFolder = test::MakeTempFolder();
-        broker = std::make_unique<test::CMqttBroker>(brokerFolder, FreeLoopbackPort());
-        ASSERT_TRUE(broker->Start());
+        BrokerTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         CConfigBase config;
         RecorderSettings settings = *config.Current();
         settings.CFG_WEB.PORT = static_cast<uint32_t>(FreeLoopbackPort());
         ASSERT_TRUE(config.Save(settings));
         test::WriteText(folder + "publish.conf", "recorder = line-7\n");
-    }
-    void TearDown() override {
-        broker.reset();
-        std::filesystem::remove_all(brokerFolder);
-        StorageTest::TearDown();
     }
     std::unique_ptr<test::CChildProcess> StartRecorder() {
         return std::make_unique<test::CChildProcess>(
@@ -47,9 +40,6 @@ class VantreldPublishTest : public test::StorageTest {
         const std::string text = test::ReadText(folder + "SPOOL/acked");
         return text.empty() ? 0 : std::stoull(text);
     }
-
-    std::string brokerFolder;
-    std::unique_ptr<test::CMqttBroker> broker;
 };
 
 TEST_F(VantreldPublishTest, AKilledRecorderGoesOnWithTheNextNumber) {
