@@ -17,11 +17,11 @@ class CRecordReport : public CRecordWorker {
     void OnStart() override {}
     void OnStop() override;
 
-    const ReportHour& Hour() const { return hour; }
-    void SetRowListener(ReportRowListener listener) { hour.SetRowListener(std::move(listener)); }
+    const ReportHour& Hour() const { return hour_; }
+    void SetRowListener(ReportRowListener listener) { hour_.SetRowListener(std::move(listener)); }
 
   private:
-    ReportHour hour;
+    ReportHour hour_;
 };
 
 }  // namespace vantrel

@@ -51,9 +51,9 @@ TEST_F(RecordWorkersTest, ThePublisherComesLastAndOnlyWhenPublishingIsOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(folder + "publish.conf");
+        std::filesystem::remove(folder_ + "publish.conf");
         if (c.file != nullptr) {
-            WriteText(folder + "publish.conf", c.file);
+            WriteText(folder_ + "publish.conf", c.file);
         }
         CRamfile routes;
         const RecordWorkerList workers = MakeRecordWorkers(routes, {c.urlOverride, 0});
@@ -70,7 +70,7 @@ TEST_F(RecordWorkersTest, ThePublisherComesLastAndOnlyWhenPublishingIsOn) {
             << status;
         EXPECT_EQ(status.find("s3cret"), std::string::npos) << status;
     }
-    EXPECT_NE(ReadText(folder + "Log.txt").find("ERROR: publish.conf (broker URL \"http://b\""),
+    EXPECT_NE(ReadText(folder_ + "Log.txt").find("ERROR: publish.conf (broker URL \"http://b\""),
               std::string::npos);
 }
 

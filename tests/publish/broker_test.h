@@ -17,18 +17,18 @@ class BrokerTest : public StorageTest {
   protected:
     void SetUp() override {
         StorageTest::SetUp();
-        brokerFolder = MakeTempFolder();
-        broker = std::make_unique<CMqttBroker>(brokerFolder, FreeLoopbackPort());
-        ASSERT_TRUE(broker->Start());
+        brokerFolder_ = MakeTempFolder();
+        broker_ = std::make_unique<CMqttBroker>(brokerFolder_, FreeLoopbackPort());
+        ASSERT_TRUE(broker_->Start());
     }
     void TearDown() override {
-        broker.reset();
-        std::filesystem::remove_all(brokerFolder);
+        broker_.reset();
+        std::filesystem::remove_all(brokerFolder_);
         StorageTest::TearDown();
     }
 
-    std::string brokerFolder;
-    std::unique_ptr<CMqttBroker> broker;
+    std::string brokerFolder_;
+    std::unique_ptr<CMqttBroker> broker_;
 };
 
 }  // namespace vantrel::test

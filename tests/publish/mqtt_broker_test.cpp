@@ -22,55 +22,55 @@ class MqttBrokerTest : public test::BrokerTest {
         if (HasFatalFailure()) {
             return;
         }
-        SetDefaults(settings);
-        record.settings = &settings;
-        record.sample = &sample;
-        publish.enabled = true;
-        publish.url = broker->Url();
-        publish.recorder = "line-1";
-        publish.samples = SampleRate::Tick;
+        SetDefaults(settings_);
+        record_.settings = &settings_;
+        record_.sample = &sample_;
+        publish_.enabled = true;
+        publish_.url = broker_->Url();
+        publish_.recorder = "line-1";
+        publish_.samples = SampleRate::Tick;
     }
     // One record per 100 ms tick.
     void Records(CRecordPublish& worker, int count) {
         for (int i = 0; i < count; ++i) {
-            sample.tick.timeValue += kTickMs;
-            sample.tick.millisecond = static_cast<uint16_t>(sample.tick.timeValue % 1000);
-            record.ai[0] = static_cast<double>(i);
-            worker.OnRecord(record);
+            sample_.tick.timeValue += kTickMs;
+            sample_.tick.millisecond = static_cast<uint16_t>(sample_.tick.timeValue % 1000);
+            record_.ai[0] = static_cast<double>(i);
+            worker.OnRecord(record_);
         }
     }
 
     // What each side saw, for a failure message.
     std::string Report(test::CSubscriber& subscriber) {
-        return subscriber.Summary() + "\nLog.txt:\n" + test::ReadText(folder + "Log.txt") +
-               "broker log:\n" + test::ReadText(brokerFolder + "mosquitto.log");
+        return subscriber.Summary() + "\nLog.txt:\n" + test::ReadText(folder_ + "Log.txt") +
+               "broker log:\n" + test::ReadText(brokerFolder_ + "mosquitto.log");
     }
 
-    RecorderSettings settings{};
-    SampleEntry sample{};
-    RecordData record;
-    PublishSettings publish;
+    RecorderSettings settings_{};
+    SampleEntry sample_{};
+    RecordData record_;
+    PublishSettings publish_;
 };
 
 TEST_F(MqttBrokerTest, EveryItemArrivesAcrossABrokerRestartAndARecorderRestart) {
-    test::CSubscriber subscriber(broker->Port());
+    test::CSubscriber subscriber(broker_->Port());
     ASSERT_TRUE(subscriber.WaitSubscribed());
     {
-        CRecordPublish worker(publish, 0);
+        CRecordPublish worker(publish_, 0);
         worker.OnStart();
         Records(worker, 20);
         ASSERT_TRUE(subscriber.WaitFor(20)) << Report(subscriber);
 
-        ASSERT_TRUE(broker->WaitSessionsSaved());
-        broker->Kill();
+        ASSERT_TRUE(broker_->WaitSessionsSaved());
+        broker_->Kill();
         Records(worker, 30);  // spooled while the broker is away
-        ASSERT_TRUE(broker->Start());
+        ASSERT_TRUE(broker_->Start());
         ASSERT_TRUE(subscriber.WaitFor(50)) << Report(subscriber);
         Records(worker, 10);
         worker.OnStop();
     }
     // The recorder restarts on the same data folder: its spool and numbers go on.
-    CRecordPublish restarted(publish, 0);
+    CRecordPublish restarted(publish_, 0);
     restarted.OnStart();
     Records(restarted, 10);
     ASSERT_TRUE(subscriber.WaitFor(70)) << Report(subscriber);
@@ -81,9 +81,9 @@ TEST_F(MqttBrokerTest, EveryItemArrivesAcrossABrokerRestartAndARecorderRestart) 
     for (const auto& [seq, item] : items) {
         EXPECT_FALSE(item.tsChanged) << seq;
     }
-    const std::string log = test::ReadText(folder + "Log.txt");
-    EXPECT_NE(log.find("Publish link down (" + publish.url + ")"), std::string::npos) << log;
-    EXPECT_NE(log.find("Publish link up (" + publish.url + ")"), std::string::npos) << log;
+    const std::string log = test::ReadText(folder_ + "Log.txt");
+    EXPECT_NE(log.find("Publish link down (" + publish_.url + ")"), std::string::npos) << log;
+    EXPECT_NE(log.find("Publish link up (" + publish_.url + ")"), std::string::npos) << log;
     EXPECT_EQ(restarted.Status().state, PublishLinkState::Up);
 }
 

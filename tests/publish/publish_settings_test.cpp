@@ -101,17 +101,17 @@ TEST_F(PublishSettingsFileTest, TheFileIsOwnerOnlyAndAMissingOneMeansOff) {
     settings.password = "secret";
     ASSERT_TRUE(SavePublishSettings(settings));
     struct stat info {};
-    ASSERT_EQ(stat((folder + "publish.conf").c_str(), &info), 0);
+    ASSERT_EQ(stat((folder_ + "publish.conf").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     PublishSettings read;
     ASSERT_TRUE(LoadPublishSettings(read));
     EXPECT_TRUE(read.enabled);
     EXPECT_EQ(read.password, "secret");
 
-    test::WriteText(folder + "publish.conf", "enabled = on\nport = 1\n");
+    test::WriteText(folder_ + "publish.conf", "enabled = on\nport = 1\n");
     EXPECT_FALSE(LoadPublishSettings(read));
     EXPECT_FALSE(read.enabled);
-    const std::string log = test::ReadText(folder + "Log.txt");
+    const std::string log = test::ReadText(folder_ + "Log.txt");
     EXPECT_NE(log.find("ERROR: publish.conf (line 2: unknown key \"port\")"), std::string::npos)
         << log;
     EXPECT_EQ(log.find("secret"), std::string::npos);

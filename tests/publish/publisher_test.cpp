@@ -75,78 +75,78 @@ class PublisherTest : public test::StorageTest {
   protected:
     void SetUp() override {
         StorageTest::SetUp();
-        ASSERT_TRUE(spool.Open());
+        ASSERT_TRUE(spool_.Open());
         auto owned = std::make_unique<CScriptedLink>();
-        link = owned.get();
-        publisher = std::make_unique<CPublisher>(spool, std::move(owned), "mqtt://b",
-                                                 [this] { return now; });
+        link_ = owned.get();
+        publisher_ = std::make_unique<CPublisher>(spool_, std::move(owned), "mqtt://b",
+                                                  [this] { return now_; });
     }
     void TearDown() override {
-        publisher.reset();
+        publisher_.reset();
         StorageTest::TearDown();
     }
     // Rounds enough for every retry pause to pass.
     void Rounds(int count) {
         for (int i = 0; i < count; ++i) {
-            publisher->Step(0);
-            now += CPublisher::kLastRetryMs;
+            publisher_->Step(0);
+            now_ += CPublisher::kLastRetryMs;
         }
     }
-    std::string LogText() const { return test::ReadText(folder + "Log.txt"); }
+    std::string LogText() const { return test::ReadText(folder_ + "Log.txt"); }
 
-    int64_t now = 1'000'000;
-    CSpool spool{1 << 20};
-    CScriptedLink* link = nullptr;
-    std::unique_ptr<CPublisher> publisher;
+    int64_t now_ = 1'000'000;
+    CSpool spool_{1 << 20};
+    CScriptedLink* link_ = nullptr;
+    std::unique_ptr<CPublisher> publisher_;
 };
 
 TEST_F(PublisherTest, SendsInOrderAndRemovesOnlyWhatTheBrokerAcknowledged) {
     for (int i = 0; i < 3; ++i) {
-        AppendItem(spool);
+        AppendItem(spool_);
     }
-    publisher->Step(0);  // connects
-    publisher->Step(0);
-    ASSERT_EQ(link->sent.size(), 1u);  // the three spooled items leave as one batch
-    EXPECT_EQ(link->sent[0].payload,
+    publisher_->Step(0);  // connects
+    publisher_->Step(0);
+    ASSERT_EQ(link_->sent.size(), 1u);  // the three spooled items leave as one batch
+    EXPECT_EQ(link_->sent[0].payload,
               R"({"kind":"samples","items":[{"seq":1},{"seq":2},{"seq":3}]})");
-    EXPECT_EQ(spool.Depth().messages, 3);
-    AppendItem(spool);
-    AppendItem(spool, "p/r/events");
-    publisher->Step(0);
-    ASSERT_EQ(link->sent.size(), 3u);  // live ones leave one by one; kinds never mix
-    link->acks = {link->sent[2].id, link->sent[1].id};
-    publisher->Step(0);
-    EXPECT_EQ(spool.FirstUnacknowledged(), 1u);
-    link->acks = {link->sent[0].id};
-    publisher->Step(0);
-    EXPECT_EQ(spool.FirstUnacknowledged(), 6u);
-    EXPECT_EQ(publisher->Status().state, PublishLinkState::Up);
+    EXPECT_EQ(spool_.Depth().messages, 3);
+    AppendItem(spool_);
+    AppendItem(spool_, "p/r/events");
+    publisher_->Step(0);
+    ASSERT_EQ(link_->sent.size(), 3u);  // live ones leave one by one; kinds never mix
+    link_->acks = {link_->sent[2].id, link_->sent[1].id};
+    publisher_->Step(0);
+    EXPECT_EQ(spool_.FirstUnacknowledged(), 1u);
+    link_->acks = {link_->sent[0].id};
+    publisher_->Step(0);
+    EXPECT_EQ(spool_.FirstUnacknowledged(), 6u);
+    EXPECT_EQ(publisher_->Status().state, PublishLinkState::Up);
 }
 
 TEST_F(PublisherTest, AfterAnOutageTheLastAcknowledgedAndTheSpooledGoOutInBatches) {
-    AppendItem(spool);
+    AppendItem(spool_);
     Rounds(2);
-    ASSERT_EQ(link->sent.size(), 1u);
-    link->acks = {link->sent[0].id};
-    link->lose = true;
-    link->brokerUp = false;
+    ASSERT_EQ(link_->sent.size(), 1u);
+    link_->acks = {link_->sent[0].id};
+    link_->lose = true;
+    link_->brokerUp = false;
     Rounds(2);  // the loss, then a refused attempt
-    EXPECT_EQ(publisher->Status().state, PublishLinkState::Down);
-    EXPECT_EQ(publisher->Status().lastError, "connection refused");
+    EXPECT_EQ(publisher_->Status().state, PublishLinkState::Down);
+    EXPECT_EQ(publisher_->Status().lastError, "connection refused");
     const uint64_t items = CPublisher::kBatchItems + 10;
     for (uint64_t i = 0; i < items; ++i) {
-        AppendItem(spool);
+        AppendItem(spool_);
     }
-    link->sent.clear();
-    link->brokerUp = true;
+    link_->sent.clear();
+    link_->brokerUp = true;
     Rounds(2);
     // The first message was acknowledged just before the loss: the broker may have lost it
     // with its life, so it goes again, ahead of the spooled ones, 50 items to a message.
-    ASSERT_EQ(link->sent.size(), 2u);
-    EXPECT_NE(link->sent[0].payload.find(R"([{"seq":1},{"seq":2})"), std::string::npos);
-    EXPECT_TRUE(link->sent[0].payload.ends_with(R"({"seq":50}]})"));
-    EXPECT_NE(link->sent[1].payload.find(R"([{"seq":51})"), std::string::npos);
-    EXPECT_TRUE(link->sent[1].payload.ends_with(R"({"seq":61}]})"));
+    ASSERT_EQ(link_->sent.size(), 2u);
+    EXPECT_NE(link_->sent[0].payload.find(R"([{"seq":1},{"seq":2})"), std::string::npos);
+    EXPECT_TRUE(link_->sent[0].payload.ends_with(R"({"seq":50}]})"));
+    EXPECT_NE(link_->sent[1].payload.find(R"([{"seq":51})"), std::string::npos);
+    EXPECT_TRUE(link_->sent[1].payload.ends_with(R"({"seq":61}]})"));
 
     // One line when the link went down, one when it came back: refused retries add none.
     const std::string log = LogText();
@@ -158,17 +158,17 @@ TEST_F(PublisherTest, AfterAnOutageTheLastAcknowledgedAndTheSpooledGoOutInBatche
 }
 
 TEST_F(PublisherTest, MessagesInFlightWhenTheLinkIsLostAreSentAgain) {
-    AppendItem(spool);
-    AppendItem(spool, "p/r/events");
+    AppendItem(spool_);
+    AppendItem(spool_, "p/r/events");
     Rounds(2);
-    ASSERT_EQ(link->sent.size(), 2u);
-    link->acks = {link->sent[1].id};  // the later one only
-    link->lose = true;
+    ASSERT_EQ(link_->sent.size(), 2u);
+    link_->acks = {link_->sent[1].id};  // the later one only
+    link_->lose = true;
     Rounds(1);
-    link->sent.clear();
+    link_->sent.clear();
     Rounds(2);
-    ASSERT_EQ(link->sent.size(), 2u);
-    EXPECT_NE(link->sent[0].payload.find(R"({"seq":1})"), std::string::npos);
+    ASSERT_EQ(link_->sent.size(), 2u);
+    EXPECT_NE(link_->sent[0].payload.find(R"({"seq":1})"), std::string::npos);
 }
 
 }  // namespace

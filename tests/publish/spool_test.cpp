@@ -118,14 +118,14 @@ TEST_F(SpoolTest, ATornOrDamagedTailIsCutAndTheSpoolGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(folder + "SPOOL");
+        std::filesystem::remove_all(folder_ + "SPOOL");
         {
             CSpool spool(kSpoolBytes);
             ASSERT_TRUE(spool.Open());
             AppendText(spool, "first");
             AppendText(spool, "second record with a longer body");
         }
-        const auto segment = Segments(folder).back();
+        const auto segment = Segments(folder_).back();
         std::filesystem::resize_file(segment, std::filesystem::file_size(segment) - c.cutBytes);
         std::ofstream(segment, std::ios::app | std::ios::binary) << c.garbage;
 
@@ -178,7 +178,7 @@ TEST_F(SpoolTest, AWriteTheDiskRefusesTakesNoNumberAndIsLoggedOnce) {
     }
     EXPECT_EQ(AppendText(spool, "after"), 2u);
     EXPECT_EQ(Pending(spool), (std::vector<std::string>{"1:first", "2:after"}));
-    const std::string log = test::ReadText(folder + "Log.txt");
+    const std::string log = test::ReadText(folder_ + "Log.txt");
     const std::string line = "FILE ERROR (SPOOL/00000000000000000001.seg)";
     EXPECT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line), log.rfind(line)) << log;
@@ -196,12 +196,12 @@ TEST_F(SpoolTest, SpentSegmentsGoOnlyAfterTheMarkIsOnDiskAndTheRetainedStay) {
     for (uint64_t i = 0; i < kMessages; ++i) {
         AppendText(spool, body);
     }
-    const size_t before = Segments(folder).size();
+    const size_t before = Segments(folder_).size();
     spool.Acknowledge(1, kAcknowledged);
-    EXPECT_EQ(Segments(folder).size(), before);
+    EXPECT_EQ(Segments(folder_).size(), before);
     spool.Sync();
-    EXPECT_LT(Segments(folder).size(), before);
-    EXPECT_EQ(test::ReadText(folder + "SPOOL/acked"), std::to_string(kAcknowledged) + "\n");
+    EXPECT_LT(Segments(folder_).size(), before);
+    EXPECT_EQ(test::ReadText(folder_ + "SPOOL/acked"), std::to_string(kAcknowledged) + "\n");
     EXPECT_EQ(Pending(spool).size(), kMessages - kAcknowledged);
 
     const uint64_t retained = kAcknowledged - CSpool::kRetainedMessages + 1;

@@ -26,24 +26,24 @@ class VantreldPublishTest : public test::BrokerTest {
         RecorderSettings settings = *config.Current();
         settings.CFG_WEB.PORT = static_cast<uint32_t>(FreeLoopbackPort());
         ASSERT_TRUE(config.Save(settings));
-        test::WriteText(folder + "publish.conf", "recorder = line-7\n");
+        test::WriteText(folder_ + "publish.conf", "recorder = line-7\n");
     }
     std::unique_ptr<test::CChildProcess> StartRecorder() {
         return std::make_unique<test::CChildProcess>(
             VANTRELD_PATH,
-            std::vector<std::string>{"--data", folder, "--html", folder, "--publish",
-                                     broker->Url()},
-            folder + "vantreld.err");
+            std::vector<std::string>{"--data", folder_, "--html", folder_, "--publish",
+                                     broker_->Url()},
+            folder_ + "vantreld.err");
     }
 
     uint64_t AcknowledgedMark() const {
-        const std::string text = test::ReadText(folder + "SPOOL/acked");
+        const std::string text = test::ReadText(folder_ + "SPOOL/acked");
         return text.empty() ? 0 : std::stoull(text);
     }
 };
 
 TEST_F(VantreldPublishTest, AKilledRecorderGoesOnWithTheNextNumber) {
-    test::CSubscriber subscriber(broker->Port());
+    test::CSubscriber subscriber(broker_->Port());
     ASSERT_TRUE(subscriber.WaitSubscribed());
     auto recorder = StartRecorder();
     ASSERT_TRUE(subscriber.WaitFor(30)) << subscriber.Summary();
@@ -72,7 +72,7 @@ TEST_F(VantreldPublishTest, AKilledRecorderGoesOnWithTheNextNumber) {
         EXPECT_LE(previousTs, item.ts) << seq;
         previousTs = item.ts;
     }
-    EXPECT_NE(test::ReadText(folder + "Log.txt").find("Start Vantrel"), std::string::npos);
+    EXPECT_NE(test::ReadText(folder_ + "Log.txt").find("Start Vantrel"), std::string::npos);
 }
 
 }  // namespace
