@@ -35,8 +35,10 @@ CSubscriber::CSubscriber(int32_t port) {
 }
 
 CSubscriber::~CSubscriber() {
+    // The network thread ends by itself after a disconnect; forcing it would cancel it while
+    // it may hold the client's locks.
     mosquitto_disconnect(client_);
-    mosquitto_loop_stop(client_, true);
+    mosquitto_loop_stop(client_, false);
     mosquitto_destroy(client_);
 }
 
