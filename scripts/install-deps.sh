@@ -8,6 +8,7 @@ packages=(
     libexpat1-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libmodbus-dev socat libsystemd-dev
+    libmosquitto-dev
     qt6-base-dev
 )
 # CPack's Debian generator finds the programs' library dependencies with these.
@@ -15,8 +16,8 @@ package_tools=(dpkg-dev file)
 case "${1:-}" in
     # The package test also checks the package with lintian, the unit with systemd-analyze and
     # the extracted recorder with curl.
-    --tests) packages+=(chromium xvfb x11-utils trayer fonts-ipafont-gothic clang libclang-rt-14-dev
-                        "${package_tools[@]}" lintian systemd curl) ;;
+    --tests) packages+=(mosquitto chromium xvfb x11-utils trayer fonts-ipafont-gothic clang
+                        libclang-rt-14-dev "${package_tools[@]}" lintian systemd curl) ;;
     --package) packages+=("${package_tools[@]}") ;;
     # Peers and load tools the benchmarks compare against.
     --bench) packages+=(rapidjson-dev wrk nginx-light civetweb slowhttptest curl) ;;

@@ -118,6 +118,7 @@ int Run(const DaemonOptions& options) {
     SamplingOptions sampling;
     sampling.web.htmlFolder =
         options.htmlFolder.empty() ? InstalledHtmlFolder() : options.htmlFolder;
+    sampling.publishUrl = options.publishUrl;
     auto engine = std::make_unique<CSampling>(config, clock, std::move(sampling));
 
     WaitForStopSignal(stopSignals, *engine);
