@@ -107,12 +107,15 @@ TrdError CTrdCsv::Open(std::string_view path, bool absolute) {
     return TrdError::None;
 }
 
+std::string TrdPenTitle(std::span<const uint8_t> penInf) {
+    return CsvPenTitle(
+        ChannelLabel(PenKind(GetI16(penInf, pen_inf::kType)), GetI16(penInf, pen_inf::kChNo)),
+        GetText(penInf, pen_inf::kChName), GetText(penInf, pen_inf::kUnit));
+}
+
 void CTrdCsv::Heading(CCsvLine& line) {
     for (int32_t p = 0; p < image_.penNum; ++p) {
-        const auto& pen = image_.penInf[p];
-        line.AddText(CsvPenTitle(
-            ChannelLabel(PenKind(GetI16(pen, pen_inf::kType)), GetI16(pen, pen_inf::kChNo)),
-            GetText(pen, pen_inf::kChName), GetText(pen, pen_inf::kUnit)));
+        line.AddText(TrdPenTitle(image_.penInf[p]));
     }
 }
 

@@ -13,6 +13,9 @@
 
 namespace vantrel {
 
+// The heading of a stored pen's column ("AI1 Boiler [degC]").
+std::string TrdPenTitle(std::span<const uint8_t> penInf);
+
 // The CSV export of a stored TRD file. Open checks the whole file as the reader does and keeps
 // its pens, events and comments; the trend records are then read a few at a time while the
 // export is handed out, so a file of the largest accepted size takes well under a MiB.

@@ -41,6 +41,13 @@ std::string CsvPenTitle(std::string_view label, std::string_view name, std::stri
     return title;
 }
 
+std::string CsvTimeText(const std::array<uint16_t, 7>& f) {
+    char text[64];  // room for five-digit fields, which a damaged file may hold
+    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03u", f[0], f[1], f[2], f[3],
+                  f[4], f[5], f[6]);
+    return text;
+}
+
 void AppendCsvNote(std::string& field, std::string_view label, std::string_view text) {
     if (!field.empty()) {
         field += kCsvNoteSeparator;
@@ -64,12 +71,9 @@ void CCsvLine::AddText(std::string_view text) {
     line_ += QuoteCsvField(text);
 }
 
-void CCsvLine::AddTime(const std::array<uint16_t, 7>& f) {
+void CCsvLine::AddTime(const std::array<uint16_t, 7>& fields) {
     Separate();
-    char text[40];
-    const int length = std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03u", f[0],
-                                     f[1], f[2], f[3], f[4], f[5], f[6]);
-    line_.append(text, static_cast<size_t>(std::clamp<int>(length, 0, sizeof text - 1)));
+    line_ += CsvTimeText(fields);
 }
 
 void CCsvLine::AddFixed(double value, int32_t places) {

@@ -32,6 +32,9 @@ std::string ChannelLabel(std::string_view kind, int32_t number);
 // The heading of a pen's column: "AI3 Boiler [degC]", the name left out when it is empty or
 // says no more than the label, the unit when it is empty.
 std::string CsvPenTitle(std::string_view label, std::string_view name, std::string_view unit);
+// A time stamp's fields (year, month, day, hour, minute, second, millisecond) as
+// "yyyy-mm-ddThh:mm:ss.mmm".
+std::string CsvTimeText(const std::array<uint16_t, 7>& fields);
 // Adds one event or comment to the text of a block's field; label may be empty.
 void AppendCsvNote(std::string& field, std::string_view label, std::string_view text);
 
@@ -39,7 +42,7 @@ void AppendCsvNote(std::string& field, std::string_view label, std::string_view 
 class CCsvLine {
   public:
     void AddText(std::string_view text);
-    // year, month, day, hour, minute, second, millisecond
+    // As CsvTimeText.
     void AddTime(const std::array<uint16_t, 7>& fields);
     // With places 0..3 (taken modulo 4); an empty field for a value that is not finite.
     void AddFixed(double value, int32_t places);
