@@ -1,6 +1,6 @@
 // Stored trends: browse TREND, open a TRD file as a chart with its pens,
 // events and comments, and add comments to the file.
-import { postComment, colorToInt, channelLabel, penLabel } from './api.js';
+import { postComment, colorToInt, channelLabel, penLabel, folderQuery, joinQuery } from './api.js';
 import { t, timeToDate, formatDate } from './i18n.js';
 import { TrendChart } from './trend_chart.js';
 import { PenTable, penValueText } from './pen_table.js';
@@ -100,8 +100,9 @@ export class StoredView {
 
   render() {
     const data = this.data;
-    const { name } = this.file;
+    const { levels, name } = this.file;
     document.getElementById('st-file').hidden = false;
+    document.getElementById('st-csv').href = `/trend_file.csv${joinQuery(folderQuery(levels), `file=${encodeURIComponent(name)}`)}`;
     document.getElementById('st-file-name').textContent = `${describeTrd(name)}  (${name})`;
     const pens = storedPens(data);
     const records = data.TREND_DATA || [];
