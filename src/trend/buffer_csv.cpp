@@ -22,7 +22,6 @@ CBufferCsv::CBufferCsv(CRecordTrend& trend, CsvEncoding encoding)
     if (settings == nullptr) {
         return;
     }
-    code_ = settings->check.checkTrend;
     for (int pen = 0; pen < kPenCount; ++pen) {
         const PenSettings& p = settings->CFG_PEN[pen];
         const auto kind = static_cast<int32_t>(p.CH_TYPE);
@@ -60,8 +59,7 @@ void CBufferCsv::Heading(CCsvLine& line) {
 CCsvStream::Fill CBufferCsv::Produce() {
     CRecordTrend::View view(trend_);
     const PenDataBuffer& buffer = view.Buffer();
-    if (remaining_ == 0 || view.Settings() == nullptr ||
-        view.Settings()->check.checkTrend != code_ || buffer.Empty()) {
+    if (remaining_ == 0 || buffer.Empty()) {
         return Fill::Done;
     }
     // Ids count up by one per block, so the distance from the oldest held block finds the next

@@ -13,7 +13,8 @@ class CRecordTrend;
 // The CSV export of the trend worker's buffer. It exports the blocks held when it is made, with
 // the pens of the settings then in force, taking the worker's lock for each piece only, so the
 // record thread never waits for the client. Blocks that leave the buffer before their piece is
-// made are left out; a new trend configuration ends the export.
+// made are left out, and so are blocks added after it was made (they may belong to another
+// configuration).
 class CBufferCsv : public CCsvStream {
   public:
     CBufferCsv(CRecordTrend& trend, CsvEncoding encoding);
