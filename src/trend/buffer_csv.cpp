@@ -8,13 +8,6 @@
 
 namespace vantrel {
 
-namespace {
-
-constexpr std::string_view kTrdExtension = ".TRD";
-constexpr std::string_view kCsvExtension = ".csv";
-
-}  // namespace
-
 CBufferCsv::CBufferCsv(CRecordTrend& trend, CsvEncoding encoding)
     : CCsvStream(encoding), trend_(trend) {
     CRecordTrend::View view(trend_);
@@ -45,8 +38,7 @@ CBufferCsv::CBufferCsv(CRecordTrend& trend, CsvEncoding encoding)
     if (!buffer.Empty()) {
         nextId_ = buffer.Block(0).id;
         remaining_ = static_cast<uint32_t>(buffer.Size());
-        name_ = TrdFileName(buffer.Block(0).tick);
-        name_.replace(name_.size() - kTrdExtension.size(), kTrdExtension.size(), kCsvExtension);
+        name_ = CsvFileName(TrdFileName(buffer.Block(0).tick));
     }
 }
 

@@ -10,8 +10,6 @@ using namespace trd;
 
 namespace {
 
-constexpr std::string_view kTrdExtension = ".TRD";
-constexpr std::string_view kCsvExtension = ".csv";
 // Pen types of other writers that this program reads as OI.
 constexpr int16_t kOtherOiType = 3;
 
@@ -42,15 +40,6 @@ std::string_view EventKind(int16_t type) {
         default:
             return "";
     }
-}
-
-std::string CsvName(std::string_view path) {
-    std::string name(path.substr(path.find_last_of('/') + 1));
-    const size_t mark = name.rfind(kTrdExtension);
-    if (mark != std::string::npos) {
-        name.replace(mark, kTrdExtension.size(), kCsvExtension);
-    }
-    return name;
 }
 
 }  // namespace
@@ -103,7 +92,7 @@ TrdError CTrdCsv::Open(std::string_view path, bool absolute) {
     comments_.Sort(
         image_.commentNum, [&](uint32_t i) { return image_.Comment(i); }, comment::kPos,
         [](std::span<const uint8_t> record) { return !GetText(record, comment::kText).empty(); });
-    name_ = CsvName(path);
+    name_ = CsvFileName(path.substr(path.find_last_of('/') + 1));
     return TrdError::None;
 }
 

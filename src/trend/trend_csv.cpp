@@ -16,11 +16,22 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kShiftJisName = "sjis";
+constexpr std::string_view kTrdExtension = ".TRD";
+constexpr std::string_view kCsvExtension = ".csv";
 
 }  // namespace
 
 CsvEncoding CsvEncodingNamed(std::string_view name) {
     return name == kShiftJisName ? CsvEncoding::ShiftJis : CsvEncoding::Utf8;
+}
+
+std::string CsvFileName(std::string_view trdName) {
+    std::string name(trdName);
+    const size_t mark = name.rfind(kTrdExtension);
+    if (mark != std::string::npos) {
+        name.replace(mark, kTrdExtension.size(), kCsvExtension);
+    }
+    return name;
 }
 
 std::string ChannelLabel(std::string_view kind, int32_t number) {

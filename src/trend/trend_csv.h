@@ -27,6 +27,9 @@ CsvEncoding CsvEncodingNamed(std::string_view name);
 // Separates the events, and the comments, of one block within their field.
 inline constexpr std::string_view kCsvNoteSeparator = " | ";
 
+// The name an export of a TRD file is saved under: its name with ".csv" in place of ".TRD".
+std::string CsvFileName(std::string_view trdName);
+
 // "AI3" from a kind name and a 1-based channel number; empty without a kind.
 std::string ChannelLabel(std::string_view kind, int32_t number);
 // The heading of a pen's column: "AI3 Boiler [degC]", the name left out when it is empty or
