@@ -70,29 +70,29 @@ int32_t JsonHandler(const char* request, char* buffer, int32_t capacity, void*) 
 // refuses it.
 class EchoStream : public CAnswerStream {
   public:
-    explicit EchoStream(const char* request) : text(request) {
-        GetQueryInt(request, "len=", total);
-        GetQueryInt(request, "n=", piece);
-        GetQueryInt(request, "fail=", failAt);
-        total = std::clamp<int32_t>(total, 0, 1 << 20);
+    explicit EchoStream(const char* request) : text_(request) {
+        GetQueryInt(request, "len=", total_);
+        GetQueryInt(request, "n=", piece_);
+        GetQueryInt(request, "fail=", failAt_);
+        total_ = std::clamp<int32_t>(total_, 0, 1 << 20);
     }
     int32_t Next(char* buffer, int32_t capacity) override {
-        if (failAt > 0 && sent >= failAt)
+        if (failAt_ > 0 && sent_ >= failAt_)
             return -1;
-        const int32_t count = std::min({total - sent, capacity, std::max(piece, 1)});
+        const int32_t count = std::min({total_ - sent_, capacity, std::max(piece_, 1)});
         for (int32_t i = 0; i < count; ++i)
-            buffer[i] = text[static_cast<size_t>(sent + i) % text.size()];
-        sent += count;
+            buffer[i] = text_[static_cast<size_t>(sent_ + i) % text_.size()];
+        sent_ += count;
         return count;
     }
-    std::string DownloadName() const override { return text; }
+    std::string DownloadName() const override { return text_; }
 
   private:
-    std::string text;
-    int32_t total = 100000;
-    int32_t piece = 65536;
-    int32_t failAt = 0;
-    int32_t sent = 0;
+    std::string text_;
+    int32_t total_ = 100000;
+    int32_t piece_ = 65536;
+    int32_t failAt_ = 0;
+    int32_t sent_ = 0;
 };
 
 std::unique_ptr<CAnswerStream> StreamHandler(const char* request, void*) {

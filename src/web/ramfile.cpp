@@ -56,7 +56,7 @@ int32_t CRamfile::IndexOf(const FileList& files, const char* request) {
 }
 
 int32_t CRamfile::Call(const FileList& files, const char* request, char* buffer, int32_t capacity) {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(lock_);
     const int32_t index = IndexOf(files, request);
     if (index < 0)
         return 0;
@@ -67,44 +67,44 @@ int32_t CRamfile::Call(const FileList& files, const char* request, char* buffer,
 }
 
 void CRamfile::AddGet(std::string_view path, void* owner, RamfileHandler handler) {
-    std::lock_guard guard(lock);
-    Add(getFiles, path, owner, handler);
+    std::lock_guard guard(lock_);
+    Add(getFiles_, path, owner, handler);
 }
 
 void CRamfile::AddPost(std::string_view path, void* owner, RamfileHandler handler) {
-    std::lock_guard guard(lock);
-    Add(postFiles, path, owner, handler);
+    std::lock_guard guard(lock_);
+    Add(postFiles_, path, owner, handler);
 }
 
 void CRamfile::AddStream(std::string_view path, void* owner, RamfileStreamHandler handler) {
-    std::lock_guard guard(lock);
-    Add(getFiles, path, owner, nullptr).stream = handler;
+    std::lock_guard guard(lock_);
+    Add(getFiles_, path, owner, nullptr).stream = handler;
 }
 
 int32_t CRamfile::Find(const char* request) {
-    std::lock_guard guard(lock);
-    return IndexOf(getFiles, request);
+    std::lock_guard guard(lock_);
+    return IndexOf(getFiles_, request);
 }
 
 int32_t CRamfile::Get(const char* request, char* buffer, int32_t capacity) {
-    return Call(getFiles, request, buffer, capacity);
+    return Call(getFiles_, request, buffer, capacity);
 }
 
 int32_t CRamfile::OpenStream(const char* request, std::unique_ptr<CAnswerStream>& stream) {
-    std::lock_guard guard(lock);
-    const int32_t index = IndexOf(getFiles, request);
-    if (index < 0 || getFiles[static_cast<size_t>(index)]->stream == nullptr)
+    std::lock_guard guard(lock_);
+    const int32_t index = IndexOf(getFiles_, request);
+    if (index < 0 || getFiles_[static_cast<size_t>(index)]->stream == nullptr)
         return 0;
-    const VirtualFile& file = *getFiles[static_cast<size_t>(index)];
+    const VirtualFile& file = *getFiles_[static_cast<size_t>(index)];
     std::unique_ptr<CAnswerStream> answer = file.stream(request, file.owner);
     if (!answer)
         return -1;
-    stream = std::make_unique<CLockedStream>(lock, std::move(answer));
+    stream = std::make_unique<CLockedStream>(lock_, std::move(answer));
     return 1;
 }
 
 int32_t CRamfile::Post(const char* request, char* body, int32_t length) {
-    return Call(postFiles, request, body, length);
+    return Call(postFiles_, request, body, length);
 }
 
 }  // namespace vantrel

@@ -136,7 +136,7 @@ TEST(TrdCsv, FileThatShrinksWhileExportedEndsInFailure) {
 class BufferCsvTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        RecorderSettings s = driver.settings;
+        RecorderSettings s = driver_.settings;
         for (auto& pen : s.CFG_PEN) {
             pen.CH_TYPE = PenSource::None;
         }
@@ -148,35 +148,35 @@ class BufferCsvTest : public ::testing::Test {
         std::strcpy(s.CFG_AI[0].UNIT, "degC");
         s.CFG_AI[0].PLACE = 1;
         s.CFG_OI[1].PLACE = 3;
-        driver.Publish(s);
-        CRecordTrend::View(driver.trend).SetRecMode(RecordingMode::Start);
-        driver.record.oi[1] = 2.25;
-        driver.Run(CRecordTrend::kConfigHoldRecords + 3);
-        driver.record.di[0] = 1;
-        driver.record.events = {{"DI1 on", 0x00FF00, kEventDiState, 0}};
-        driver.Step();
-        driver.record.events.clear();
-        driver.Run(2);
-        CRecordTrend::View view(driver.trend);
+        driver_.Publish(s);
+        CRecordTrend::View(driver_.trend).SetRecMode(RecordingMode::Start);
+        driver_.record.oi[1] = 2.25;
+        driver_.Run(CRecordTrend::kConfigHoldRecords + 3);
+        driver_.record.di[0] = 1;
+        driver_.record.events = {{"DI1 on", 0x00FF00, kEventDiState, 0}};
+        driver_.Step();
+        driver_.record.events.clear();
+        driver_.Run(2);
+        CRecordTrend::View view(driver_.trend);
         ASSERT_EQ(view.Buffer().Size(), 6u);
         ASSERT_TRUE(view.Buffer().AddComment(view.Buffer().Block(1).id, 1, "check, \"1\""));
     }
 
-    ScratchDataFolder folder;
-    TrendDriver driver{MsOf(2024, 5, 1, 12, 0, 0)};
+    ScratchDataFolder folder_;
+    TrendDriver driver_{MsOf(2024, 5, 1, 12, 0, 0)};
 };
 
 TEST_F(BufferCsvTest, MatchesTheExportOfTheFileItIsWrittenTo) {
-    CBufferCsv live(driver.trend, CsvEncoding::Utf8);
+    CBufferCsv live(driver_.trend, CsvEncoding::Utf8);
     const std::string text = ReadAll(live, 100);
     EXPECT_EQ(text.substr(0, text.find("\r\n", text.find("\r\n") + 2) + 2),
               "\xEF\xBB\xBFTime,AI1 Boiler [degC],OI2 [%],DI1,DO2,Events,Comments\r\n"
               "2024-05-01T12:00:01.000,80.1,2.250,0,0,,\r\n");
 
-    driver.trend.OnStop();
-    ASSERT_EQ(folder.TrendFiles().size(), 1u);
+    driver_.trend.OnStop();
+    ASSERT_EQ(folder_.TrendFiles().size(), 1u);
     CTrdCsv stored(CsvEncoding::Utf8);
-    ASSERT_EQ(stored.Open(folder.TrendFiles()[0], false), TrdError::None);
+    ASSERT_EQ(stored.Open(folder_.TrendFiles()[0], false), TrdError::None);
     EXPECT_EQ(live.DownloadName(), stored.DownloadName());
     EXPECT_EQ(text, ReadAll(stored, 65536));
     EXPECT_NE(text.find(",\"check, \"\"1\"\"\"\r\n"), std::string::npos);
@@ -184,12 +184,12 @@ TEST_F(BufferCsvTest, MatchesTheExportOfTheFileItIsWrittenTo) {
 }
 
 TEST_F(BufferCsvTest, ExportsOnlyTheBlocksStillHeldWhenTheirPieceIsMade) {
-    driver.Run(600);  // blocks at 12:00:01.000 + 100 ms each, up to 12:01:01.500
-    CBufferCsv live(driver.trend, CsvEncoding::Utf8);
+    driver_.Run(600);  // blocks at 12:00:01.000 + 100 ms each, up to 12:01:01.500
+    CBufferCsv live(driver_.trend, CsvEncoding::Utf8);
     char piece[120];
     std::string text(piece, static_cast<size_t>(live.Next(piece, sizeof piece)));
     // A trigger ring of 2 blocks drops the older ones while the first lines go out.
-    CRecordTrend::View(driver.trend).Buffer().SetLimit(2);
+    CRecordTrend::View(driver_.trend).Buffer().SetLimit(2);
     text += ReadAll(live, sizeof piece);
     size_t lines = 0;
     for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) {

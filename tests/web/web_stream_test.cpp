@@ -52,15 +52,15 @@ class WebStreamTest : public WebFixture {
   protected:
     void SetUp() override {
         WebFixture::SetUp();
-        routes.AddStream("/export.csv", this, &Open);
-        routes.AddStream("/broken.csv", this, &Open);
-        routes.AddStream("/refused.csv", this, &Open);
+        routes_.AddStream("/export.csv", this, &Open);
+        routes_.AddStream("/broken.csv", this, &Open);
+        routes_.AddStream("/refused.csv", this, &Open);
     }
 
     static std::unique_ptr<CAnswerStream> Open(const char* request, void* owner) {
         auto& test = *static_cast<WebStreamTest*>(owner);
         test.NoteRequest(request);
-        ++test.opened;
+        ++test.opened_;
         const std::string_view path(request);
         if (path.starts_with("/refused.csv")) {
             return nullptr;
@@ -69,7 +69,7 @@ class WebStreamTest : public WebFixture {
                                             path.starts_with("/broken.csv") ? 70000 : -1);
     }
 
-    std::atomic<int32_t> opened{0};
+    std::atomic<int32_t> opened_{0};
 };
 
 TEST_F(WebStreamTest, ChunkedAnswerIsWholeAndTheConnectionServesTheNextRequest) {
@@ -117,7 +117,7 @@ TEST_F(WebStreamTest, RefusedOrUnauthorisedStreamSendsNoBody) {
 
     const HttpAnswer answer = Fetch(Get("/export.csv", "user:wrong"));
     EXPECT_EQ(answer.statusLine, "HTTP/1.0 401");
-    EXPECT_EQ(opened.load(), 1);  // only the refused one was opened
+    EXPECT_EQ(opened_.load(), 1);  // only the refused one was opened_
 }
 
 }  // namespace
