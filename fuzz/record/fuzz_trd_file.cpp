@@ -1,5 +1,6 @@
 // TRD files come from the data folder, where the viewer program and users may put anything: the
-// reader, its JSON view and the comment rewrite must stop cleanly on every byte sequence.
+// reader, its JSON and CSV views and the comment rewrite must stop cleanly on every byte
+// sequence.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "storage/data_folder.h"
+#include "trend/trd_csv.h"
 #include "trend/trd_json.h"
 #include "trend/trd_reader.h"
 #include "trend/trd_write.h"
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int32_t kJsonCapacity = 8 * 1024 * 1024;
+constexpr int32_t kCsvPiece = 4096;
 constexpr const char* kPath = "TREND/fuzz.TRD";
 
 const std::filesystem::path& Scratch() {
@@ -44,6 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         std::ofstream out(Scratch() / kPath, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    // A file the reader accepts exports to its last line, in either encoding.
+    for (auto encoding : {vantrel::CsvEncoding::Utf8, vantrel::CsvEncoding::ShiftJis}) {
+        vantrel::CTrdCsv csv(encoding);
+        if (csv.Open(kPath, false) != vantrel::TrdError::None) {
+            __builtin_trap();
+        }
+        int32_t length = 0;
+        while ((length = csv.Next(json.data(), kCsvPiece)) > 0) {
+        }
+        if (length < 0) {
+            __builtin_trap();
+        }
     }
     const int32_t pos = size > 0 ? data[size - 1] % 4 : 0;
     vantrel::CTrdWrite writer;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,42 @@ int32_t JsonHandler(const char* request, char* buffer, int32_t capacity, void*) 
     return json.End();
 }
 
+// Hands the request out again and again, up to "len=" bytes, in pieces of at most "n=" bytes,
+// and fails once "fail=" bytes went out, as the CSV exports do; "refuse" in the request
+// refuses it.
+class EchoStream : public CAnswerStream {
+  public:
+    explicit EchoStream(const char* request) : text_(request) {
+        GetQueryInt(request, "len=", total_);
+        GetQueryInt(request, "n=", piece_);
+        GetQueryInt(request, "fail=", failAt_);
+        total_ = std::clamp<int32_t>(total_, 0, 1 << 20);
+    }
+    int32_t Next(char* buffer, int32_t capacity) override {
+        if (failAt_ > 0 && sent_ >= failAt_)
+            return -1;
+        const int32_t count = std::min({total_ - sent_, capacity, std::max(piece_, 1)});
+        for (int32_t i = 0; i < count; ++i)
+            buffer[i] = text_[static_cast<size_t>(sent_ + i) % text_.size()];
+        sent_ += count;
+        return count;
+    }
+    std::string DownloadName() const override { return text_; }
+
+  private:
+    std::string text_;
+    int32_t total_ = 100000;
+    int32_t piece_ = 65536;
+    int32_t failAt_ = 0;
+    int32_t sent_ = 0;
+};
+
+std::unique_ptr<CAnswerStream> StreamHandler(const char* request, void*) {
+    if (std::strstr(request, "refuse") != nullptr)
+        return nullptr;
+    return std::make_unique<EchoStream>(request);
+}
+
 int32_t EmptyHandler(const char*, char*, int32_t, void*) {
     return 0;
 }
@@ -78,6 +115,7 @@ class ScriptedServer : public CWebServer {
         routes.AddGet("/trend.json", nullptr, &JsonHandler);
         routes.AddGet("/empty.json", nullptr, &EmptyHandler);
         routes.AddPost("/comment.txt", nullptr, &PostHandler);
+        routes.AddStream("/trend.csv", nullptr, &StreamHandler);
     }
 
     void Serve() { RunConnection(Slot(0)); }
@@ -126,6 +164,9 @@ class ScriptedServer : public CWebServer {
             std::abort();
         }
         return length;
+    }
+    int32_t OpenVirtualStream(const char* path, std::unique_ptr<CAnswerStream>& stream) override {
+        return routes.OpenStream(path, stream);
     }
     int32_t PostVirtualFile(const char* path, char* body, int32_t length) override {
         return routes.Post(path, body, length);

@@ -1,7 +1,7 @@
 // Stored trends: a time range drawn from as many TRD files as it spans, or one
 // file picked from the TREND folders, as a chart with its pens, events and
 // comments; comments are added to the file their block belongs to.
-import { postComment, colorToInt } from './api.js';
+import { postComment, colorToInt, folderQuery, joinQuery } from './api.js';
 import { t, timeToDate, formatDate } from './i18n.js';
 import { TrendChart } from './trend_chart.js';
 import { PenTable, penValueText } from './pen_table.js';
@@ -139,6 +139,13 @@ export class StoredView {
     const { xs, ys, pens } = doc;
     document.getElementById('st-file').hidden = false;
     document.getElementById('st-file-name').textContent = title();
+    // A single file downloads as CSV; a range of several files has no one file to give.
+    const csv = document.getElementById('st-csv');
+    csv.hidden = files.length !== 1;
+    if (files.length === 1) {
+      const { levels, name } = files[0];
+      csv.href = `/trend_file.csv${joinQuery(folderQuery(levels), `file=${encodeURIComponent(name)}`)}`;
+    }
     this.xs = xs;
     this.pens = pens;
     this.ys = ys;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "api/served_files.h"
+#include "api/trend_csv_api.h"
 #include "storage/storage.h"
 #include "storage/utf8.h"
 #include "trend/record_trend.h"
@@ -261,13 +262,15 @@ int32_t TrendDirJson(const char* request, char* buffer, int32_t capacity, void* 
     return FolderListingJson(kTrendFolder, request, buffer, capacity);
 }
 
-int32_t TrendFileJson(const char* request, char* buffer, int32_t capacity, void* /*owner*/) {
+bool StoredTrendPath(const char* request, std::string& path) {
     std::string file;
-    if (!GetQueryString(request, "file=", file) || file.find(kTrdMark) == std::string::npos) {
-        return -1;
-    }
+    return GetQueryString(request, "file=", file) && file.find(kTrdMark) != std::string::npos &&
+           ServedFilePath(kTrendFolder, request, file, path);
+}
+
+int32_t TrendFileJson(const char* request, char* buffer, int32_t capacity, void* /*owner*/) {
     std::string path;
-    if (!ServedFilePath(kTrendFolder, request, file, path)) {
+    if (!StoredTrendPath(request, path)) {
         return -1;
     }
     return CTrdWrite().ReadAsJson(path, buffer, capacity);
@@ -390,6 +393,7 @@ void RegisterTrendApi(CRamfile& routes, CRecordTrend& trend) {
     routes.AddGet("/trend_status.json", &trend, TrendStatusJson);
     routes.AddGet("/over_view.json", &trend, OverViewJson);
     routes.AddPost("/comment.txt", &trend, CommentTxt);
+    RegisterTrendCsvApi(routes, trend);
 }
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vantrel {
 
@@ -8,8 +9,13 @@ class CRamfile;
 class CRecordTrend;
 
 // Registers the trend pages, in this order: GET /trend.json, /event.json, /trendconfig.json,
-// /trend_dir.json, /trend_file.json, /trend_status.json, /over_view.json, POST /comment.txt.
+// /trend_dir.json, /trend_file.json, /trend_status.json, /over_view.json, POST /comment.txt;
+// then the CSV exports.
 void RegisterTrendApi(CRamfile& routes, CRecordTrend& trend);
+
+// The stored file a request names with "s1=" .. "s5=" and "file=", below TREND; false when
+// "file=" is missing, does not hold ".TRD", or any part may not be served.
+bool StoredTrendPath(const char* request, std::string& path);
 
 // Free space a trend.json answer keeps before each block it adds.
 inline constexpr int32_t kTrendJsonReserve = 1024;

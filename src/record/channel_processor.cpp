@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "record/ai_scaling.h"
 #include "sample/sample_entry.h"
 
 namespace vantrel {
@@ -11,8 +12,7 @@ namespace {
 // Raw AI counts: -25000..25000 span 0..100 % of the full input range.
 constexpr double kRawFullScale = 50000.0;
 constexpr double kRawOffset = 25000.0;
-// AI positions are hundredths of a percent, limited to -5 %..105 %.
-constexpr double kPercentScale = 10000.0;
+// AI positions are limited to -5 %..105 %.
 constexpr double kPercentMin = -500.0;
 constexpr double kPercentMax = 10500.0;
 
@@ -85,7 +85,7 @@ void CChannelProcessor::ProcessAi() {
         const AiSettings& ai = settings_->CFG_AI[i];
         const double p = InputPosition(ai, entry.ai[i]);
         current_.aiPercent[i] = p;
-        current_.ai[i] = ai.ZERO + (ai.SPAN - ai.ZERO) * p / kPercentScale;
+        current_.ai[i] = AiEngineeringValue(ai.ZERO, ai.SPAN, p);
     }
 }
 

@@ -8,21 +8,6 @@
 
 namespace vantrel {
 
-std::string QuoteCsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
-    }
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') {
-            quoted += '"';
-        }
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
-}
-
 std::vector<CsvLine> ReportCsvLines(const ReportFrame& frame) {
     const RecorderSettings& settings = *frame.Settings();
     const auto channels = frame.Channels();

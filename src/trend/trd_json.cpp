@@ -9,20 +9,6 @@ using namespace trd;
 
 namespace {
 
-enum class ValueFormat { Signed, Unsigned, Real };
-
-ValueFormat FormatOf(std::span<const uint8_t> pen) {
-    const int16_t type = GetI16(pen, pen_inf::kType);
-    const int16_t dataType = GetI16(pen, pen_inf::kDataType);
-    if (type == kPenTypeOi || (type == 3 && dataType == 3)) {
-        return ValueFormat::Real;
-    }
-    if ((type == 3 && dataType == 0) || (type == kPenTypeAi && dataType == 4)) {
-        return ValueFormat::Unsigned;
-    }
-    return ValueFormat::Signed;
-}
-
 void AddStamp(CJson& json, std::string_view name, std::span<const uint8_t> record, size_t offset) {
     json.OpenArray(name);
     for (size_t i = 0; i < stamp::kFields; ++i) {
@@ -104,9 +90,9 @@ void AddPens(CJson& json, const TrdImage& image) {
 }
 
 void AddLines(CJson& json, const TrdImage& image) {
-    ValueFormat formats[kMaxPens];
+    TrdValueFormat formats[kMaxPens];
     for (int32_t p = 0; p < image.penNum; ++p) {
-        formats[p] = FormatOf(image.penInf[p]);
+        formats[p] = ValueFormatOf(image.penInf[p]);
     }
     json.OpenArray("TREND_DATA");
     for (uint32_t s = 0; s < image.sampleNum && !json.Overflowed(); ++s) {
@@ -117,13 +103,13 @@ void AddLines(CJson& json, const TrdImage& image) {
         for (int32_t p = 0; p < image.penNum; ++p) {
             const size_t offset = kLineFixedSize + kPenValueSize * static_cast<size_t>(p);
             switch (formats[p]) {
-                case ValueFormat::Signed:
+                case TrdValueFormat::Signed:
                     json.AddIntElement(GetI32(line, offset));
                     break;
-                case ValueFormat::Unsigned:
+                case TrdValueFormat::Unsigned:
                     json.AddUIntElement(GetU32(line, offset));
                     break;
-                case ValueFormat::Real:
+                case TrdValueFormat::Real:
                     json.AddRealElement(GetF32(line, offset));
                     break;
             }

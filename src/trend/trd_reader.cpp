@@ -1,6 +1,7 @@
 #include "trend/trd_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -125,7 +126,21 @@ bool ReadRecords(TrdSource& source, std::unique_ptr<uint8_t[]>& data, size_t byt
 
 }  // namespace
 
-TrdError ReadTrdImage(TrdSource& source, TrdImage& image) {
+// Reads the trend records through a small scratch buffer, only to learn that they are complete.
+bool CheckRecords(TrdSource& source, int64_t bytes) {
+    constexpr int64_t kScratchBytes = 65536;
+    std::array<uint8_t, kScratchBytes> scratch;
+    while (bytes > 0) {
+        const int64_t take = std::min(bytes, kScratchBytes);
+        if (ReadFully(source, scratch.data(), take) != take) {
+            return false;
+        }
+        bytes -= take;
+    }
+    return true;
+}
+
+TrdError ReadTrdImage(TrdSource& source, TrdImage& image, TrdLines lines) {
     if (ReadFully(source, image.fileHead.data(), kFileHeadSize) !=
         static_cast<int64_t>(kFileHeadSize)) {
         return TrdError::FileHeader;
@@ -169,8 +184,13 @@ TrdError ReadTrdImage(TrdSource& source, TrdImage& image) {
         }
     }
     TrdError error = TrdError::None;
-    if (image.sampleNum > 0 && !ReadRecords(source, image.lines, image.sampleNum * image.LineSize(),
-                                            error, TrdError::MemoryLine, TrdError::Line)) {
+    if (lines == TrdLines::Check) {
+        if (!CheckRecords(source, static_cast<int64_t>(image.sampleNum * image.LineSize()))) {
+            return TrdError::Line;
+        }
+    } else if (image.sampleNum > 0 &&
+               !ReadRecords(source, image.lines, image.sampleNum * image.LineSize(), error,
+                            TrdError::MemoryLine, TrdError::Line)) {
         return error;
     }
     if (image.eventNum > 0 && !ReadRecords(source, image.events, image.eventNum * kEventSize, error,
@@ -183,6 +203,56 @@ TrdError ReadTrdImage(TrdSource& source, TrdImage& image) {
         return error;
     }
     return TrdError::None;
+}
+
+TrdError ReadTrdFile(std::string_view path, bool absolute, TrdImage& image, TrdLines lines) {
+    CStorage in;
+    if (!in.Open(path, CStorage::kRead, absolute)) {
+        return TrdError::Open;
+    }
+    TrdStorageSource source(in);
+    return ReadTrdImage(source, image, lines);
+}
+
+int64_t LinesOffset(const TrdImage& image) {
+    const int64_t pens = image.penNum;
+    int64_t offset = static_cast<int64_t>(kFileHeadSize) +
+                     GetU16(image.fileHead, file_head::kSzHead) +
+                     pens * GetU16(image.fileHead, file_head::kSzPenInf);
+    if (GetU16(image.fileHead, file_head::kFileVer) >= kPenInf2Version) {
+        offset += pens * GetU16(image.fileHead, file_head::kSzPenInf2);
+    }
+    return offset;
+}
+
+TrdValueFormat ValueFormatOf(std::span<const uint8_t> penInf) {
+    // Other writers store OI as type 3 with data_type 3 (real) or 0 (unsigned).
+    constexpr int16_t kOtherOiType = 3;
+    constexpr int16_t kRealDataType = 3;
+    constexpr int16_t kUnsignedAiDataType = 4;
+    const int16_t type = GetI16(penInf, pen_inf::kType);
+    const int16_t dataType = GetI16(penInf, pen_inf::kDataType);
+    if (type == kPenTypeOi || (type == kOtherOiType && dataType == kRealDataType)) {
+        return TrdValueFormat::Real;
+    }
+    if ((type == kOtherOiType && dataType == 0) ||
+        (type == kPenTypeAi && dataType == kUnsignedAiDataType)) {
+        return TrdValueFormat::Unsigned;
+    }
+    return TrdValueFormat::Signed;
+}
+
+double PenValueOf(std::span<const uint8_t> line, int32_t pen, TrdValueFormat format) {
+    const size_t offset = kLineFixedSize + kPenValueSize * static_cast<size_t>(pen);
+    switch (format) {
+        case TrdValueFormat::Unsigned:
+            return GetU32(line, offset);
+        case TrdValueFormat::Real:
+            return GetF32(line, offset);
+        case TrdValueFormat::Signed:
+            break;
+    }
+    return GetI32(line, offset);
 }
 
 }  // namespace vantrel

@@ -95,9 +95,27 @@ struct TrdImage {
     }
 };
 
+// Whether ReadTrdImage keeps the trend records or only checks that they are all there (for
+// readers that take them afterwards a piece at a time, in bounded memory).
+enum class TrdLines { Keep, Check };
+
 // Reads the file head, head, pen records, trend records, events and comments, checking each
 // step; bytes after the comments are left unread in the source.
-TrdError ReadTrdImage(TrdSource& source, TrdImage& image);
+TrdError ReadTrdImage(TrdSource& source, TrdImage& image, TrdLines lines = TrdLines::Keep);
+
+// Opens the file (below the data folder, or a complete path with absolute set) and reads it
+// with ReadTrdImage.
+TrdError ReadTrdFile(std::string_view path, bool absolute, TrdImage& image,
+                     TrdLines lines = TrdLines::Keep);
+
+// Where the first trend record starts in the file the image was read from.
+int64_t LinesOffset(const TrdImage& image);
+
+// How a pen's 32-bit values are stored, decided from its type and data_type.
+enum class TrdValueFormat { Signed, Unsigned, Real };
+TrdValueFormat ValueFormatOf(std::span<const uint8_t> penInf);
+// The value of pen p (0-based among the file's pens) in a trend record.
+double PenValueOf(std::span<const uint8_t> line, int32_t pen, TrdValueFormat format);
 
 // Reads exactly count bytes unless the source ends or fails first; the number read.
 int64_t ReadFully(TrdSource& source, void* buffer, int64_t count);

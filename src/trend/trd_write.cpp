@@ -283,15 +283,8 @@ bool CTrdWrite::FailWrite(std::string_view name, TrdError error) {
 
 int32_t CTrdWrite::ReadAsJson(std::string_view path, char* buffer, int32_t capacity) {
     lastError_ = TrdError::None;
-    CStorage in;
-    if (!in.Open(path, CStorage::kRead)) {
-        Fail(TrdError::Open);
-        return -1;
-    }
-    TrdStorageSource source(in);
     TrdImage image;
-    const TrdError error = ReadTrdImage(source, image);
-    in.Close();
+    const TrdError error = ReadTrdFile(path, false, image);
     if (error != TrdError::None) {
         Fail(error);
         return -1;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace vantrel {
 
@@ -102,6 +103,31 @@ int32_t BuildResponseHeader(std::span<char> text, const char* lowerPath, int32_t
                                 connection, type, fileName, length, cache);
     }
     return Clamp(written, text);
+}
+
+int32_t BuildStreamHeader(std::span<char> text, const char* lowerPath,
+                          std::string_view downloadName, bool chunked, bool keepAlive) {
+    const char* type = nullptr;
+    const char* fileName = nullptr;
+    FindContentType(lowerPath, type, fileName);
+    // The name goes out quoted, so it keeps only characters that cannot end the quotes or the
+    // header line.
+    std::string quoted;
+    if (*fileName != 0 && !downloadName.empty()) {
+        quoted = "\"";
+        for (char c : downloadName) {
+            if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
+                quoted += c;
+        }
+        quoted += '"';
+        fileName = quoted.c_str();
+    }
+    return Clamp(std::snprintf(text.data(), text.size(),
+                               "HTTP/1.1 200\r\n%sContent-Type: %s%s\r\n%sCache-Control: "
+                               "no-store\r\n\r\n",
+                               keepAlive ? "" : "Connection: close\r\n", type, fileName,
+                               chunked ? "Transfer-Encoding: chunked\r\n" : ""),
+                 text);
 }
 
 int32_t BuildStatusResponse(std::span<char> text, int32_t code) {

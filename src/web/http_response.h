@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace vantrel {
 
@@ -13,6 +14,12 @@ inline constexpr int32_t kHeaderTextSize = 4100;
 // Returns the header length (without the terminating zero written after it).
 int32_t BuildResponseHeader(std::span<char> text, const char* lowerPath, int32_t length,
                             const char* lastModified, bool compressed, bool keepAlive);
+
+// The header of a 200 answer to GET whose body is streamed: in chunks (chunked transfer coding),
+// or else up to the close of the connection. downloadName, when not empty, replaces the path as
+// the file name of types that name one. Returns the length.
+int32_t BuildStreamHeader(std::span<char> text, const char* lowerPath,
+                          std::string_view downloadName, bool chunked, bool keepAlive);
 
 // Every answer other than a 200 to GET or HEAD: "HTTP/1.0 <code>" and, for 401, the Basic
 // challenge. Returns the length.

@@ -16,17 +16,34 @@ std::string_view MatchKey(const char* request) {
     return whole.substr(0, query);
 }
 
+// Makes each piece of a streamed answer under the table's lock, as every handler call is.
+class CLockedStream : public CAnswerStream {
+  public:
+    CLockedStream(std::mutex& tableLock, std::unique_ptr<CAnswerStream> answer)
+        : lock_(tableLock), answer_(std::move(answer)) {}
+    int32_t Next(char* buffer, int32_t capacity) override {
+        std::lock_guard guard(lock_);
+        return answer_->Next(buffer, capacity);
+    }
+    std::string DownloadName() const override { return answer_->DownloadName(); }
+
+  private:
+    std::mutex& lock_;
+    std::unique_ptr<CAnswerStream> answer_;
+};
+
 }  // namespace
 
-void CRamfile::Add(FileList& files, std::string_view path, void* owner, RamfileHandler handler) {
+VirtualFile& CRamfile::Add(FileList& files, std::string_view path, void* owner,
+                           RamfileHandler handler) {
     for (auto& file : files) {
         if (file->path == path) {
-            file->owner = owner;
-            file->handler = handler;
-            return;
+            *file = VirtualFile{file->path, owner, handler};
+            return *file;
         }
     }
     files.push_back(std::make_unique<VirtualFile>(VirtualFile{std::string(path), owner, handler}));
+    return *files.back();
 }
 
 int32_t CRamfile::IndexOf(const FileList& files, const char* request) {
@@ -44,6 +61,8 @@ int32_t CRamfile::Call(const FileList& files, const char* request, char* buffer,
     if (index < 0)
         return 0;
     const VirtualFile& file = *files[static_cast<size_t>(index)];
+    if (file.handler == nullptr)
+        return -1;  // a streamed entry has no whole answer
     return file.handler(request, buffer, capacity, file.owner);
 }
 
@@ -57,6 +76,11 @@ void CRamfile::AddPost(std::string_view path, void* owner, RamfileHandler handle
     Add(postFiles_, path, owner, handler);
 }
 
+void CRamfile::AddStream(std::string_view path, void* owner, RamfileStreamHandler handler) {
+    std::lock_guard guard(lock_);
+    Add(getFiles_, path, owner, nullptr).stream = handler;
+}
+
 int32_t CRamfile::Find(const char* request) {
     std::lock_guard guard(lock_);
     return IndexOf(getFiles_, request);
@@ -64,6 +88,19 @@ int32_t CRamfile::Find(const char* request) {
 
 int32_t CRamfile::Get(const char* request, char* buffer, int32_t capacity) {
     return Call(getFiles_, request, buffer, capacity);
+}
+
+int32_t CRamfile::OpenStream(const char* request, std::unique_ptr<CAnswerStream>& stream) {
+    std::lock_guard guard(lock_);
+    const int32_t index = IndexOf(getFiles_, request);
+    if (index < 0 || getFiles_[static_cast<size_t>(index)]->stream == nullptr)
+        return 0;
+    const VirtualFile& file = *getFiles_[static_cast<size_t>(index)];
+    std::unique_ptr<CAnswerStream> answer = file.stream(request, file.owner);
+    if (!answer)
+        return -1;
+    stream = std::make_unique<CLockedStream>(lock_, std::move(answer));
+    return 1;
 }
 
 int32_t CRamfile::Post(const char* request, char* body, int32_t length) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "web/answer_stream.h"
 #include "web/post_context.h"
 
 namespace vantrel {
@@ -21,11 +22,16 @@ using RamfileHandler = int32_t (*)(const char* request, char* buffer, int32_t ca
 // A POST handler that also sees who sent the request and from where (PostContext).
 using RamfileContextHandler = int32_t (*)(const PostContext& context, const char* request,
                                           char* body, int32_t length, void* owner);
+// A GET handler whose answer is streamed: it checks the request and returns the answer's
+// stream, or null to refuse it (the server then drops the connection). The stream's pieces are
+// made under the table's lock, one at a time, and sent without it.
+using RamfileStreamHandler = std::unique_ptr<CAnswerStream> (*)(const char* request, void* owner);
 
 struct VirtualFile {
     std::string path;
     void* owner;
     RamfileHandler handler;
+    RamfileStreamHandler stream = nullptr;  // set instead of handler for a streamed answer
 };
 
 // The table of virtual files. Its lock is held for the whole of every handler call, so at most
@@ -37,11 +43,16 @@ class CRamfile {
     void AddPost(std::string_view path, void* owner, RamfileHandler handler);
     // A POST entry whose handler gets the request's context; looked up after the AddPost ones.
     void AddContextPost(std::string_view path, void* owner, RamfileContextHandler handler);
+    // A GET entry answered by a stream.
+    void AddStream(std::string_view path, void* owner, RamfileStreamHandler handler);
 
     // Index of the GET entry answering request, or -1.
     int32_t Find(const char* request);
-    // The handler's result, or 0 when no entry answers request.
+    // The handler's result, or 0 when no entry answers request (-1 for a streamed entry).
     int32_t Get(const char* request, char* buffer, int32_t capacity);
+    // For a streamed GET entry: 1 with the stream, or -1 when its handler refused the request;
+    // 0 when no streamed entry answers request.
+    int32_t OpenStream(const char* request, std::unique_ptr<CAnswerStream>& stream);
     int32_t Post(const char* request, char* body, int32_t length);
     // As Post, and then the AddContextPost entries with the context.
     int32_t Post(const char* request, char* body, int32_t length, const PostContext& context);
@@ -49,7 +60,8 @@ class CRamfile {
   private:
     using FileList = std::vector<std::unique_ptr<VirtualFile>>;
 
-    static void Add(FileList& files, std::string_view path, void* owner, RamfileHandler handler);
+    static VirtualFile& Add(FileList& files, std::string_view path, void* owner,
+                            RamfileHandler handler);
     static int32_t IndexOf(const FileList& files, const char* request);
     int32_t Call(const FileList& files, const char* request, char* buffer, int32_t capacity);
 

@@ -321,6 +321,10 @@ int32_t CWeb::GetVirtualFile(const char* path, char* buffer, int32_t capacity) {
     return virtualFiles_.Get(path, buffer, capacity);
 }
 
+int32_t CWeb::OpenVirtualStream(const char* path, std::unique_ptr<CAnswerStream>& stream) {
+    return virtualFiles_.OpenStream(path, stream);
+}
+
 void CWeb::WaitForSlot(int32_t milliseconds) {
     // Woken by a returned slot, so a waiting client is accepted at once rather than up to a
     // second later.

@@ -82,6 +82,7 @@ class CWeb : public CWebServer {
                                 int32_t length) override;
     std::string PeerAddress(int32_t socket) override;
     int32_t GetVirtualFile(const char* path, char* buffer, int32_t capacity) override;
+    int32_t OpenVirtualStream(const char* path, std::unique_ptr<CAnswerStream>& stream) override;
     void WaitForSlot(int32_t milliseconds) override;
     void ReturnSlot(ConnectionSlot* slot) override;
     int32_t Compress(char* output, int32_t& outputLength, const char* input,

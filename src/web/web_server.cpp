@@ -1,6 +1,7 @@
 #include "web/web_server.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "web/basic_auth.h"
@@ -190,6 +191,9 @@ int32_t CWebServer::PostVirtualFile(const char*, char*, int32_t) {
     return 0;
 }
 int32_t CWebServer::GetVirtualFile(const char*, char*, int32_t) {
+    return 0;
+}
+int32_t CWebServer::OpenVirtualStream(const char*, std::unique_ptr<CAnswerStream>&) {
     return 0;
 }
 
@@ -422,11 +426,12 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
         head.post.address = PeerAddress(context.socket);
         return HandlePost(context, head.contentLength, head.post);
     }
-    return HandleGet(context, method == Method::Head, head.modifiedSince);
+    // HTTP/1.0 has no chunked transfer coding.
+    return HandleGet(context, method == Method::Head, head.modifiedSince, version != kHttp10);
 }
 
 RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
-                                    const char* modifiedSince) {
+                                    const char* modifiedSince, bool chunked) {
     if (context.authorised == 0)
         return SendStatus(context, 401);
     bool notModified = false;
@@ -454,6 +459,14 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
     }
     if (notModified)
         return SendStatus(context, 304);
+    if (isVirtual) {
+        std::unique_ptr<CAnswerStream> stream;
+        const int32_t opened = OpenVirtualStream(context.path.path, stream);
+        if (opened < 0)
+            return RequestResult::Close;
+        if (opened > 0)
+            return SendStream(context, *stream, chunked);
+    }
 
     char* body = Allocate(static_cast<int64_t>(size) + kBodySlack);
     if (body == nullptr)
@@ -500,6 +513,50 @@ RequestResult CWebServer::SendBody(ConnectionContext& context, char* body, int32
         context.header, context.path.lower, length, context.lastModified, false, context.keepAlive);
     return SendAll(context, context.header, headerLength, body, length) ? done
                                                                         : RequestResult::Close;
+}
+
+RequestResult CWebServer::SendStream(ConnectionContext& context, CAnswerStream& stream,
+                                     bool chunked) {
+    // A chunk is its length in hexadecimal and CR LF, the piece, and CR LF.
+    constexpr int32_t kChunkHead = 10;
+    constexpr int32_t kChunkTail = 2;
+    if (!chunked)
+        context.keepAlive = 0;
+    const int32_t headerLength = BuildStreamHeader(
+        context.header, context.path.lower, stream.DownloadName(), chunked, context.keepAlive);
+    if (!SendAll(context, context.header, headerLength, nullptr, 0))
+        return RequestResult::Close;
+    char* chunk = Allocate(kChunkHead + kStreamPieceSize + kChunkTail);
+    if (chunk == nullptr)
+        return RequestResult::Close;
+    char* piece = chunk + kChunkHead;
+    bool sent = true;
+    for (;;) {
+        const int32_t length = stream.Next(piece, kStreamPieceSize);
+        // A failed answer ends without its last chunk, so the client sees it incomplete.
+        if (length < 0 || length > kStreamPieceSize) {
+            sent = false;
+            break;
+        }
+        if (!chunked) {
+            if (length == 0)
+                break;
+            sent = SendAll(context, piece, length, nullptr, 0);
+        } else {
+            char size[kChunkHead + 1];
+            const int prefix = std::snprintf(size, sizeof size, "%x\r\n", length);
+            char* start = piece - prefix;
+            std::memcpy(start, size, static_cast<size_t>(prefix));
+            std::memcpy(piece + length, "\r\n", kChunkTail);
+            sent = SendAll(context, start, prefix + length + kChunkTail, nullptr, 0);
+        }
+        if (!sent || length == 0)
+            break;
+    }
+    Release(chunk);
+    if (!sent || context.keepAlive == 0)
+        return RequestResult::Close;
+    return RequestResult::Keep;
 }
 
 RequestResult CWebServer::HandlePost(ConnectionContext& context, int64_t bodyLength,

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "storage/thread_annotations.h"
+#include "web/answer_stream.h"
 #include "web/http_date.h"
 #include "web/http_response.h"
 #include "web/post_context.h"
@@ -24,6 +25,8 @@ inline constexpr int32_t kMaxPostBody = 33554432;
 inline constexpr int32_t kCompressCapacity = 8388608;  // gzip output buffer
 inline constexpr int32_t kCompressMinimum = 1024;      // shorter bodies go out as they are
 inline constexpr int32_t kDefaultPort = 80;
+// Most bytes of one piece of a streamed answer: what such an answer holds in memory at a time.
+inline constexpr int32_t kStreamPieceSize = 65536;
 // A request line with its headers must arrive within this time in all, on top of the 1 s limit
 // per receive, so a client trickling one byte a second cannot hold a slot for ever.
 inline constexpr std::chrono::milliseconds kRequestHeadDeadline{3000};
@@ -108,6 +111,9 @@ class CWebServer {
     // The client's IP address as text; the default knows none.
     virtual std::string PeerAddress(int32_t socket);
     virtual int32_t GetVirtualFile(const char* path, char* buffer, int32_t capacity);
+    // For a virtual file answered by a stream: 1 with the stream, -1 when it refused the
+    // request, 0 when the file is not streamed. The default streams nothing.
+    virtual int32_t OpenVirtualStream(const char* path, std::unique_ptr<CAnswerStream>& stream);
     // Called by the server thread while every slot is busy; returns after at most the time, or
     // earlier once a slot is free. The default just waits.
     virtual void WaitForSlot(int32_t milliseconds);
@@ -140,10 +146,14 @@ class CWebServer {
                  const char* body, int32_t bodyLength);
     RequestResult SendStatus(ConnectionContext& context, int32_t code);
     int32_t CheckCredentials(const char* encoded, const char* path);
-    RequestResult HandleGet(ConnectionContext& context, bool head, const char* modifiedSince);
+    RequestResult HandleGet(ConnectionContext& context, bool head, const char* modifiedSince,
+                            bool chunked);
     RequestResult HandlePost(ConnectionContext& context, int64_t bodyLength,
                              const PostContext& post);
     RequestResult SendBody(ConnectionContext& context, char* body, int32_t length);
+    // Sends the stream's pieces as chunks, or with chunked off as they come, the end of the
+    // answer then being the close of the connection.
+    RequestResult SendStream(ConnectionContext& context, CAnswerStream& stream, bool chunked);
 
     ConnectionSlot slots_[kSlotCount];
     std::unique_ptr<ConnectionContext[]> contexts_;

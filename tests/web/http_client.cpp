@@ -80,7 +80,9 @@ HttpAnswer HttpClient::Read(bool headOnly, std::chrono::milliseconds timeout) {
     }
     if (headOnly)
         return answer;
-    if (answer.Has("Content-Length")) {
+    if (answer.Has("Transfer-Encoding") && answer.headers["Transfer-Encoding"] == "chunked") {
+        ReadChunks(answer, deadline);
+    } else if (answer.Has("Content-Length")) {
         const size_t length = std::strtoull(answer.headers["Content-Length"].c_str(), nullptr, 10);
         while (pending_.size() < length) {
             if (!Fill(deadline))
@@ -94,6 +96,29 @@ HttpAnswer HttpClient::Read(bool headOnly, std::chrono::milliseconds timeout) {
         answer.body.swap(pending_);
     }
     return answer;
+}
+
+void HttpClient::ReadChunks(HttpAnswer& answer, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        size_t lineEnd = 0;
+        while ((lineEnd = pending_.find("\r\n")) == std::string::npos) {
+            if (!Fill(deadline))
+                return;
+        }
+        const size_t size = std::strtoull(pending_.c_str(), nullptr, 16);
+        while (pending_.size() < lineEnd + 2 + size + 2) {
+            if (!Fill(deadline))
+                return;
+        }
+        if (pending_.compare(lineEnd + 2 + size, 2, "\r\n") != 0)
+            return;
+        answer.body += pending_.substr(lineEnd + 2, size);
+        pending_.erase(0, lineEnd + 2 + size + 2);
+        if (size == 0) {
+            answer.lastChunk = true;
+            return;
+        }
+    }
 }
 
 bool HttpClient::ClosedWithoutAnswer(std::chrono::milliseconds timeout) {

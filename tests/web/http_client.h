@@ -14,6 +14,8 @@ struct HttpAnswer {
     std::string headerText;  // everything up to and including the blank line
     std::map<std::string, std::string> headers;
     std::string body;
+    // With chunked transfer coding: whether the last chunk arrived (the body is then whole).
+    bool lastChunk = false;
 
     bool Has(const std::string& name) const { return headers.count(name) != 0; }
 };
@@ -29,8 +31,8 @@ class HttpClient {
     bool Connected() const { return fd_ >= 0; }
     bool Send(std::string_view bytes);
     void ShutdownWrite();
-    // Reads one answer: header, then Content-Length bytes (or up to the close when there is no
-    // length). headOnly skips the body.
+    // Reads one answer: header, then Content-Length bytes, the chunks of a chunked body (decoded),
+    // or else up to the close. headOnly skips the body.
     HttpAnswer Read(bool headOnly = false,
                     std::chrono::milliseconds timeout = std::chrono::milliseconds(8000));
     // True when the server closes the connection within the time without sending anything.
@@ -39,6 +41,7 @@ class HttpClient {
     bool SilentFor(std::chrono::milliseconds time);
 
   private:
+    void ReadChunks(HttpAnswer& answer, std::chrono::steady_clock::time_point deadline);
     // Appends what arrives within the time; false on close or time-out.
     bool Fill(std::chrono::steady_clock::time_point deadline);
 

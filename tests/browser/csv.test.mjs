@@ -1,0 +1,107 @@
+// The CSV buttons of the live and stored-trend views download the recorder's exports.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { startRecorder, filesBelow, REPO } from './recorder.mjs';
+import { launch, openPage } from './browser.mjs';
+
+const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
+const TRD_TOOL = join(dirname(VANTRELD), 'vantrel-trd');
+const WAIT_MS = 20000;
+const BOM = Buffer.from([0xef, 0xbb, 0xbf]);
+
+let recorder;
+let browser;
+let session;
+
+async function api(path) {
+  const r = await fetch(`${recorder.url}${path}`, { headers: { Authorization: recorder.auth } });
+  assert.equal(r.status, 200, path);
+  return r.json();
+}
+
+async function waitFor(check, what) {
+  const deadline = Date.now() + WAIT_MS;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
+async function go(view) {
+  await session.page.evaluate((v) => {
+    location.hash = v;
+  }, view);
+  await session.page.waitForSelector(`#view-${view}:not([hidden])`);
+}
+
+// Clicks a download button; the file's suggested name and bytes.
+async function download(selector) {
+  const [file] = await Promise.all([session.page.waitForEvent('download'), session.page.click(selector)]);
+  return { name: file.suggestedFilename(), bytes: readFileSync(await file.path()) };
+}
+
+function lines(bytes) {
+  return bytes.subarray(BOM.length).toString('utf8').split('\r\n').filter((line) => line !== '');
+}
+
+before(async () => {
+  recorder = await startRecorder(VANTRELD);
+  browser = await launch();
+  session = await openPage(browser, recorder);
+  await session.page.goto(`${recorder.url}/`);
+  await session.page.waitForSelector('#ov-ai .card');
+});
+
+after(async () => {
+  await browser?.close();
+  if (recorder) {
+    const result = await recorder.stop();
+    recorder.cleanup();
+    assert.equal(result.code, 0, `vantreld stopped with ${JSON.stringify(result)}: ${recorder.stderr()}`);
+  }
+});
+
+test('the live view downloads the trend buffer as CSV', async () => {
+  await api('/trend_status.json?rec=start');
+  await waitFor(async () => (await api('/trend.json')).TotalLength >= 20, 'twenty blocks');
+  await go('live');
+  const { name, bytes } = await download('#lv-csv');
+  assert.match(name, /^\d{17}[SD]?\.csv$/);
+  assert.deepEqual(bytes.subarray(0, 3), BOM);
+  const rows = lines(bytes);
+  assert.equal(rows[0].split(',').length, 1 + 16 + 2, rows[0]);
+  assert.ok(rows.length >= 21, `lines: ${rows.length}`);
+  assert.match(rows[1], /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3},/);
+});
+
+test('the stored-trend view downloads the open file as vantrel-trd exports it', async () => {
+  const page = session.page;
+  await api('/trend_status.json?rec=stop');
+  const files = await waitFor(() => {
+    const found = filesBelow(recorder.data, 'TREND').filter((f) => f.endsWith('.TRD'));
+    return found.length > 0 && found.sort();
+  }, 'the TRD file of the stopped recording');
+  const parts = files[files.length - 1].split('/').slice(1);
+  const name = parts.pop();
+  await go('stored');
+  for (const level of parts) await page.click(`#st-listing .tile:text-is("${level}")`);
+  await page.click(`#st-listing .file[data-file="${name}"]`);
+  await page.waitForSelector('#st-file:not([hidden]) #st-chart .u-over');
+  const file = await download('#st-csv');
+  assert.equal(file.name, name.replace('.TRD', '.csv'));
+  const stored = await api(`/trend_file.json?${parts.map((p, i) => `s${i + 1}=${p}`).join('&')}&file=${name}`);
+  assert.equal(lines(file.bytes).length, 1 + stored.TREND_DATA.length);
+  if (existsSync(TRD_TOOL)) {
+    const path = join(recorder.data, 'TREND', ...parts, name);
+    assert.deepEqual(file.bytes, execFileSync(TRD_TOOL, ['csv', path]));
+  }
+});
+
+test('the page raised no console errors', () => {
+  assert.deepEqual(session.problems, []);
+});
