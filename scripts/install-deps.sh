@@ -8,12 +8,15 @@ packages=(
     libexpat1-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libmodbus-dev socat
+    # The fleet collector and its peers: MQTT client, PostgreSQL client, JSON parser, and the
+    # broker and database server the fleet tests start.
+    libpaho-mqtt-dev libpq-dev rapidjson-dev mosquitto mosquitto-clients postgresql
     qt6-base-dev
 )
 case "${1:-}" in
     --tests) packages+=(chromium xvfb x11-utils trayer fonts-ipafont-gothic clang libclang-rt-14-dev) ;;
     # Peers and load tools the benchmarks compare against.
-    --bench) packages+=(rapidjson-dev wrk nginx-light civetweb slowhttptest curl) ;;
+    --bench) packages+=(wrk nginx-light civetweb slowhttptest curl) ;;
 esac
 
 missing=()
