@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A PostgreSQL 15 cluster for tests, in its own folder, on a loopback port:
-#   tests/fleet/database.sh start DIR PORT   creates the cluster on first use, starts it and
-#                                            returns once it accepts connections
+#   tests/fleet/database.sh start DIR PORT   creates the cluster on first use, starts it unless
+#                                            it runs, and returns once it accepts connections
 #   tests/fleet/database.sh stop DIR         a fast shutdown (a checkpoint, then exit)
 #   tests/fleet/database.sh crash DIR        an immediate shutdown: no checkpoint, the next start
 #                                            recovers from the write-ahead log as after a crash
@@ -41,6 +41,9 @@ start() {
         fi
         as_owner "$bin/initdb" -D "$dir/data" -U "$user" --auth=trust -E UTF8 --no-locale \
             >"$dir/initdb.log"
+    fi
+    if as_owner "$bin/pg_ctl" -D "$dir/data" status >/dev/null; then
+        return 0
     fi
     if ! as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/data/server.log" -w -t 60 start \
         -o "-p $port -c listen_addresses=127.0.0.1 -k $dir/socket" >/dev/null; then
