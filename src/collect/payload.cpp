@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include "collect/iso_time.h"
+#include "storage/utf8.h"
 
 namespace vantrel {
 namespace {
@@ -23,11 +24,14 @@ constexpr unsigned kParseFlags = rapidjson::kParseValidateEncodingFlag |
                                  rapidjson::kParseIterativeFlag |
                                  rapidjson::kParseFullPrecisionFlag;
 
-// PostgreSQL text and jsonb cannot hold a NUL character.
+// PostgreSQL text and jsonb hold neither a NUL character nor a lone surrogate, which a
+// "\u" escape can spell in input that is otherwise valid UTF-8.
 bool IsText(const Value& value) {
-    return value.IsString() &&
-           std::string_view(value.GetString(), value.GetStringLength()).find('\0') ==
-               std::string_view::npos;
+    if (!value.IsString()) {
+        return false;
+    }
+    const std::string_view text(value.GetString(), value.GetStringLength());
+    return text.find('\0') == std::string_view::npos && IsValidUtf8(text);
 }
 
 bool ReadText(const Value& object, const char* key, std::string& out) {

@@ -124,6 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"v":1,"recorder":"r","kind":"events","items":[{"seq":1,)"
                     R"("ts":"2026-12-14T00:00:00Z","channel":"AI1","type":"t","message":"m"}]})",
                     PayloadError::Field},
+        RefusedCase{"lone surrogate escape",
+                    R"({"v":1,"recorder":"r","kind":"events","items":[{"seq":1,)"
+                    R"("ts":"2026-12-14T00:00:00Z","channel":"\udc00","type":"t","message":"m",)"
+                    R"("colour":"c"}]})",
+                    PayloadError::Field},
         RefusedCase{"report row with NUL deep inside",
                     R"({"v":1,"recorder":"r","kind":"reports","items":[{"seq":1,)"
                     R"("ts":"2026-12-14T00:00:00Z","report":"daily","x":[{"y":"\u0000"}]}]})",
