@@ -8,9 +8,9 @@ packages=(
     libexpat1-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libmodbus-dev socat
-    # The fleet collector and its peers: MQTT client, PostgreSQL client, JSON parser, and the
+    # The fleet collector and its peers: PostgreSQL client, JSON parser, and the
     # broker and database server the fleet tests start.
-    libpaho-mqtt-dev libpq-dev rapidjson-dev mosquitto mosquitto-clients postgresql
+    libpq-dev rapidjson-dev mosquitto mosquitto-clients postgresql
     qt6-base-dev
 )
 case "${1:-}" in

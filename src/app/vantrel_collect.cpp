@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kExitUsage = 2;
-constexpr int kExitNotStarted = 1;
 
 std::atomic<bool> keepRunning{true};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
@@ -50,14 +49,12 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
 
-    vantrel::CollectorSettings settings{
+    const vantrel::CollectorSettings settings{
         options.mqtt, options.db, options.prefix, options.group,
         options.clientId.empty() ? "vantrel-collect-" + HostName() : options.clientId};
     vantrel::CollectLog("Start, client id " + settings.clientId);
     vantrel::CCollector collector(settings, vantrel::CollectLog);
-    if (!collector.Run(keepRunning)) {
-        return kExitNotStarted;
-    }
+    collector.Run(keepRunning);
     vantrel::CollectLog("Stop");
     return 0;
 }

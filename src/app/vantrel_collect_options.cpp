@@ -1,5 +1,7 @@
 #include "app/vantrel_collect_options.h"
 
+#include "collect/mqtt_subscriber.h"
+
 namespace vantrel {
 namespace {
 
@@ -49,8 +51,9 @@ bool ParseCollectOptions(const std::vector<std::string_view>& arguments, Collect
         error = "--group needs a name without wildcards or slashes";
         return false;
     }
-    if (options.mqtt.empty()) {
-        error = "--mqtt needs a URL";
+    std::string host, port;
+    if (!SplitBrokerUrl(options.mqtt, host, port)) {
+        error = "--mqtt needs tcp://HOST[:PORT] or mqtt://HOST[:PORT]";
         return false;
     }
     return true;

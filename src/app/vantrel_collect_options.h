@@ -10,7 +10,7 @@ inline constexpr std::string_view kCollectUsage =
     "Usage: vantrel-collect --mqtt URL --db CONNINFO [--prefix TOPIC] [--group NAME]\n"
     "                       [--client-id ID]\n"
     "Stores the recorders' MQTT feed in PostgreSQL until SIGINT or SIGTERM.\n"
-    "  --mqtt URL        broker, tcp://HOST:PORT or mqtt://HOST:PORT\n"
+    "  --mqtt URL        broker, tcp://HOST[:PORT] or mqtt://HOST[:PORT]\n"
     "                    (default: tcp://127.0.0.1:1883)\n"
     "  --db CONNINFO     PostgreSQL connection string, e.g. \"host=db dbname=vantrel\"\n"
     "                    (default: empty, libpq's PG* environment variables and defaults)\n"

@@ -8,11 +8,7 @@ namespace {
 // A database that does not answer a connection attempt in this time counts as unavailable.
 constexpr const char* kConnectTimeoutSeconds = "10";
 
-struct KindStatements {
-    const char* copy;
-    const char* move;  // moves the staged rows and updates the recorder's first and last times
-};
-
+// Moves one staging table's rows and updates the recorders' first and last times.
 #define VANTREL_MOVE_STAGED(table)                                                  \
     "INSERT INTO " table " SELECT * FROM staged_" table                             \
     " ON CONFLICT DO NOTHING;"                                                      \
@@ -23,35 +19,27 @@ struct KindStatements {
     " WHERE excluded.first_seen < recorders.first_seen"                             \
     " OR excluded.last_seen > recorders.last_seen;"
 
-constexpr KindStatements kSamples{"COPY staged_samples FROM STDIN", VANTREL_MOVE_STAGED("samples")};
-constexpr KindStatements kEvents{"COPY staged_events FROM STDIN", VANTREL_MOVE_STAGED("events")};
-constexpr KindStatements kReports{"COPY staged_report_rows FROM STDIN",
-                                  VANTREL_MOVE_STAGED("report_rows")};
+constexpr const char* kCopySamples = "COPY staged_samples FROM STDIN";
+constexpr const char* kMoveSamples = VANTREL_MOVE_STAGED("samples");
+constexpr const char* kCopyEvents = "COPY staged_events FROM STDIN";
+constexpr const char* kMoveEvents = VANTREL_MOVE_STAGED("events");
+constexpr const char* kCopyReports = "COPY staged_report_rows FROM STDIN";
+constexpr const char* kMoveReports = VANTREL_MOVE_STAGED("report_rows");
 #undef VANTREL_MOVE_STAGED
 
+// A recorder's channel list replaces the stored one: renamed channels are updated, and
+// channels past the end of a shorter list are removed.
 constexpr const char* kCopyChannels = "COPY staged_channels FROM STDIN";
 constexpr const char* kMoveChannels =
     "INSERT INTO channels SELECT * FROM staged_channels ON CONFLICT (recorder_id, idx)"
     " DO UPDATE SET id = excluded.id, name = excluded.name, unit = excluded.unit"
     " WHERE (channels.id, channels.name, channels.unit)"
     " IS DISTINCT FROM (excluded.id, excluded.name, excluded.unit);"
-    "DELETE FROM channels WHERE recorder_id IN (SELECT recorder_id FROM staged_channels)"
-    " AND idx >= (SELECT count(*) FROM staged_channels);";
+    "DELETE FROM channels c USING (SELECT recorder_id, count(*) AS n FROM staged_channels"
+    " GROUP BY recorder_id) s WHERE c.recorder_id = s.recorder_id AND c.idx >= s.n;";
 
-const KindStatements& StatementsOf(PayloadKind kind) {
-    switch (kind) {
-        case PayloadKind::Events:
-            return kEvents;
-        case PayloadKind::Reports:
-            return kReports;
-        case PayloadKind::Samples:
-            break;
-    }
-    return kSamples;
-}
-
-// Data exceptions (class 22) and constraint violations (class 23) come from the message's
-// content; any other failure may pass, so the message is kept and tried again.
+// Data exceptions (class 22) and constraint violations (class 23) come from the messages'
+// content; any other failure may pass, so the batch is kept and tried again.
 bool IsDataError(const std::string& sqlState) {
     return sqlState.starts_with("22") || sqlState.starts_with("23");
 }
@@ -86,6 +74,9 @@ bool CDatabaseWriter::Connect() {
         connection_.reset();
         return false;
     }
+    // The schema's "already exists" notices are not news.
+    PQsetNoticeProcessor(
+        connection_.get(), [](void*, const char*) {}, nullptr);
     if (!CreateSchema(connection_.get(), lastError_) ||
         !CreateStagingTables(connection_.get(), lastError_)) {
         connection_.reset();
@@ -95,44 +86,42 @@ bool CDatabaseWriter::Connect() {
     return true;
 }
 
-void CDatabaseWriter::StageItems(const Payload& payload) {
-    items_.Clear();
+void CDatabaseWriter::Stage(const Payload& payload) {
     for (const SampleItem& sample : payload.samples) {
-        items_.Text(payload.recorder);
-        items_.Integer(sample.seq);
-        items_.Text(sample.ts);
-        items_.Numbers(sample.values);
-        items_.EndRow();
+        samples_.Text(payload.recorder);
+        samples_.Integer(sample.seq);
+        samples_.Text(sample.ts);
+        samples_.Numbers(sample.values);
+        samples_.EndRow();
     }
     for (const EventItem& event : payload.events) {
-        items_.Text(payload.recorder);
-        items_.Integer(event.seq);
-        items_.Text(event.ts);
+        events_.Text(payload.recorder);
+        events_.Integer(event.seq);
+        events_.Text(event.ts);
         for (const std::string* field :
              {&event.channel, &event.type, &event.message, &event.colour}) {
-            items_.Text(*field);
+            events_.Text(*field);
         }
-        items_.EndRow();
+        events_.EndRow();
     }
     for (const ReportItem& report : payload.reports) {
-        items_.Text(payload.recorder);
-        items_.Integer(report.seq);
-        items_.Text(report.ts);
-        items_.Text(report.report);
-        items_.Text(report.data);
-        items_.EndRow();
+        reports_.Text(payload.recorder);
+        reports_.Integer(report.seq);
+        reports_.Text(report.ts);
+        reports_.Text(report.report);
+        reports_.Text(report.data);
+        reports_.EndRow();
     }
 }
 
-void CDatabaseWriter::StageChannels(const Payload& payload) {
-    channels_.Clear();
-    for (size_t i = 0; i < payload.channels.size(); ++i) {
-        const ChannelInfo& channel = payload.channels[i];
-        channels_.Text(payload.recorder);
+void CDatabaseWriter::StageChannels(const std::string& recorder,
+                                    const std::vector<ChannelInfo>& channels) {
+    for (size_t i = 0; i < channels.size(); ++i) {
+        channels_.Text(recorder);
         channels_.Integer(static_cast<int64_t>(i));
-        channels_.Text(channel.id);
-        channels_.Text(channel.name);
-        channels_.Text(channel.unit);
+        channels_.Text(channels[i].id);
+        channels_.Text(channels[i].name);
+        channels_.Text(channels[i].unit);
         channels_.EndRow();
     }
 }
@@ -173,32 +162,55 @@ WriteResult CDatabaseWriter::Fail(const std::string& sqlState) {
     return WriteResult::Unavailable;
 }
 
-WriteResult CDatabaseWriter::Write(const Payload& payload) {
+WriteResult CDatabaseWriter::Write(std::span<const Payload> batch) {
     if (!Connect()) {
         return WriteResult::Unavailable;
     }
-    const KindStatements& statements = StatementsOf(payload.kind);
-    const auto stored = storedChannels_.find(payload.recorder);
-    const bool newChannels =
-        payload.kind == PayloadKind::Samples &&
-        (stored == storedChannels_.end() || stored->second != payload.channels);
-    StageItems(payload);
-    std::string move = statements.move;
-    if (newChannels) {
-        StageChannels(payload);
-        move += kMoveChannels;
+    samples_.Clear();
+    events_.Clear();
+    reports_.Clear();
+    channels_.Clear();
+    // Samples repeat their recorder's channel list; the batch's last list of each recorder
+    // is written when it differs from the one stored.
+    std::map<std::string, const std::vector<ChannelInfo>*, std::less<>> newChannels;
+    for (const Payload& payload : batch) {
+        Stage(payload);
+        if (payload.kind == PayloadKind::Samples) {
+            newChannels[payload.recorder] = &payload.channels;
+        }
+    }
+    std::erase_if(newChannels, [&](const auto& entry) {
+        const auto stored = storedChannels_.find(entry.first);
+        return stored != storedChannels_.end() && stored->second == *entry.second;
+    });
+    for (const auto& [recorder, channels] : newChannels) {
+        StageChannels(recorder, *channels);
+    }
+
+    std::string move;
+    std::string sqlState;
+    bool written = ExecuteSql(connection_.get(), "BEGIN", PGRES_COMMAND_OK, lastError_, sqlState);
+    const struct {
+        const CCopyText& rows;
+        const char* copy;
+        const char* move;
+    } tables[] = {{samples_, kCopySamples, kMoveSamples},
+                  {events_, kCopyEvents, kMoveEvents},
+                  {reports_, kCopyReports, kMoveReports},
+                  {channels_, kCopyChannels, kMoveChannels}};
+    for (const auto& table : tables) {
+        if (written && !table.rows.Data().empty()) {
+            written = Copy(table.copy, table.rows.Data(), sqlState);
+            move += table.move;
+        }
     }
     move += "COMMIT;";
-
-    std::string sqlState;
-    if (!ExecuteSql(connection_.get(), "BEGIN", PGRES_COMMAND_OK, lastError_, sqlState) ||
-        (newChannels && !Copy(kCopyChannels, channels_.Data(), sqlState)) ||
-        !Copy(statements.copy, items_.Data(), sqlState) ||
+    if (!written ||
         !ExecuteSql(connection_.get(), move.c_str(), PGRES_COMMAND_OK, lastError_, sqlState)) {
         return Fail(sqlState);
     }
-    if (newChannels) {
-        storedChannels_[payload.recorder] = payload.channels;
+    for (const auto& [recorder, channels] : newChannels) {
+        storedChannels_[recorder] = *channels;
     }
     return WriteResult::Committed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,28 +20,30 @@ enum class WriteResult {
 
 std::string_view to_string(WriteResult result);
 
-// Stores messages in PostgreSQL, one transaction per message: its items are copied into a
-// staging table and moved into the shared table, skipping (recorder_id, seq) already there,
-// so a message delivered twice leaves one row per item.
+// Stores batches of messages in PostgreSQL, one transaction per batch: the items are copied
+// into staging tables and moved into the shared tables, skipping (recorder_id, seq) already
+// there, so a message delivered twice leaves one row per item.
 class CDatabaseWriter {
   public:
     explicit CDatabaseWriter(std::string conninfo);
 
     // Connects and creates the schema when not connected; false when that fails.
     bool Connect();
-    WriteResult Write(const Payload& payload);
+    WriteResult Write(std::span<const Payload> batch);
     // The database's reason for the last failed Connect or Write.
     const std::string& LastError() const { return lastError_; }
 
   private:
     bool Copy(const char* statement, const std::string& rows, std::string& sqlState);
     WriteResult Fail(const std::string& sqlState);
-    void StageItems(const Payload& payload);
-    void StageChannels(const Payload& payload);
+    void Stage(const Payload& payload);
+    void StageChannels(const std::string& recorder, const std::vector<ChannelInfo>& channels);
 
     std::string conninfo_;
     PgConn connection_;
-    CCopyText items_;
+    CCopyText samples_;
+    CCopyText events_;
+    CCopyText reports_;
     CCopyText channels_;
     // The channel list last committed per recorder: samples repeat it in every message, and it
     // is rewritten only when it changes.

@@ -34,6 +34,10 @@ class DatabaseWriterTest : public testing::Test {
     std::unique_ptr<CDatabaseWriter> writer_;
 };
 
+WriteResult WriteOne(CDatabaseWriter& writer, const Payload& payload) {
+    return writer.Write(std::span(&payload, 1));
+}
+
 Payload SamplesPayload(int64_t firstSeq, int count) {
     Payload payload;
     payload.recorder = "line-1";
@@ -48,11 +52,11 @@ Payload SamplesPayload(int64_t firstSeq, int count) {
 }
 
 TEST_F(DatabaseWriterTest, RedeliveryAndOverlapLeaveOneRowPerSeq) {
-    ASSERT_EQ(writer_->Write(SamplesPayload(1, 3)), WriteResult::Committed);
-    ASSERT_EQ(writer_->Write(SamplesPayload(1, 3)), WriteResult::Committed);
+    ASSERT_EQ(WriteOne(*writer_, SamplesPayload(1, 3)), WriteResult::Committed);
+    ASSERT_EQ(WriteOne(*writer_, SamplesPayload(1, 3)), WriteResult::Committed);
     // A second collector that gets the same message must not add rows either.
     CDatabaseWriter other(database_->Conninfo());
-    ASSERT_EQ(other.Write(SamplesPayload(2, 4)), WriteResult::Committed);
+    ASSERT_EQ(WriteOne(other, SamplesPayload(2, 4)), WriteResult::Committed);
 
     EXPECT_EQ(Count("samples"), "5");
     EXPECT_EQ(database_->Query("select string_agg(seq::text, ',' order by seq) from samples"),
@@ -62,7 +66,7 @@ TEST_F(DatabaseWriterTest, RedeliveryAndOverlapLeaveOneRowPerSeq) {
               "2026-12-14 00:00:01.1+00 2026-12-14 00:00:05.1+00");
 }
 
-TEST_F(DatabaseWriterTest, StoresEveryKindWithItsTextAndNumbersIntact) {
+TEST_F(DatabaseWriterTest, StoresABatchOfEveryKindWithItsTextAndNumbersIntact) {
     Payload samples = SamplesPayload(1, 1);
     samples.samples[0].values = {-1e-300, {}};
     Payload events;
@@ -75,9 +79,16 @@ TEST_F(DatabaseWriterTest, StoresEveryKindWithItsTextAndNumbersIntact) {
     reports.kind = PayloadKind::Reports;
     reports.reports.push_back(
         ReportItem{3, "2026-12-14T00:00:00.300Z", "daily", R"({"values":[1.5,null],"q":"a\\b"})"});
-    for (const Payload* payload : {&samples, &events, &reports}) {
-        ASSERT_EQ(writer_->Write(*payload), WriteResult::Committed) << writer_->LastError();
-    }
+    // One batch of every kind and of two recorders, in one transaction.
+    Payload other = SamplesPayload(9, 1);
+    other.recorder = "line-2";
+    const std::vector<Payload> batch{samples, events, reports, other};
+    ASSERT_EQ(writer_->Write(batch), WriteResult::Committed) << writer_->LastError();
+    EXPECT_EQ(Count("samples"), "2");
+    EXPECT_EQ(Count("channels"), "4");
+    EXPECT_EQ(database_->Query("select string_agg(recorder_id || ' ' || last_seen, ',' order by "
+                               "recorder_id) from recorders"),
+              "line-1 2026-12-14 00:00:01.1+00,line-2 2026-12-14 00:00:09.1+00");
     EXPECT_EQ(database_->Query("select \"values\"[1] = -1e-300 and \"values\"[2] is null "
                                "from samples"),
               "t");
@@ -87,11 +98,11 @@ TEST_F(DatabaseWriterTest, StoresEveryKindWithItsTextAndNumbersIntact) {
 }
 
 TEST_F(DatabaseWriterTest, ChangedChannelListReplacesTheStoredOne) {
-    ASSERT_EQ(writer_->Write(SamplesPayload(1, 1)), WriteResult::Committed);
+    ASSERT_EQ(WriteOne(*writer_, SamplesPayload(1, 1)), WriteResult::Committed);
     Payload renamed = SamplesPayload(2, 1);
     renamed.channels = {{"AI1", "Pressure", "kPa"}};
     renamed.samples[0].values = {1.0};
-    ASSERT_EQ(writer_->Write(renamed), WriteResult::Committed);
+    ASSERT_EQ(WriteOne(*writer_, renamed), WriteResult::Committed);
     EXPECT_EQ(Count("channels"), "1");
     EXPECT_EQ(database_->Query("select name || ' ' || unit from channels"), "Pressure kPa");
 }
@@ -99,15 +110,15 @@ TEST_F(DatabaseWriterTest, ChangedChannelListReplacesTheStoredOne) {
 TEST_F(DatabaseWriterTest, DataTheDatabaseRefusesIsRejectedAndTheWriterGoesOn) {
     Payload bad = SamplesPayload(1, 2);
     bad.samples[1].ts = "2026-12-14T00:00:00Z-not-a-time";
-    EXPECT_EQ(writer_->Write(bad), WriteResult::Rejected);
+    EXPECT_EQ(WriteOne(*writer_, bad), WriteResult::Rejected);
     EXPECT_NE(writer_->LastError(), "");
     EXPECT_EQ(Count("samples"), "0");  // nothing of the refused message is kept
-    EXPECT_EQ(writer_->Write(SamplesPayload(3, 1)), WriteResult::Committed);
+    EXPECT_EQ(WriteOne(*writer_, SamplesPayload(3, 1)), WriteResult::Committed);
     EXPECT_EQ(Count("samples"), "1");
 }
 
 TEST_F(DatabaseWriterTest, OutageKeepsTheMessageUntilTheDatabaseIsBack) {
-    ASSERT_EQ(writer_->Write(SamplesPayload(1, 2)), WriteResult::Committed);
+    ASSERT_EQ(WriteOne(*writer_, SamplesPayload(1, 2)), WriteResult::Committed);
     struct {
         const char* what;
         bool (CTestDatabase::*stop)();
@@ -115,10 +126,12 @@ TEST_F(DatabaseWriterTest, OutageKeepsTheMessageUntilTheDatabaseIsBack) {
     int64_t seq = 3;
     for (const auto& outage : outages) {
         ASSERT_TRUE((database_.get()->*outage.stop)()) << outage.what;
-        EXPECT_EQ(writer_->Write(SamplesPayload(seq, 2)), WriteResult::Unavailable) << outage.what;
+        EXPECT_EQ(WriteOne(*writer_, SamplesPayload(seq, 2)), WriteResult::Unavailable)
+            << outage.what;
         EXPECT_NE(writer_->LastError(), "");
         ASSERT_TRUE(database_->Start());
-        EXPECT_EQ(writer_->Write(SamplesPayload(seq, 2)), WriteResult::Committed) << outage.what;
+        EXPECT_EQ(WriteOne(*writer_, SamplesPayload(seq, 2)), WriteResult::Committed)
+            << outage.what;
         seq += 2;
     }
     EXPECT_EQ(Count("samples"), "6");

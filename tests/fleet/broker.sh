@@ -37,7 +37,7 @@ persistence true
 persistence_location $dir/
 autosave_interval 30
 max_queued_messages 0
-max_inflight_messages 100
+max_inflight_messages 1000
 pid_file $dir/mosquitto.pid
 log_dest file $dir/mosquitto.log
 log_type error

@@ -1,0 +1,176 @@
+// The collector program between a real Mosquitto broker and a real PostgreSQL cluster.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "database_fixture.h"
+
+namespace vantrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kFleet = std::string(VANTREL_SOURCE_DIR) + "/tests/fleet/";
+// A safety net for slow sanitizer builds on a crowded machine, not a measurement.
+constexpr auto kPatience = 90s;
+
+bool WaitFor(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Message(int seq) {
+    return R"({"v":1,"recorder":"line-1","kind":"samples",)"
+           R"("channels":[{"id":"AI1","name":"Flow","unit":"m3/h"}],"items":[{"seq":)" +
+           std::to_string(seq) + R"(,"ts":"2026-12-14T00:00:00.100Z","values":[1.5]}]})";
+}
+
+class CollectorTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vantrel-mq-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        brokerFolder_ = pattern;
+        brokerPort_ = std::to_string(FreePort());
+        ASSERT_EQ(
+            std::system((kFleet + "broker.sh start " + brokerFolder_ + " " + brokerPort_).c_str()),
+            0);
+        ASSERT_TRUE(database_.Start());
+    }
+
+    void TearDown() override {
+        collector_.reset();
+        std::system((kFleet + "broker.sh stop " + brokerFolder_).c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(brokerFolder_, ignored);
+    }
+
+    static int FreePort() {
+        FILE* pipe = popen((kFleet + "free-port.sh").c_str(), "r");
+        int port = 0;
+        if (pipe != nullptr) {
+            if (std::fscanf(pipe, "%d", &port) != 1) {
+                port = 0;
+            }
+            pclose(pipe);
+        }
+        return port;
+    }
+
+    std::string LogPath() const { return brokerFolder_ + "/collector.log"; }
+
+    // Starts the collector and waits until its subscription stands.
+    void StartCollector() {
+        std::filesystem::remove(LogPath());
+        collector_ = std::make_unique<test::CChildProcess>(
+            VANTREL_COLLECT_PATH,
+            std::vector<std::string>{"--mqtt", "tcp://127.0.0.1:" + brokerPort_, "--db",
+                                     database_.Conninfo(), "--client-id", "collector-test"},
+            LogPath());
+        ASSERT_TRUE(collector_->Started());
+        ASSERT_TRUE(WaitForLog("Broker tcp://127.0.0.1:" + brokerPort_ + " connected"));
+    }
+
+    bool WaitForLog(const std::string& line) {
+        return WaitFor([&] { return ReadFile(LogPath()).find(line) != std::string::npos; });
+    }
+
+    void Publish(const std::string& topic, const std::string& message) {
+        const std::string command =
+            "mosquitto_pub -q 1 -p " + brokerPort_ + " -t '" + topic + "' -m '" + message + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    bool WaitForSamples(const std::string& count) {
+        return WaitFor([&] { return database_.Query("select count(*) from samples") == count; });
+    }
+
+    CTestDatabase database_;
+    std::string brokerFolder_;
+    std::string brokerPort_;
+    std::unique_ptr<test::CChildProcess> collector_;
+};
+
+TEST_F(CollectorTest, MessagesSentWhileTheCollectorIsAwayAreStoredWhenItReturns) {
+    StartCollector();
+    collector_->Signal(SIGTERM);
+    ASSERT_EQ(collector_->Wait(kPatience), 0);
+
+    Publish("vantrel/line-1/samples", "not json");
+    Publish("vantrel/line-2/samples", Message(1));  // another recorder's topic: refused
+    for (int seq = 1; seq <= 3; ++seq) {
+        Publish("vantrel/line-1/samples", Message(seq));
+    }
+    StartCollector();
+    ASSERT_TRUE(WaitForSamples("3"));
+    const std::string log = ReadFile(LogPath());
+    EXPECT_NE(log.find("Message on vantrel/line-1/samples refused: not JSON"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Message on vantrel/line-2/samples refused: topic"), std::string::npos)
+        << log;
+}
+
+// The message that waits for the database is not acknowledged, so a collector killed while it
+// waits does not lose it: the broker hands it to the next collector of the session.
+TEST_F(CollectorTest, MessageWaitingForTheDatabaseSurvivesAKilledCollector) {
+    StartCollector();
+    Publish("vantrel/line-1/samples", Message(1));
+    ASSERT_TRUE(WaitForSamples("1"));
+
+    ASSERT_TRUE(database_.Stop());
+    Publish("vantrel/line-1/samples", Message(2));
+    ASSERT_TRUE(WaitForLog("Database unavailable: "));
+    collector_->Signal(SIGKILL);
+    collector_->Wait(kPatience);
+    ASSERT_TRUE(database_.Start());
+
+    StartCollector();
+    ASSERT_TRUE(WaitForSamples("2"));
+    EXPECT_EQ(database_.Query("select max(seq) from samples"), "2");
+}
+
+TEST_F(CollectorTest, DatabaseOutageIsLoggedOnceAndItsMessagesStoredAfterIt) {
+    StartCollector();
+    ASSERT_TRUE(database_.Crash());
+    for (int seq = 1; seq <= 3; ++seq) {
+        Publish("vantrel/line-1/samples", Message(seq));
+    }
+    ASSERT_TRUE(WaitForLog("Database unavailable: "));
+    ASSERT_TRUE(database_.Start());
+    ASSERT_TRUE(WaitForSamples("3"));
+    ASSERT_TRUE(WaitForLog("Database available again after "));
+    const std::string log = ReadFile(LogPath());
+    size_t outages = 0;
+    for (size_t at = log.find("Database unavailable"); at != std::string::npos;
+         at = log.find("Database unavailable", at + 1)) {
+        ++outages;
+    }
+    EXPECT_EQ(outages, 1u) << log;
+}
+
+}  // namespace
+}  // namespace vantrel
