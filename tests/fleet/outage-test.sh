@@ -84,6 +84,13 @@ start_collector() {
     collector_pid=$!
 }
 
+stop_broker_a_while() {
+    say "broker stopped"
+    "$fleet/broker.sh" stop "$work/broker"
+    sleep 5
+    "$fleet/broker.sh" start "$work/broker" "$broker_port"
+}
+
 mkdir -p "$work/recorder"
 cat >"$work/recorder/config.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
@@ -103,10 +110,7 @@ say "recorder, broker on $broker_port, collector and database on $database_port 
 wait_rows_beyond 0
 settle
 
-say "broker stopped"
-"$fleet/broker.sh" stop "$work/broker"
-sleep 5
-"$fleet/broker.sh" start "$work/broker" "$broker_port"
+stop_broker_a_while
 settle
 
 say "collector killed"
@@ -129,10 +133,7 @@ sleep 3
 start_recorder
 settle
 
-say "broker stopped"
-"$fleet/broker.sh" stop "$work/broker"
-sleep 5
-"$fleet/broker.sh" start "$work/broker" "$broker_port"
+stop_broker_a_while
 settle
 
 say "recorder stopped"
