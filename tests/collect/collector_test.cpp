@@ -134,6 +134,23 @@ TEST_F(CollectorTest, MessagesSentWhileTheCollectorIsAwayAreStoredWhenItReturns)
         << log;
 }
 
+// A batch the database refuses for one message's data is stored message by message, so the
+// others are kept and only that one is dropped, with a log line.
+TEST_F(CollectorTest, MessageTheDatabaseRefusesCostsOnlyItself) {
+    StartCollector();
+    collector_->Signal(SIGTERM);
+    ASSERT_EQ(collector_->Wait(kPatience), 0);
+    ASSERT_EQ(database_.Query("alter table samples add check (seq <> 2); select 1"), "1");
+    for (int seq = 1; seq <= 3; ++seq) {
+        Publish("vantrel/line-1/samples", Message(seq));
+    }
+    StartCollector();
+    ASSERT_TRUE(WaitForLog("Message on vantrel/line-1/samples refused by the database"));
+    ASSERT_TRUE(WaitForSamples("2"));
+    EXPECT_EQ(database_.Query("select string_agg(seq::text, ',' order by seq) from samples"),
+              "1,3");
+}
+
 // The message that waits for the database is not acknowledged, so a collector killed while it
 // waits does not lose it: the broker hands it to the next collector of the session.
 TEST_F(CollectorTest, MessageWaitingForTheDatabaseSurvivesAKilledCollector) {
