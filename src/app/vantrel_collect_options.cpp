@@ -47,7 +47,7 @@ bool ParseCollectOptions(const std::vector<std::string_view>& arguments, Collect
         error = "--prefix needs a topic without wildcards or outer slashes";
         return false;
     }
-    if (!IsTopicText(options.group, false)) {
+    if (!options.group.empty() && !IsTopicText(options.group, false)) {
         error = "--group needs a name without wildcards or slashes";
         return false;
     }

@@ -15,8 +15,11 @@ inline constexpr std::string_view kCollectUsage =
     "  --db CONNINFO     PostgreSQL connection string, e.g. \"host=db dbname=vantrel\"\n"
     "                    (default: empty, libpq's PG* environment variables and defaults)\n"
     "  --prefix TOPIC    topic prefix of the recorders (default: vantrel)\n"
-    "  --group NAME      shared subscription group: collectors of one group share the\n"
-    "                    messages (default: vantrel-collect)\n"
+    "  --group NAME      share the fleet with the other collectors of this group (an MQTT\n"
+    "                    shared subscription); without it this collector takes every\n"
+    "                    message. Mosquitto 2.0 forgets shared subscriptions when it\n"
+    "                    restarts: messages that reach it before the collectors are back\n"
+    "                    are dropped\n"
     "  --client-id ID    MQTT client id, naming the broker session that keeps messages\n"
     "                    while the collector is away; unique per collector and stable\n"
     "                    across restarts (default: vantrel-collect-HOSTNAME)\n"
@@ -26,7 +29,7 @@ struct CollectOptions {
     std::string mqtt = "tcp://127.0.0.1:1883";
     std::string db;
     std::string prefix = "vantrel";
-    std::string group = "vantrel-collect";
+    std::string group;     // empty: a plain subscription
     std::string clientId;  // empty: vantrel-collect-HOSTNAME
     bool help = false;
 };

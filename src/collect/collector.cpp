@@ -26,10 +26,12 @@ std::chrono::milliseconds NextRetry(std::chrono::milliseconds retry) {
 }
 
 SubscriberSettings SubscriberFor(const CollectorSettings& settings) {
-    return SubscriberSettings{settings.brokerUrl,
-                              "$share/" + settings.group + "/" + settings.prefix + "/+/+",
-                              ConnectRequest{settings.clientId, kKeepAliveSeconds,
-                                             kSessionExpirySeconds, kMaxBatchMessages}};
+    const std::string filter = settings.prefix + "/+/+";
+    return SubscriberSettings{
+        settings.brokerUrl,
+        settings.group.empty() ? filter : "$share/" + settings.group + "/" + filter,
+        ConnectRequest{settings.clientId, kKeepAliveSeconds, kSessionExpirySeconds,
+                       kMaxBatchMessages}};
 }
 
 }  // namespace

@@ -17,14 +17,15 @@ struct CollectorSettings {
     std::string brokerUrl;  // tcp://host:port or mqtt://host:port
     std::string conninfo;   // libpq connection string
     std::string prefix;     // the recorders' topic prefix
-    std::string group;      // collectors of one group share the fleet's messages
+    std::string group;      // collectors of one group share the fleet's messages; empty: all
     std::string clientId;   // names the broker session that keeps messages while away
 };
 
-// Takes the fleet's messages from a persistent MQTT 5 session (a shared subscription) and
-// stores them in batches: whatever has arrived is written in one transaction, and only then
-// acknowledged. While the database is away the batch waits and the broker keeps the rest;
-// a collector that dies before a commit leaves its messages to the broker's session.
+// Takes the fleet's messages from a persistent MQTT 5 session (a plain subscription, or a
+// shared one when several collectors split the fleet) and stores them in batches: whatever
+// has arrived is written in one transaction, and only then acknowledged. While the database is away
+// the batch waits and the broker keeps the rest; a collector that dies before a commit leaves its
+// messages to the broker's session.
 class CCollector {
   public:
     using LogWriter = std::function<void(const std::string& line)>;

@@ -81,22 +81,33 @@ class CollectorTest : public testing::Test {
         return port;
     }
 
-    std::string LogPath() const { return brokerFolder_ + "/collector.log"; }
+    static constexpr const char* kClientId = "collector-test";
 
-    // Starts the collector and waits until its subscription stands.
-    void StartCollector() {
-        std::filesystem::remove(LogPath());
-        collector_ = std::make_unique<test::CChildProcess>(
-            VANTREL_COLLECT_PATH,
-            std::vector<std::string>{"--mqtt", "tcp://127.0.0.1:" + brokerPort_, "--db",
-                                     database_.Conninfo(), "--client-id", "collector-test"},
-            LogPath());
-        ASSERT_TRUE(collector_->Started());
-        ASSERT_TRUE(WaitForLog("Broker tcp://127.0.0.1:" + brokerPort_ + " connected"));
+    std::string LogPath(const std::string& clientId = kClientId) const {
+        return brokerFolder_ + "/" + clientId + ".log";
     }
 
-    bool WaitForLog(const std::string& line) {
-        return WaitFor([&] { return ReadFile(LogPath()).find(line) != std::string::npos; });
+    // Starts a collector and waits until its subscription stands.
+    std::unique_ptr<test::CChildProcess> Collector(const std::string& clientId,
+                                                   const std::string& group = "") {
+        std::vector<std::string> arguments{"--mqtt",      "tcp://127.0.0.1:" + brokerPort_,
+                                           "--db",        database_.Conninfo(),
+                                           "--client-id", clientId};
+        if (!group.empty()) {
+            arguments.insert(arguments.end(), {"--group", group});
+        }
+        const std::string log = LogPath(clientId);
+        std::filesystem::remove(log);
+        auto collector =
+            std::make_unique<test::CChildProcess>(VANTREL_COLLECT_PATH, arguments, log);
+        EXPECT_TRUE(WaitForLog("Broker tcp://127.0.0.1:" + brokerPort_ + " connected", clientId));
+        return collector;
+    }
+
+    void StartCollector() { collector_ = Collector(kClientId); }
+
+    bool WaitForLog(const std::string& line, const std::string& clientId = kClientId) {
+        return WaitFor([&] { return ReadFile(LogPath(clientId)).find(line) != std::string::npos; });
     }
 
     void Publish(const std::string& topic, const std::string& message) {
@@ -115,10 +126,14 @@ class CollectorTest : public testing::Test {
     std::unique_ptr<test::CChildProcess> collector_;
 };
 
+// The session, and its subscription, outlive both the collector and a broker restart.
 TEST_F(CollectorTest, MessagesSentWhileTheCollectorIsAwayAreStoredWhenItReturns) {
     StartCollector();
     collector_->Signal(SIGTERM);
     ASSERT_EQ(collector_->Wait(kPatience), 0);
+    ASSERT_EQ(std::system((kFleet + "broker.sh stop " + brokerFolder_).c_str()), 0);
+    ASSERT_EQ(
+        std::system((kFleet + "broker.sh start " + brokerFolder_ + " " + brokerPort_).c_str()), 0);
 
     Publish("vantrel/line-1/samples", "not json");
     Publish("vantrel/line-2/samples", Message(1));  // another recorder's topic: refused
@@ -132,6 +147,17 @@ TEST_F(CollectorTest, MessagesSentWhileTheCollectorIsAwayAreStoredWhenItReturns)
         << log;
     EXPECT_NE(log.find("Message on vantrel/line-2/samples refused: topic"), std::string::npos)
         << log;
+}
+
+TEST_F(CollectorTest, CollectorsOfAGroupShareTheFleetAndStoreEachMessageOnce) {
+    const auto first = Collector("group-a", "fleet");
+    const auto second = Collector("group-b", "fleet");
+    constexpr int kMessages = 40;
+    for (int seq = 1; seq <= kMessages; ++seq) {
+        Publish("vantrel/line-1/samples", Message(seq));
+    }
+    ASSERT_TRUE(WaitForSamples(std::to_string(kMessages)));
+    EXPECT_EQ(database_.Query("select max(seq) from samples"), std::to_string(kMessages));
 }
 
 // A batch the database refuses for one message's data is stored message by message, so the

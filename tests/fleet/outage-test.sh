@@ -114,8 +114,8 @@ stop_broker_a_while
 settle
 
 say "collector killed"
-kill -KILL "$collector_pid"
-wait "$collector_pid" 2>/dev/null || true
+# The shell's own "Killed" notice is no news here.
+{ kill -KILL "$collector_pid"; wait "$collector_pid"; } 2>/dev/null || true
 sleep 5
 start_collector
 settle
@@ -127,8 +127,7 @@ sleep 5
 settle
 
 say "recorder killed"
-kill -KILL "$recorder_pid"
-wait "$recorder_pid" 2>/dev/null || true
+{ kill -KILL "$recorder_pid"; wait "$recorder_pid"; } 2>/dev/null || true
 sleep 3
 start_recorder
 settle
