@@ -34,8 +34,10 @@ struct MqttPacket {
 };
 
 // The largest packet the collector accepts, told to the broker in CONNECT so that it never
-// sends a larger one: a recorder's catch-up message is far smaller.
-inline constexpr uint32_t kMaxMqttPacketBytes = 16 * 1024 * 1024;
+// sends a larger one. A recorder's largest message (50 samples of 36 channels while its spool
+// drains) is about 16 KiB; with up to 1000 messages held until their batch commits, this also
+// bounds what a batch can hold in memory.
+inline constexpr uint32_t kMaxMqttPacketBytes = 1024 * 1024;
 
 // Splits the next packet off the front of data: Complete with packet and size, NeedMore when
 // data ends inside it, Invalid when no MQTT packet can start this way.

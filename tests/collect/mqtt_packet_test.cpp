@@ -29,7 +29,7 @@ TEST(MqttPacketTest, SplitsOnlyWholePackets) {
         {"PINGRESP and more", {0xd0, 0x00, 0x30}, FrameStatus::Complete, 2},
         {"five length bytes", {0x30, 0xff, 0xff, 0xff, 0xff, 0x01}, FrameStatus::Invalid, 0},
         {"type 0", {0x00, 0x00}, FrameStatus::Invalid, 0},
-        {"beyond the packet limit", {0x30, 0x81, 0x80, 0x80, 0x08}, FrameStatus::Invalid, 0},
+        {"beyond the packet limit", {0x30, 0x81, 0x80, 0x40}, FrameStatus::Invalid, 0},
         {"two-byte length", {0x30, 0x80, 0x01}, FrameStatus::NeedMore, 0},
     };
     for (const auto& c : cases) {
@@ -74,7 +74,7 @@ TEST(MqttPacketTest, ConnectAsksForAPersistentSessionAndAcknowledgementsAreBare)
     const Bytes connect = EncodeConnect(ConnectRequest{"c1", 30, 604800, 1000});
     const Bytes expected = {0x10, 0x1c, 0x00, 0x04, 'M',  'Q',  'T',  'T',  0x05, 0x00,
                             0x00, 0x1e, 0x0d, 0x11, 0x00, 0x09, 0x3a, 0x80, 0x21, 0x03,
-                            0xe8, 0x27, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 'c',  '1'};
+                            0xe8, 0x27, 0x00, 0x10, 0x00, 0x00, 0x00, 0x02, 'c',  '1'};
     EXPECT_EQ(connect, expected);
     EXPECT_EQ(EncodePuback(0x0102), (Bytes{0x40, 0x02, 0x01, 0x02}));
     EXPECT_EQ(EncodeSubscribe(1, "$share/g/v/+/+", 1).front(), 0x82);
