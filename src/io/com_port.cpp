@@ -99,56 +99,57 @@ bool CComPort::OpenPath(const std::string& path) {
     }
     ioctl(handle, TIOCEXCL);
     fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
-    fd = handle;
+    fd_ = handle;
     Purge();
-    const bool accepted = ConfigureLine(fd);
-    HoldControlLinesInactive(fd);
+    const bool accepted = ConfigureLine(fd_);
+    HoldControlLinesInactive(fd_);
     return accepted;
 }
 
 void CComPort::ClosePort() {
-    if (fd >= 0) {
-        ioctl(fd, TIOCNXCL);
-        close(fd);
-        fd = -1;
+    if (fd_ >= 0) {
+        ioctl(fd_, TIOCNXCL);
+        close(fd_);
+        fd_ = -1;
     }
 }
 
 bool CComPort::Purge() {
-    if (fd < 0) {
+    if (fd_ < 0) {
         return false;
     }
-    tcflush(fd, TCIOFLUSH);
+    tcflush(fd_, TCIOFLUSH);
     return true;
 }
 
 bool CComPort::WriteBytes(const uint8_t* data, size_t length) {
-    if (fd < 0) {
+    if (fd_ < 0) {
         return false;
     }
     const bool written = MoveAll(const_cast<uint8_t*>(data), length,
-                                 [this](uint8_t* at, size_t n) { return write(fd, at, n); });
+                                 [this](uint8_t* at, size_t n) { return write(fd_, at, n); });
     if (!written) {
         ClosePort();
         return false;
     }
-    tcdrain(fd);
+    tcdrain(fd_);
     return true;
 }
 
 bool CComPort::ReadBytes(uint8_t* data, size_t length) {
-    if (fd < 0) {
+    if (fd_ < 0) {
         return false;
     }
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + kReadPollTries * kReadPollInterval;
     for (;;) {
         int queued = 0;
-        if (ioctl(fd, FIONREAD, &queued) != 0) {
+        if (ioctl(fd_, FIONREAD, &queued) != 0) {
             break;
         }
         if (static_cast<size_t>(queued) >= length) {
-            if (!MoveAll(data, length, [this](uint8_t* at, size_t n) { return read(fd, at, n); })) {
+            if (!MoveAll(data, length,
+                         [this](uint8_t* at, size_t n) { return read(fd_, at, n); })) {
                 ClosePort();
                 return false;
             }
@@ -159,7 +160,7 @@ bool CComPort::ReadBytes(uint8_t* data, size_t length) {
             break;
         }
         const auto step = std::min<Clock::duration>(kReadPollInterval, deadline - now);
-        pollfd watch{fd, POLLIN, 0};
+        pollfd watch{fd_, POLLIN, 0};
         const int ready =
             poll(&watch, 1,
                  static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(step).count()));

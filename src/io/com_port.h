@@ -30,7 +30,7 @@ class CComPort {
     // Opens a tty by path, exclusively; on a refusal traces "ERROR_CODE=%d\n" with errno.
     bool OpenPath(const std::string& path);
     void ClosePort();
-    bool IsOpen() const { return fd >= 0; }
+    bool IsOpen() const { return fd_ >= 0; }
 
     // Discards pending input and output. False when the port is closed.
     bool Purge();
@@ -41,7 +41,7 @@ class CComPort {
     bool ReadBytes(uint8_t* data, size_t length);
 
   private:
-    int fd = -1;
+    int fd_ = -1;
 };
 
 }  // namespace vantrel

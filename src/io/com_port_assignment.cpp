@@ -108,15 +108,15 @@ bool CComPortAssignment::Save() const {
 std::string CComPortAssignment::Serialize() const {
     std::string text;
     for (int32_t i = 0; i < kComPortCount; ++i) {
-        if (!paths[i].empty()) {
-            text += "COM" + std::to_string(i + 1) + "\t" + paths[i] + "\n";
+        if (!paths_[i].empty()) {
+            text += "COM" + std::to_string(i + 1) + "\t" + paths_[i] + "\n";
         }
     }
     return text;
 }
 
 void CComPortAssignment::Parse(std::string_view text) {
-    paths = {};
+    paths_ = {};
     while (!text.empty()) {
         const size_t end = std::min(text.find('\n'), text.size());
         const std::string_view line = text.substr(0, end);
@@ -129,9 +129,9 @@ void CComPortAssignment::Parse(std::string_view text) {
         const auto [last, fault] = std::from_chars(line.data() + 3, line.data() + tab, number);
         const std::string_view path = line.substr(tab + 1);
         if (fault == std::errc() && last == line.data() + tab && number >= 1 &&
-            number <= kComPortCount && paths[number - 1].empty() && NumberOf(path) == 0 &&
+            number <= kComPortCount && paths_[number - 1].empty() && NumberOf(path) == 0 &&
             ValidPath(path)) {
-            paths[number - 1] = std::string(path);
+            paths_[number - 1] = std::string(path);
         }
     }
 }
@@ -142,8 +142,8 @@ bool CComPortAssignment::AssignNew(const std::vector<SerialDevice>& devices) {
         if (NumberOf(device.path) != 0 || !ValidPath(device.path)) {
             continue;
         }
-        const auto free = std::ranges::find_if(paths, &std::string::empty);
-        if (free == paths.end()) {
+        const auto free = std::ranges::find_if(paths_, &std::string::empty);
+        if (free == paths_.end()) {
             break;
         }
         *free = device.path;
@@ -156,22 +156,22 @@ bool CComPortAssignment::Bind(int32_t number, std::string_view path) {
     if (number < 1 || number > kComPortCount || !ValidPath(path)) {
         return false;
     }
-    for (std::string& bound : paths) {
+    for (std::string& bound : paths_) {
         if (bound == path) {
             bound.clear();
         }
     }
-    paths[number - 1] = std::string(path);
+    paths_[number - 1] = std::string(path);
     return true;
 }
 
 std::string CComPortAssignment::PathOf(int32_t number) const {
-    return number >= 1 && number <= kComPortCount ? paths[number - 1] : std::string();
+    return number >= 1 && number <= kComPortCount ? paths_[number - 1] : std::string();
 }
 
 int32_t CComPortAssignment::NumberOf(std::string_view path) const {
-    const auto found = std::ranges::find(paths, path);
-    return found == paths.end() ? 0 : static_cast<int32_t>(found - paths.begin()) + 1;
+    const auto found = std::ranges::find(paths_, path);
+    return found == paths_.end() ? 0 : static_cast<int32_t>(found - paths_.begin()) + 1;
 }
 
 CComPortAssignment RefreshComPorts(const std::vector<SerialDevice>& devices) {

@@ -50,7 +50,7 @@ class CComPortAssignment {
     void Parse(std::string_view text);
 
   private:
-    std::array<std::string, kComPortCount> paths;  // index: number - 1
+    std::array<std::string, kComPortCount> paths_;  // index: number - 1
 };
 
 // Loads the kept assignment, gives devices without a number theirs and keeps the result.

@@ -21,7 +21,7 @@ CCOMPortEnumerator::CCOMPortEnumerator() {
             }
             entry.description = label + " (" + name + ")";
         }
-        entries[number - 1] = entry;
+        entries_[number - 1] = entry;
     }
 }
 

@@ -23,10 +23,10 @@ class CCOMPortEnumerator {
     virtual ~CCOMPortEnumerator() = default;
 
     // Keyed by port index (port number - 1).
-    const std::map<int32_t, Entry>& Entries() const { return entries; }
+    const std::map<int32_t, Entry>& Entries() const { return entries_; }
 
   private:
-    std::map<int32_t, Entry> entries;
+    std::map<int32_t, Entry> entries_;
 };
 
 }  // namespace vantrel

@@ -24,8 +24,8 @@ CModbusTCPClient::TimeoutSource CopiedTimeout(const RecorderSettings& settings) 
 CIoTCP::CIoTCP(const RecorderSettings& settings, const CModbusTCPClient::TimeoutSource& timeout)
     : CIo(settings) {
     for (int32_t k = 0; k < kLanUnitCount; ++k) {
-        clients[k] = MakeTcpClient(k, Settings(), slots[k], timeout);
-        clients[k]->Start();
+        clients_[k] = MakeTcpClient(k, Settings(), slots_[k], timeout);
+        clients_[k]->Start();
     }
 }
 
@@ -35,10 +35,10 @@ CIoTCP::~CIoTCP() {
 
 void CIoTCP::Stop() {
     // Stop requests go out to every unit before waiting for any, so that the waits overlap.
-    for (auto& client : clients) {
+    for (auto& client : clients_) {
         client->RequestStop();
     }
-    for (auto& client : clients) {
+    for (auto& client : clients_) {
         client->Stop();
     }
 }
@@ -47,7 +47,7 @@ void CIoTCP::ReadInputs(std::span<uint8_t, kFreshCount> fresh, std::span<int16_t
                         std::span<int16_t, kDiCount> di) {
     std::array<UnitInputs, kLanUnitCount> units;
     for (int32_t k = 0; k < kLanUnitCount; ++k) {
-        units[k] = clients[k]->TakeInputs(false);
+        units[k] = clients_[k]->TakeInputs(false);
     }
     const UnitInputs mapped = MapLanInputs(Settings().CFG_LAN.COUNT, units);
     std::ranges::copy(mapped.fresh, fresh.begin());
@@ -58,7 +58,7 @@ void CIoTCP::ReadInputs(std::span<uint8_t, kFreshCount> fresh, std::span<int16_t
 void CIoTCP::WriteOutputs(std::span<const int16_t, kDoCount> outputs) {
     const auto mapped = MapLanOutputs(Settings().CFG_LAN.COUNT, {outputs[0], outputs[1]});
     for (int32_t k = 0; k < kLanUnitCount; ++k) {
-        clients[k]->SetOutputs(mapped[k][0], mapped[k][1]);
+        clients_[k]->SetOutputs(mapped[k][0], mapped[k][1]);
     }
 }
 
@@ -66,14 +66,14 @@ bool CIoTCP::IsUnitPresent(int32_t channel) {
     if (channel < 0 || channel >= kAiCount) {
         return false;
     }
-    return clients[LanUnitOfChannel(Settings().CFG_LAN.COUNT, channel).unit]->IsUnitPresent();
+    return clients_[LanUnitOfChannel(Settings().CFG_LAN.COUNT, channel).unit]->IsUnitPresent();
 }
 
 RequestSlot* CIoTCP::SlotOf(int32_t channel) {
     if (channel < 0 || channel >= kAiCount) {
         return nullptr;
     }
-    return &slots[LanUnitOfChannel(Settings().CFG_LAN.COUNT, channel).unit];
+    return &slots_[LanUnitOfChannel(Settings().CFG_LAN.COUNT, channel).unit];
 }
 
 void CIoTCP::RequestAdjustment(int32_t operation, int32_t channel, const RequestBuffer& buffer) {

@@ -37,8 +37,8 @@ class CIoTCP : public CIo {
     // The slot of the unit serving AI channel 0..15; nullptr for any other channel.
     RequestSlot* SlotOf(int32_t channel);
 
-    std::array<RequestSlot, kLanUnitCount> slots;
-    std::array<std::unique_ptr<CIoTCPClient>, kLanUnitCount> clients;
+    std::array<RequestSlot, kLanUnitCount> slots_;
+    std::array<std::unique_ptr<CIoTCPClient>, kLanUnitCount> clients_;
 };
 
 }  // namespace vantrel

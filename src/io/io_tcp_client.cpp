@@ -10,11 +10,11 @@ CIoTCPClient::CIoTCPClient(int32_t expectedModel, int32_t unitIndex,
                            const RecorderSettings& settings, RequestSlot& request,
                            CModbusTCPClient::TimeoutSource timeout, UnitChannels channels)
     : CUnitClient(expectedModel, unitIndex, request, channels),
-      address(settings.CFG_LAN.TARGET[unitIndex].IPADR,
-              strnlen(settings.CFG_LAN.TARGET[unitIndex].IPADR,
-                      sizeof settings.CFG_LAN.TARGET[unitIndex].IPADR)),
-      port(settings.CFG_LAN.TARGET[unitIndex].PORT),
-      modbus(std::move(timeout)) {
+      address_(settings.CFG_LAN.TARGET[unitIndex].IPADR,
+               strnlen(settings.CFG_LAN.TARGET[unitIndex].IPADR,
+                       sizeof settings.CFG_LAN.TARGET[unitIndex].IPADR)),
+      port_(settings.CFG_LAN.TARGET[unitIndex].PORT),
+      modbus_(std::move(timeout)) {
     SetAllFresh();
 }
 
@@ -24,7 +24,7 @@ CIoTCPClient::~CIoTCPClient() {
 }
 
 bool CIoTCPClient::OpenTransport() {
-    return modbus.Connect(address, port, UnitIndex(), RunFlagRef());
+    return modbus_.Connect(address_, port_, UnitIndex(), RunFlagRef());
 }
 
 std::string CIoTCPClient::Prefix() const {

@@ -20,7 +20,7 @@ class CIoTCPClient : public CUnitClient {
     ~CIoTCPClient() override;
 
   protected:
-    CModbusClient& Modbus() override { return modbus; }
+    CModbusClient& Modbus() override { return modbus_; }
     bool OpenTransport() override;
     std::string Prefix() const override;
     bool IsWriteCycle(uint32_t count) const override { return count % 4 == 0; }
@@ -36,9 +36,9 @@ class CIoTCPClient : public CUnitClient {
     void OnTransferFailed(bool write, uint32_t count) override;
 
   private:
-    std::string address;
-    uint16_t port;
-    CModbusTCPClient modbus;
+    std::string address_;
+    uint16_t port_;
+    CModbusTCPClient modbus_;
 };
 
 // Placeholder for a LAN position without a configured unit: no thread work, zeros that count as

@@ -7,8 +7,8 @@
 namespace vantrel {
 
 CIoUSB::CIoUSB(const RecorderSettings& settings) : CIo(settings) {
-    client = MakeUsbClient(Settings(), request_, wirelessLanCapable_);
-    client->Start();
+    client_ = MakeUsbClient(Settings(), request_, wirelessLanCapable_);
+    client_->Start();
 }
 
 CIoUSB::~CIoUSB() {
@@ -16,23 +16,23 @@ CIoUSB::~CIoUSB() {
 }
 
 void CIoUSB::Stop() {
-    client->Stop();
+    client_->Stop();
 }
 
 void CIoUSB::ReadInputs(std::span<uint8_t, kFreshCount> fresh, std::span<int16_t, kAiCount> ai,
                         std::span<int16_t, kDiCount> di) {
-    const UnitInputs inputs = client->TakeInputs(true);
+    const UnitInputs inputs = client_->TakeInputs(true);
     std::ranges::copy(inputs.fresh, fresh.begin());
     std::ranges::copy(inputs.ai, ai.begin());
     std::ranges::copy(inputs.di, di.begin());
 }
 
 void CIoUSB::WriteOutputs(std::span<const int16_t, kDoCount> outputs) {
-    client->SetOutputs(outputs[0], outputs[1]);
+    client_->SetOutputs(outputs[0], outputs[1]);
 }
 
 bool CIoUSB::IsUnitPresent(int32_t) {
-    return client->IsUnitPresent();
+    return client_->IsUnitPresent();
 }
 
 }  // namespace vantrel

@@ -23,7 +23,7 @@ class CIoUSB : public CIo {
     void Stop() override;
 
   private:
-    std::unique_ptr<CIoUSBClient> client;
+    std::unique_ptr<CIoUSBClient> client_;
 };
 
 }  // namespace vantrel

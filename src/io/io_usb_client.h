@@ -16,8 +16,8 @@ class CIoUSBClient : public CUnitClient {
     ~CIoUSBClient() override;
 
   protected:
-    CModbusClient& Modbus() override { return modbus; }
-    bool OpenTransport() override { return modbus.Open(); }
+    CModbusClient& Modbus() override { return modbus_; }
+    bool OpenTransport() override { return modbus_.Open(); }
     std::string Prefix() const override { return "[USB] "; }
     bool IsWriteCycle(uint32_t count) const override { return count % 2 == 1; }
     std::chrono::milliseconds CyclePause() const override { return std::chrono::milliseconds(2); }
@@ -25,7 +25,7 @@ class CIoUSBClient : public CUnitClient {
     bool LogsWhileStopping() const override { return true; }
 
   private:
-    CModbusRtuClient modbus;
+    CModbusRtuClient modbus_;
 };
 
 // Placeholder for an unknown USB model: polls like any unit but accepts no model code, so it

@@ -57,23 +57,23 @@ bool CModbusClient::Transact(ModbusOp op, uint16_t* readInto, const uint16_t* wr
     if (!BeginTransaction()) {
         return false;
     }
-    const size_t length = BuildRequest(op, writeFrom, reg, count, request);
-    if (length == 0 || !SendFrame(op, std::span<const uint8_t>(request.data(), length))) {
+    const size_t length = BuildRequest(op, writeFrom, reg, count, request_);
+    if (length == 0 || !SendFrame(op, std::span<const uint8_t>(request_.data(), length))) {
         return false;
     }
     size_t have = 0;
     size_t want = FirstReplyBytes(op);
     for (;;) {
         // A checker always asks for more than it has seen; anything else would loop forever.
-        if (want <= have || want > response.size()) {
+        if (want <= have || want > response_.size()) {
             return false;
         }
-        if (!ReceiveBytes(op, &response[have], want - have, have == 0)) {
+        if (!ReceiveBytes(op, &response_[have], want - have, have == 0)) {
             return false;
         }
         have = want;
         const ReplyVerdict verdict =
-            CheckReply(op, std::span<const uint8_t>(response.data(), have), count);
+            CheckReply(op, std::span<const uint8_t>(response_.data(), have), count);
         if (verdict.check == ReplyCheck::Valid) {
             break;
         }
@@ -84,7 +84,7 @@ bool CModbusClient::Transact(ModbusOp op, uint16_t* readInto, const uint16_t* wr
         want = verdict.needed;
     }
     if (op == ModbusOp::Read) {
-        RegistersFromWire(&response[ReadDataOffset()], readInto, count);
+        RegistersFromWire(&response_[ReadDataOffset()], readInto, count);
     }
     return true;
 }

@@ -55,8 +55,8 @@ class CModbusClient {
     bool Transact(ModbusOp op, uint16_t* readInto, const uint16_t* writeFrom, int32_t reg,
                   int32_t count);
 
-    std::array<uint8_t, kModbusMaxRequest> request{};
-    std::array<uint8_t, kModbusMaxReply> response{};
+    std::array<uint8_t, kModbusMaxRequest> request_{};
+    std::array<uint8_t, kModbusMaxReply> response_{};
 };
 
 }  // namespace vantrel

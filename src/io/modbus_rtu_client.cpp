@@ -3,19 +3,19 @@
 namespace vantrel {
 
 bool CModbusRtuClient::Open() {
-    opened = portNumber >= 0 && port.OpenPort(portNumber);
-    return opened;
+    opened_ = portNumber_ >= 0 && port_.OpenPort(portNumber_);
+    return opened_;
 }
 
 void CModbusRtuClient::Close() {
-    opened = false;
-    port.ClosePort();
+    opened_ = false;
+    port_.ClosePort();
 }
 
 bool CModbusRtuClient::BeginTransaction() {
     // A negative port number fails every transaction without touching the port. The purge also
     // drops what is left of an earlier exception reply.
-    return portNumber >= 0 && port.Purge();
+    return portNumber_ >= 0 && port_.Purge();
 }
 
 size_t CModbusRtuClient::BuildRequest(ModbusOp op, const uint16_t* values, int32_t reg,
@@ -30,11 +30,11 @@ ReplyVerdict CModbusRtuClient::CheckReply(ModbusOp op, std::span<const uint8_t> 
 }
 
 bool CModbusRtuClient::SendFrame(ModbusOp, std::span<const uint8_t> frame) {
-    return port.WriteBytes(frame.data(), frame.size());
+    return port_.WriteBytes(frame.data(), frame.size());
 }
 
 bool CModbusRtuClient::ReceiveBytes(ModbusOp, uint8_t* into, size_t length, bool) {
-    return port.ReadBytes(into, length);
+    return port_.ReadBytes(into, length);
 }
 
 }  // namespace vantrel

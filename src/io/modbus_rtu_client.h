@@ -11,11 +11,11 @@ namespace vantrel {
 
 class CModbusRtuClient : public CModbusClient {
   public:
-    explicit CModbusRtuClient(int32_t number) : portNumber(number) {}
+    explicit CModbusRtuClient(int32_t number) : portNumber_(number) {}
 
     // Opens the port by its number; a negative number never opens.
     bool Open();
-    bool IsOpen() const override { return opened && port.IsOpen(); }
+    bool IsOpen() const override { return opened_ && port_.IsOpen(); }
     void Close() override;
 
   protected:
@@ -30,9 +30,9 @@ class CModbusRtuClient : public CModbusClient {
     bool ReceiveBytes(ModbusOp op, uint8_t* into, size_t length, bool first) override;
 
   private:
-    bool opened = false;
-    int32_t portNumber;
-    CComPort port;
+    bool opened_ = false;
+    int32_t portNumber_;
+    CComPort port_;
 };
 
 }  // namespace vantrel

@@ -32,25 +32,25 @@ bool SetBlocking(int fd, bool blocking) {
 }  // namespace
 
 CModbusTCPClient::CModbusTCPClient(TimeoutSource timeout)
-    : timeoutSource(std::move(timeout)), transactions(std::random_device{}()) {}
+    : timeoutSource_(std::move(timeout)), transactions_(std::random_device{}()) {}
 
 CModbusTCPClient::~CModbusTCPClient() {
     Close();
 }
 
 void CModbusTCPClient::Close() {
-    if (socket >= 0) {
-        shutdown(socket, SHUT_RDWR);
-        close(socket);
-        socket = -1;
+    if (socket_ >= 0) {
+        shutdown(socket_, SHUT_RDWR);
+        close(socket_);
+        socket_ = -1;
     }
-    connected = false;
+    connected_ = false;
 }
 
 bool CModbusTCPClient::WaitReady(Readiness what) {
-    const int32_t steps = std::clamp(timeoutSource(unitIndex), kMinTimeout, kMaxTimeout) *
+    const int32_t steps = std::clamp(timeoutSource_(unitIndex_), kMinTimeout, kMaxTimeout) *
                           static_cast<int32_t>(std::chrono::seconds(1) / kWaitStep);
-    pollfd watch{socket, static_cast<short>(what == Readiness::Read ? POLLIN : POLLOUT), 0};
+    pollfd watch{socket_, static_cast<short>(what == Readiness::Read ? POLLIN : POLLOUT), 0};
     for (int32_t step = 0; step < steps; ++step) {
         if (!Running()) {
             return false;
@@ -69,48 +69,48 @@ bool CModbusTCPClient::WaitReady(Readiness what) {
 bool CModbusTCPClient::Connect(const std::string& address, uint16_t port, int32_t index,
                                const std::atomic<int32_t>& flag) {
     Close();
-    unitIndex = index;
-    runFlag = &flag;
+    unitIndex_ = index;
+    runFlag_ = &flag;
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);
-    socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0) {
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket_ < 0) {
         return false;
     }
     const int off = 0;
     const int on = 1;
-    if (setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &off, sizeof off) != 0) {
+    if (setsockopt(socket_, SOL_SOCKET, SO_KEEPALIVE, &off, sizeof off) != 0) {
         Trace("ERROR: SO_KEEPALIVE\n");
     }
-    if (setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
+    if (setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
         Trace("ERROR: TCP_NODELAY\n");
     }
     bool started =
-        inet_pton(AF_INET, address.c_str(), &peer.sin_addr) == 1 && SetBlocking(socket, false);
-    if (started && ::connect(socket, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+        inet_pton(AF_INET, address.c_str(), &peer.sin_addr) == 1 && SetBlocking(socket_, false);
+    if (started && ::connect(socket_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
         started = errno == EINPROGRESS;
     }
-    started = started && SetBlocking(socket, true) && WaitReady(Readiness::Write);
+    started = started && SetBlocking(socket_, true) && WaitReady(Readiness::Write);
     int failure = 0;
     socklen_t size = sizeof failure;
-    if (!started || getsockopt(socket, SOL_SOCKET, SO_ERROR, &failure, &size) != 0 ||
+    if (!started || getsockopt(socket_, SOL_SOCKET, SO_ERROR, &failure, &size) != 0 ||
         failure != 0) {
         Close();
         return false;
     }
-    connected = true;
+    connected_ = true;
     return true;
 }
 
 void CModbusTCPClient::DiscardStale() {
     std::array<uint8_t, kStaleChunk> stale{};
     while (Running()) {
-        pollfd watch{socket, POLLIN, 0};
+        pollfd watch{socket_, POLLIN, 0};
         if (poll(&watch, 1, 0) <= 0) {
             return;
         }
-        const ssize_t n = recv(socket, stale.data(), stale.size(), MSG_DONTWAIT);
+        const ssize_t n = recv(socket_, stale.data(), stale.size(), MSG_DONTWAIT);
         if (n <= 0) {
             return;  // a closed peer shows in the transaction itself
         }
@@ -119,9 +119,9 @@ void CModbusTCPClient::DiscardStale() {
 }
 
 bool CModbusTCPClient::BeginTransaction() {
-    transaction = static_cast<uint16_t>(transactions & 0xFFFF);
-    ++transactions;
-    if (socket < 0) {
+    transaction_ = static_cast<uint16_t>(transactions_ & 0xFFFF);
+    ++transactions_;
+    if (socket_ < 0) {
         return false;
     }
     DiscardStale();
@@ -130,14 +130,14 @@ bool CModbusTCPClient::BeginTransaction() {
 
 size_t CModbusTCPClient::BuildRequest(ModbusOp op, const uint16_t* values, int32_t reg,
                                       int32_t count, std::span<uint8_t> out) {
-    return op == ModbusOp::Read ? BuildTcpReadRequest(out, transaction, reg, count)
-                                : BuildTcpWriteRequest(out, transaction, values, reg, count);
+    return op == ModbusOp::Read ? BuildTcpReadRequest(out, transaction_, reg, count)
+                                : BuildTcpWriteRequest(out, transaction_, values, reg, count);
 }
 
 ReplyVerdict CModbusTCPClient::CheckReply(ModbusOp op, std::span<const uint8_t> reply,
                                           int32_t count) const {
-    return op == ModbusOp::Read ? CheckTcpReadReply(reply, transaction, count)
-                                : CheckTcpWriteReply(reply, transaction);
+    return op == ModbusOp::Read ? CheckTcpReadReply(reply, transaction_, count)
+                                : CheckTcpWriteReply(reply, transaction_);
 }
 
 bool CModbusTCPClient::SendFrame(ModbusOp op, std::span<const uint8_t> frame) {
@@ -146,7 +146,7 @@ bool CModbusTCPClient::SendFrame(ModbusOp op, std::span<const uint8_t> frame) {
         if (!WaitReady(Readiness::Write)) {
             break;
         }
-        const ssize_t n = send(socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = send(socket_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) {
             break;
         }
@@ -166,7 +166,7 @@ size_t CModbusTCPClient::Receive(uint8_t* into, size_t length) {
                   static_cast<int>(received));
             break;
         }
-        const ssize_t n = recv(socket, into + received, length - received, 0);
+        const ssize_t n = recv(socket_, into + received, length - received, 0);
         if (n <= 0) {
             Trace("SOCKET_rcvdata recv rtn=%d\n", static_cast<int>(n));
             break;

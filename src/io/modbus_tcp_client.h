@@ -27,12 +27,12 @@ class CModbusTCPClient : public CModbusClient {
 
     bool Connect(const std::string& address, uint16_t port, int32_t unitIndex,
                  const std::atomic<int32_t>& runFlag);
-    bool IsOpen() const override { return connected; }
+    bool IsOpen() const override { return connected_; }
     // Shuts the connection down in both directions and closes it.
     void Close() override;
 
     // Low 16 bits: the identifier of the next transaction.
-    void SetTransactionCounter(uint32_t value) { transactions = value; }
+    void SetTransactionCounter(uint32_t value) { transactions_ = value; }
 
   protected:
     bool BeginTransaction() override;
@@ -45,22 +45,22 @@ class CModbusTCPClient : public CModbusClient {
     bool SendFrame(ModbusOp op, std::span<const uint8_t> frame) override;
     bool ReceiveBytes(ModbusOp op, uint8_t* into, size_t length, bool first) override;
     void OnReplyFault(ModbusOp op, const ReplyVerdict& verdict, int32_t count) override;
-    bool RangeReady() const override { return socket >= 0; }
+    bool RangeReady() const override { return socket_ >= 0; }
 
   private:
     enum class Readiness { Read, Write };
-    bool Running() const { return runFlag != nullptr && runFlag->load() > 0; }
+    bool Running() const { return runFlag_ != nullptr && runFlag_->load() > 0; }
     bool WaitReady(Readiness what);
     size_t Receive(uint8_t* into, size_t length);
     void DiscardStale();
 
-    TimeoutSource timeoutSource;
-    bool connected = false;
-    int32_t unitIndex = 0;
-    const std::atomic<int32_t>* runFlag = nullptr;
-    int socket = -1;
-    uint32_t transactions;
-    uint16_t transaction = 0;  // identifier of the transaction in progress
+    TimeoutSource timeoutSource_;
+    bool connected_ = false;
+    int32_t unitIndex_ = 0;
+    const std::atomic<int32_t>* runFlag_ = nullptr;
+    int socket_ = -1;
+    uint32_t transactions_;
+    uint16_t transaction_ = 0;  // identifier of the transaction in progress
 };
 
 }  // namespace vantrel

@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 }  // namespace
 
-CCsvWrite::CCsvWrite() : line(std::make_unique<char[]>(kCsvLineBytes)) {}
+CCsvWrite::CCsvWrite() : line_(std::make_unique<char[]>(kCsvLineBytes)) {}
 
 CCsvWrite::~CCsvWrite() {
     Close();
@@ -21,42 +21,42 @@ CCsvWrite::~CCsvWrite() {
 bool CCsvWrite::Open(std::string_view base) {
     Close();
     const std::string wanted = std::string(base) + ".csv";
-    name = wanted;
-    if (!storage.Open(name, CStorage::kWrite)) {
-        name = std::string(base) + "_S.csv";
-        if (!storage.Open(name, CStorage::kWrite)) {
+    name_ = wanted;
+    if (!storage_.Open(name_, CStorage::kWrite)) {
+        name_ = std::string(base) + "_S.csv";
+        if (!storage_.Open(name_, CStorage::kWrite)) {
             LogFileError(wanted);
         }
     }
-    ok = storage.Mode() == CStorage::kWrite ? 1 : 0;
-    failed = false;
-    length = 0;
-    return ok != 0;
+    ok_ = storage_.Mode() == CStorage::kWrite ? 1 : 0;
+    failed_ = false;
+    length_ = 0;
+    return ok_ != 0;
 }
 
 void CCsvWrite::AddField(std::string_view text) {
-    if (!ok) {
+    if (!ok_) {
         return;
     }
     for (std::string_view part : {text, std::string_view(",")}) {
-        const std::size_t count = std::min(part.size(), kCsvLineBytes - length);
-        std::memcpy(line.get() + length, part.data(), count);
-        length += count;
+        const std::size_t count = std::min(part.size(), kCsvLineBytes - length_);
+        std::memcpy(line_.get() + length_, part.data(), count);
+        length_ += count;
     }
 }
 
 void CCsvWrite::EndLine() {
-    if (!ok) {
+    if (!ok_) {
         return;
     }
-    if (length > 0 && line[length - 1] == ',') {
-        --length;
+    if (length_ > 0 && line_[length_ - 1] == ',') {
+        --length_;
     }
-    if (storage.Write(line.get(), static_cast<int64_t>(length)) < 0 ||
-        storage.Write(kLineEnd.data(), static_cast<int64_t>(kLineEnd.size())) < 0) {
-        failed = true;
+    if (storage_.Write(line_.get(), static_cast<int64_t>(length_)) < 0 ||
+        storage_.Write(kLineEnd.data(), static_cast<int64_t>(kLineEnd.size())) < 0) {
+        failed_ = true;
     }
-    length = 0;
+    length_ = 0;
 }
 
 void CCsvWrite::EndLineAndClose() {
@@ -65,14 +65,14 @@ void CCsvWrite::EndLineAndClose() {
 }
 
 void CCsvWrite::Close() {
-    if (!ok) {
+    if (!ok_) {
         return;
     }
     // A refused write has already abandoned the file, so Close alone would not tell.
-    if (!storage.Close() || failed) {
-        LogFileError(name);
+    if (!storage_.Close() || failed_) {
+        LogFileError(name_);
     }
-    ok = 0;
+    ok_ = 0;
 }
 
 }  // namespace vantrel

@@ -32,18 +32,18 @@ class CCsvWrite {
     void EndLine();
     void EndLineAndClose();
 
-    bool Ok() const { return ok != 0; }
+    bool Ok() const { return ok_ != 0; }
 
   private:
     // Closes the file, which puts it in place.
     void Close();
 
-    uint8_t ok = 0;
-    bool failed = false;  // a write was refused
-    std::string name;     // of the file opened, below the data folder
-    CStorage storage;
-    std::unique_ptr<char[]> line;
-    std::size_t length = 0;
+    uint8_t ok_ = 0;
+    bool failed_ = false;  // a write was refused
+    std::string name_;     // of the file opened, below the data folder
+    CStorage storage_;
+    std::unique_ptr<char[]> line_;
+    std::size_t length_ = 0;
 };
 
 }  // namespace vantrel

@@ -7,17 +7,17 @@ namespace vantrel {
 
 CRecordReport::CRecordReport() : CRecordReport(UserLanguage()) {}
 
-CRecordReport::CRecordReport(UiLanguage language) : hour(language) {}
+CRecordReport::CRecordReport(UiLanguage language) : hour_(language) {}
 
 void CRecordReport::OnRecord(const RecordData& record) {
     // The reports see one sample per second.
     if (record.sample != nullptr && record.sample->tick.millisecond == 0) {
-        hour.Add(record);
+        hour_.Add(record);
     }
 }
 
 void CRecordReport::OnStop() {
-    hour.Flush();
+    hour_.Flush();
 }
 
 }  // namespace vantrel

@@ -17,10 +17,10 @@ class CRecordReport : public CRecordWorker {
     void OnStart() override {}
     void OnStop() override;
 
-    const ReportHour& Hour() const { return hour; }
+    const ReportHour& Hour() const { return hour_; }
 
   private:
-    ReportHour hour;
+    ReportHour hour_;
 };
 
 }  // namespace vantrel

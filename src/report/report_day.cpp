@@ -34,21 +34,21 @@ ReportDay::ReportDay(ReportFrame* month) : ReportFrame("Day", kDayRows, month) {
 
 void ReportDay::ApplySettings(const RecorderSettings& newSettings) {
     ReportFrame::ApplySettings(newSettings);
-    for (size_t i = 0; i < lastAccepted.size(); ++i) {
-        lastAccepted[i].SetPlaces(channels[i].places);
+    for (size_t i = 0; i < lastAccepted_.size(); ++i) {
+        lastAccepted_[i].SetPlaces(channels_[i].places);
     }
 }
 
 int32_t ReportDay::RowIndexValue(int32_t row) const {
-    return rowTimes[row].hour == 0 ? 24 : rowTimes[row].hour;
+    return rowTimes_[row].hour == 0 ? 24 : rowTimes_[row].hour;
 }
 
 void ReportDay::SetPeriod(const RowTime& t) {
-    rows = DayPeriod(t, Page().OFFSET, rowTimes);
+    rows_ = DayPeriod(t, Page().OFFSET, rowTimes_);
 }
 
 void ReportDay::SetHour(const RowTime& t, std::span<const HourSample> samples) {
-    if (settings == nullptr) {
+    if (settings_ == nullptr) {
         return;
     }
     int32_t n = RowOf(t);
@@ -61,29 +61,29 @@ void ReportDay::SetHour(const RowTime& t, std::span<const HourSample> samples) {
             return;
         }
     }
-    for (size_t i = 0; i < channels.size() && i < samples.size(); ++i) {
-        ReportChannel& channel = channels[i];
+    for (size_t i = 0; i < channels_.size() && i < samples.size(); ++i) {
+        ReportChannel& channel = channels_[i];
         if (!channel.HasSource()) {
             continue;
         }
-        const ReportChannelSettings& setting = settings->CFG_REP.CH[i];
+        const ReportChannelSettings& setting = settings_->CFG_REP.CH[i];
         const auto [number, valid] = HourResult(samples[i], setting.CH_MODE_D);
         if (valid && InRange(number, setting)) {
             channel.StoreNumber(n, number);
-            lastAccepted[i] = Rescale(number, channel.places);
+            lastAccepted_[i] = Rescale(number, channel.places);
         } else {
             StoreError(i, n);
         }
     }
     SaveState();
     WriteFiles();
-    if (n == rows - 1 && parent != nullptr) {
-        parent->SetFromChild(rowTimes[0], channels);
+    if (n == rows_ - 1 && parent_ != nullptr) {
+        parent_->SetFromChild(rowTimes_[0], channels_);
     }
 }
 
 const ReportPageSettings& ReportDay::Page() const {
-    return settings->CFG_REP.COM.DAY;
+    return settings_->CFG_REP.COM.DAY;
 }
 
 std::string_view ReportDay::RowSuffix() const {
@@ -91,11 +91,11 @@ std::string_view ReportDay::RowSuffix() const {
 }
 
 void ReportDay::StoreError(size_t i, int32_t row) {
-    ReportChannel& channel = channels[i];
-    const ReportChannelSettings& setting = settings->CFG_REP.CH[i];
+    ReportChannel& channel = channels_[i];
+    const ReportChannelSettings& setting = settings_->CFG_REP.CH[i];
     switch (setting.ERROR_MODE) {
         case ErrorMode::PrevValue:
-            channel.StoreNumber(row, lastAccepted[i]);
+            channel.StoreNumber(row, lastAccepted_[i]);
             break;
         case ErrorMode::FixValue:
             channel.StoreNumber(row, NumberFromDouble(setting.FIXVALUE, channel.places));

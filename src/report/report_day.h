@@ -30,7 +30,7 @@ class ReportDay : public ReportFrame {
     void StoreError(size_t channel, int32_t row);
 
     // The last value that passed the checks, repeated by error mode PrevValue.
-    std::array<ReportNumber, kReportChannelCount> lastAccepted{};
+    std::array<ReportNumber, kReportChannelCount> lastAccepted_{};
 };
 
 }  // namespace vantrel

@@ -11,35 +11,35 @@
 namespace vantrel {
 
 ReportFrame::ReportFrame(std::string reportName, int32_t capacity, ReportFrame* parentReport)
-    : name(std::move(reportName)),
-      rowCapacity(capacity),
-      rows(capacity),
-      channels(kReportChannelCount, ReportChannel(capacity)),
-      parent(parentReport) {}
+    : name_(std::move(reportName)),
+      rowCapacity_(capacity),
+      rows_(capacity),
+      channels_(kReportChannelCount, ReportChannel(capacity)),
+      parent_(parentReport) {}
 
 ReportFrame::~ReportFrame() = default;
 
 void ReportFrame::Reset(bool removeState) {
-    for (ReportChannel& channel : channels) {
+    for (ReportChannel& channel : channels_) {
         channel.Clear();
     }
-    rowTimes = {};
+    rowTimes_ = {};
     if (removeState) {
         RemoveFile(StateFileName());
     }
 }
 
 void ReportFrame::MarkMissing() {
-    for (ReportChannel& channel : channels) {
+    for (ReportChannel& channel : channels_) {
         if (channel.HasSource()) {
-            channel.MarkMissingUpTo(rows - 1);
+            channel.MarkMissingUpTo(rows_ - 1);
         }
     }
 }
 
 void ReportFrame::SetFromChild(const RowTime& childRow0,
                                std::span<const ReportChannel> childChannels) {
-    if (settings == nullptr) {
+    if (settings_ == nullptr) {
         return;
     }
     int32_t n = RowOfChild(childRow0);
@@ -52,8 +52,8 @@ void ReportFrame::SetFromChild(const RowTime& childRow0,
             return;
         }
     }
-    for (size_t i = 0; i < channels.size() && i < childChannels.size(); ++i) {
-        ReportChannel& channel = channels[i];
+    for (size_t i = 0; i < channels_.size() && i < childChannels.size(); ++i) {
+        ReportChannel& channel = channels_[i];
         const ReportChannel& child = childChannels[i];
         if (!channel.HasSource()) {
             continue;
@@ -62,7 +62,7 @@ void ReportFrame::SetFromChild(const RowTime& childRow0,
             channel.MarkMissingUpTo(n);
             continue;
         }
-        switch (settings->CFG_REP.CH[i].CH_MODE_MY) {
+        switch (settings_->CFG_REP.CH[i].CH_MODE_MY) {
             case PeriodMode::Sum:
                 channel.StoreNumber(n, child.sum);
                 break;
@@ -77,10 +77,10 @@ void ReportFrame::SetFromChild(const RowTime& childRow0,
                 break;
         }
     }
-    if (n == rows - 1) {
+    if (n == rows_ - 1) {
         MarkMissing();
-        if (parent != nullptr) {
-            parent->SetFromChild(rowTimes[0], channels);
+        if (parent_ != nullptr) {
+            parent_->SetFromChild(rowTimes_[0], channels_);
         }
     }
     SaveState();
@@ -88,25 +88,25 @@ void ReportFrame::SetFromChild(const RowTime& childRow0,
 }
 
 void ReportFrame::ApplySettings(const RecorderSettings& newSettings) {
-    const bool starting = settings == nullptr;
+    const bool starting = settings_ == nullptr;
     if (!starting) {
-        ++splitCounter;
+        ++splitCounter_;
         WriteFiles();
         Reset(true);
     }
-    for (size_t i = 0; i < channels.size(); ++i) {
-        ReportChannel& channel = channels[i];
+    for (size_t i = 0; i < channels_.size(); ++i) {
+        ReportChannel& channel = channels_[i];
         const ReportChannelSettings& source = newSettings.CFG_REP.CH[i];
         channel.source = source.CH_TYPE;
         channel.channel = static_cast<int16_t>(source.CH_NO);
         channel.SetPlaces(SourcePlaces(newSettings, static_cast<int32_t>(i), 0));
     }
-    settings = &newSettings;
+    settings_ = &newSettings;
     if (starting) {
         LoadState();
     }
-    if (parent != nullptr) {
-        parent->ApplySettings(newSettings);
+    if (parent_ != nullptr) {
+        parent_->ApplySettings(newSettings);
     }
 }
 
@@ -119,7 +119,7 @@ void ReportFrame::WriteJson() {
 }
 
 void ReportFrame::WriteFiles() {
-    if (settings == nullptr || !HasValues()) {
+    if (settings_ == nullptr || !HasValues()) {
         return;
     }
     WriteCsv();
@@ -136,14 +136,14 @@ std::string ReportFrame::CsvTitle() const {
 
 std::string ReportFrame::RowTitle(int32_t row) const {
     std::string title = std::to_string(RowIndexValue(row));
-    if (language != UiLanguage::English) {
+    if (language_ != UiLanguage::English) {
         title += RowSuffix();
     }
     return title;
 }
 
 std::string ReportFrame::PeriodText() const {
-    const RowTime& start = rowTimes[0];
+    const RowTime& start = rowTimes_[0];
     char text[48];
     if (TimeFields() > 3) {
         std::snprintf(text, sizeof(text), "%04d/%02d/%02d", start.year, start.month, start.day);
@@ -168,8 +168,8 @@ void ReportFrame::CheckPeriod(const RowTime& t) {
         return;
     }
     ClosePeriod();
-    if (parent != nullptr) {
-        parent->CheckPeriod(t);
+    if (parent_ != nullptr) {
+        parent_->CheckPeriod(t);
     }
 }
 
@@ -183,8 +183,8 @@ int32_t ReportFrame::RowOfChild(const RowTime& t) const {
 
 int32_t ReportFrame::RowOf(const RowTime& t) const {
     const int32_t fields = TimeFields();
-    for (int32_t row = 0; row < rows; ++row) {
-        const RowTime& time = rowTimes[row];
+    for (int32_t row = 0; row < rows_; ++row) {
+        const RowTime& time = rowTimes_[row];
         if (time.year == t.year && time.month == t.month && (fields < 3 || time.day == t.day) &&
             (fields < 4 || time.hour == t.hour)) {
             return row;
@@ -194,21 +194,21 @@ int32_t ReportFrame::RowOf(const RowTime& t) const {
 }
 
 void ReportFrame::Flush() {
-    if (settings != nullptr) {
+    if (settings_ != nullptr) {
         SaveState();
         WriteFiles();
     }
-    if (parent != nullptr) {
-        parent->Flush();
+    if (parent_ != nullptr) {
+        parent_->Flush();
     }
 }
 
 void ReportFrame::SaveState() const {
-    if (settings == nullptr) {
+    if (settings_ == nullptr) {
         return;
     }
-    const ReportStateHead head{settings->check.checkReport, rows, splitCounter, rowTimes};
-    const std::vector<uint8_t> image = EncodeReportState(head, channels);
+    const ReportStateHead head{settings_->check.checkReport, rows_, splitCounter_, rowTimes_};
+    const std::vector<uint8_t> image = EncodeReportState(head, channels_);
     WriteWholeFile(StateFileName(), image.data(), static_cast<int64_t>(image.size()));
 }
 
@@ -222,20 +222,20 @@ void ReportFrame::LoadState() {
     image.resize(static_cast<size_t>(length));
     ReportStateHead head;
     const ReportStateResult result =
-        DecodeReportState(image, settings->check.checkReport, rowCapacity, head, channels);
+        DecodeReportState(image, settings_->check.checkReport, rowCapacity_, head, channels_);
     if (result != ReportStateResult::Ok) {
-        Trace("Report %s: state file refused (%.*s)\n", name.c_str(),
+        Trace("Report %s: state file refused (%.*s)\n", name_.c_str(),
               static_cast<int>(to_string(result).size()), to_string(result).data());
         RemoveFile(StateFileName());
         return;
     }
-    rows = head.rows;
-    splitCounter = head.splitCounter;
-    rowTimes = head.rowTimes;
+    rows_ = head.rows;
+    splitCounter_ = head.splitCounter;
+    rowTimes_ = head.rowTimes;
 }
 
 bool ReportFrame::HasValues() const {
-    for (const ReportChannel& channel : channels) {
+    for (const ReportChannel& channel : channels_) {
         if (channel.count > 0) {
             return true;
         }
@@ -244,18 +244,18 @@ bool ReportFrame::HasValues() const {
 }
 
 void ReportFrame::ClosePeriod() {
-    splitCounter = 0;
+    splitCounter_ = 0;
     MarkMissing();
     WriteFiles();
     Reset(true);
 }
 
 std::string ReportFrame::SplitSuffix() const {
-    return splitCounter > 0 ? std::string(kSplitSuffix) : std::string();
+    return splitCounter_ > 0 ? std::string(kSplitSuffix) : std::string();
 }
 
 std::string ReportFrame::FileBase(std::string_view root) const {
-    const RowTime& start = rowTimes[0];
+    const RowTime& start = rowTimes_[0];
     char year[16];
     char month[16];
     char day[16];

@@ -63,15 +63,15 @@ class ReportFrame {
     // Restores the report from its state file; a file that does not fit is removed.
     void LoadState();
 
-    const std::string& Name() const { return name; }
-    std::string StateFileName() const { return name + ".dat"; }
-    int32_t Rows() const { return rows; }
-    const RowTimes& Times() const { return rowTimes; }
-    std::span<const ReportChannel> Channels() const { return channels; }
-    const RecorderSettings* Settings() const { return settings; }
+    const std::string& Name() const { return name_; }
+    std::string StateFileName() const { return name_ + ".dat"; }
+    int32_t Rows() const { return rows_; }
+    const RowTimes& Times() const { return rowTimes_; }
+    std::span<const ReportChannel> Channels() const { return channels_; }
+    const RecorderSettings* Settings() const { return settings_; }
     bool HasValues() const;
-    void SetLanguage(UiLanguage newLanguage) { language = newLanguage; }
-    UiLanguage Language() const { return language; }
+    void SetLanguage(UiLanguage newLanguage) { language_ = newLanguage; }
+    UiLanguage Language() const { return language_; }
 
   protected:
     // TITLE and OFFSET of this report in CFG_REP.
@@ -89,15 +89,15 @@ class ReportFrame {
     // date of row 0 down to the report's period unit, then "_X" when split.
     std::string FileBase(std::string_view root) const;
 
-    std::string name;
-    int32_t rowCapacity;
-    int32_t rows;
-    const RecorderSettings* settings = nullptr;
-    std::vector<ReportChannel> channels;
-    int32_t splitCounter = 0;
-    ReportFrame* parent;
-    RowTimes rowTimes{};
-    UiLanguage language = UiLanguage::Japanese;
+    std::string name_;
+    int32_t rowCapacity_;
+    int32_t rows_;
+    const RecorderSettings* settings_ = nullptr;
+    std::vector<ReportChannel> channels_;
+    int32_t splitCounter_ = 0;
+    ReportFrame* parent_;
+    RowTimes rowTimes_{};
+    UiLanguage language_ = UiLanguage::Japanese;
 };
 
 }  // namespace vantrel

@@ -19,8 +19,8 @@ RowTime HourOf(const TickRecord& tick) {
 }  // namespace
 
 ReportHour::ReportHour(UiLanguage language) {
-    for (ReportFrame* frame : {static_cast<ReportFrame*>(&day), static_cast<ReportFrame*>(&month),
-                               static_cast<ReportFrame*>(&year)}) {
+    for (ReportFrame* frame : {static_cast<ReportFrame*>(&day_), static_cast<ReportFrame*>(&month_),
+                               static_cast<ReportFrame*>(&year_)}) {
         frame->SetLanguage(language);
     }
 }
@@ -32,41 +32,41 @@ void ReportHour::Add(const RecordData& record) {
         return;
     }
     const RecorderSettings& recordSettings = *record.settings;
-    if (settings == nullptr || settings->check.checkReport != recordSettings.check.checkReport) {
+    if (settings_ == nullptr || settings_->check.checkReport != recordSettings.check.checkReport) {
         ApplySettings(recordSettings);
     }
     const TickRecord& tick = record.sample->tick;
-    if (hasPrevious && tick.timeValue - previous.timeValue != kReportStepMs) {
-        day.CheckPeriod(HourOf(tick));
+    if (hasPrevious_ && tick.timeValue - previous_.timeValue != kReportStepMs) {
+        day_.CheckPeriod(HourOf(tick));
         ResetSamples();
     }
-    hasPrevious = true;
-    previous = tick;
+    hasPrevious_ = true;
+    previous_ = tick;
 
     for (int i = 0; i < kReportChannelCount; ++i) {
-        const ReportChannelSettings& channel = settings->CFG_REP.CH[i];
+        const ReportChannelSettings& channel = settings_->CFG_REP.CH[i];
         const size_t number = channel.CH_NO;
         switch (channel.CH_TYPE) {
             case ReportSource::Ai:
                 if (number < record.ai.size()) {
-                    samples[i].Add(record.ai[number], record.sample->fresh[number] != 0);
+                    samples_[i].Add(record.ai[number], record.sample->fresh[number] != 0);
                 }
                 break;
             case ReportSource::Oi:
                 if (number < record.oi.size()) {
-                    samples[i].Add(record.oi[number], true);
+                    samples_[i].Add(record.oi[number], true);
                 }
                 break;
             case ReportSource::None:
-                samples[i].Add(0.0, true);
+                samples_[i].Add(0.0, true);
                 break;
         }
     }
 
     if (tick.minute == 0 && tick.second == 0) {
-        for (const HourSample& sample : samples) {
+        for (const HourSample& sample : samples_) {
             if (sample.count > 0) {
-                day.SetHour(HourOf(tick), samples);
+                day_.SetHour(HourOf(tick), samples_);
                 break;
             }
         }
@@ -75,21 +75,21 @@ void ReportHour::Add(const RecordData& record) {
 }
 
 void ReportHour::Flush() {
-    day.Flush();
+    day_.Flush();
 }
 
 void ReportHour::ApplySettings(const RecorderSettings& newSettings) {
     auto copy = std::make_unique<const RecorderSettings>(newSettings);
     for (int i = 0; i < kReportChannelCount; ++i) {
-        samples[i].SetPlaces(SourcePlaces(*copy, i, kPlacesWithoutSource));
+        samples_[i].SetPlaces(SourcePlaces(*copy, i, kPlacesWithoutSource));
     }
-    day.ApplySettings(*copy);
+    day_.ApplySettings(*copy);
     // The reports have written their files with the old settings and now refer to the copy.
-    settings = std::move(copy);
+    settings_ = std::move(copy);
 }
 
 void ReportHour::ResetSamples() {
-    for (HourSample& sample : samples) {
+    for (HourSample& sample : samples_) {
         sample.Reset();
     }
 }

@@ -28,23 +28,23 @@ class ReportHour {
     // At stop: state files and report files of all three reports.
     void Flush();
 
-    const ReportDay& Day() const { return day; }
-    const ReportMonth& Month() const { return month; }
-    const ReportYear& Year() const { return year; }
-    std::span<const HourSample> Samples() const { return samples; }
+    const ReportDay& Day() const { return day_; }
+    const ReportMonth& Month() const { return month_; }
+    const ReportYear& Year() const { return year_; }
+    std::span<const HourSample> Samples() const { return samples_; }
 
   private:
     void ApplySettings(const RecorderSettings& settings);
     void ResetSamples();
 
-    std::array<HourSample, kReportChannelCount> samples{};
-    ReportYear year;
-    ReportMonth month{&year};
-    ReportDay day{&month};
+    std::array<HourSample, kReportChannelCount> samples_{};
+    ReportYear year_;
+    ReportMonth month_{&year_};
+    ReportDay day_{&month_};
     // A private copy: the reports keep referring to it after newer settings were published.
-    std::unique_ptr<const RecorderSettings> settings;
-    bool hasPrevious = false;
-    TickRecord previous;
+    std::unique_ptr<const RecorderSettings> settings_;
+    bool hasPrevious_ = false;
+    TickRecord previous_;
 };
 
 }  // namespace vantrel

@@ -5,13 +5,13 @@ namespace vantrel {
 ReportMonth::ReportMonth(ReportFrame* year) : ReportFrame("Month", kMonthRowCapacity, year) {}
 
 void ReportMonth::SetPeriod(const RowTime& t) {
-    rows = MonthPeriod(t, Page().OFFSET, rowTimes);
+    rows_ = MonthPeriod(t, Page().OFFSET, rowTimes_);
 }
 
 ReportYear::ReportYear() : ReportFrame("Year", kYearRows, nullptr) {}
 
 void ReportYear::SetPeriod(const RowTime& t) {
-    rows = YearPeriod(t, Page().OFFSET, rowTimes);
+    rows_ = YearPeriod(t, Page().OFFSET, rowTimes_);
 }
 
 }  // namespace vantrel

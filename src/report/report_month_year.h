@@ -9,11 +9,11 @@ class ReportMonth : public ReportFrame {
   public:
     explicit ReportMonth(ReportFrame* year);
 
-    int32_t RowIndexValue(int32_t row) const override { return rowTimes[row].day; }
+    int32_t RowIndexValue(int32_t row) const override { return rowTimes_[row].day; }
     void SetPeriod(const RowTime& t) override;
 
   protected:
-    const ReportPageSettings& Page() const override { return settings->CFG_REP.COM.MON; }
+    const ReportPageSettings& Page() const override { return settings_->CFG_REP.COM.MON; }
     std::string_view RowSuffix() const override { return "日"; }
     int32_t TimeFields() const override { return 3; }
 };
@@ -23,11 +23,11 @@ class ReportYear : public ReportFrame {
   public:
     ReportYear();
 
-    int32_t RowIndexValue(int32_t row) const override { return rowTimes[row].month; }
+    int32_t RowIndexValue(int32_t row) const override { return rowTimes_[row].month; }
     void SetPeriod(const RowTime& t) override;
 
   protected:
-    const ReportPageSettings& Page() const override { return settings->CFG_REP.COM.YEAR; }
+    const ReportPageSettings& Page() const override { return settings_->CFG_REP.COM.YEAR; }
     std::string_view RowSuffix() const override { return "月"; }
     int32_t TimeFields() const override { return 2; }
 };

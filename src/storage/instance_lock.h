@@ -26,13 +26,13 @@ class CInstanceLock {
     // holder has it or the lock file cannot be opened (see Failure).
     bool TryAcquire();
     void Release();
-    bool Held() const { return fd >= 0; }
-    InstanceLockFailure Failure() const { return failure; }
+    bool Held() const { return fd_ >= 0; }
+    InstanceLockFailure Failure() const { return failure_; }
 
   private:
-    std::string path;
-    int fd = -1;
-    InstanceLockFailure failure = InstanceLockFailure::None;
+    std::string path_;
+    int fd_ = -1;
+    InstanceLockFailure failure_ = InstanceLockFailure::None;
 };
 
 }  // namespace vantrel

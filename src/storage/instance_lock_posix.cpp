@@ -23,22 +23,22 @@ const char* to_string(InstanceLockFailure failure) {
 
 CInstanceLock::CInstanceLock() : CInstanceLock(DataPath(kInstanceLockName)) {}
 
-CInstanceLock::CInstanceLock(std::string lockPath) : path(std::move(lockPath)) {}
+CInstanceLock::CInstanceLock(std::string lockPath) : path_(std::move(lockPath)) {}
 
 CInstanceLock::~CInstanceLock() {
     Release();
 }
 
 bool CInstanceLock::TryAcquire() {
-    if (fd >= 0) {
+    if (fd_ >= 0) {
         return true;
     }
     // flock belongs to the open file description: the kernel drops it when the holder's last
     // descriptor closes, however the holder ended. The file itself is never removed, so two
     // starters can never lock two different files of the same name.
-    int opened = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int opened = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (opened < 0) {
-        failure = InstanceLockFailure::CannotOpen;
+        failure_ = InstanceLockFailure::CannotOpen;
         return false;
     }
     int result = 0;
@@ -46,20 +46,20 @@ bool CInstanceLock::TryAcquire() {
         result = flock(opened, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
-        failure = errno == EWOULDBLOCK ? InstanceLockFailure::HeldElsewhere
-                                       : InstanceLockFailure::CannotOpen;
+        failure_ = errno == EWOULDBLOCK ? InstanceLockFailure::HeldElsewhere
+                                        : InstanceLockFailure::CannotOpen;
         close(opened);
         return false;
     }
-    fd = opened;
-    failure = InstanceLockFailure::None;
+    fd_ = opened;
+    failure_ = InstanceLockFailure::None;
     return true;
 }
 
 void CInstanceLock::Release() {
-    if (fd >= 0) {
-        close(fd);
-        fd = -1;
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
     }
 }
 

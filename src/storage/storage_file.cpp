@@ -50,37 +50,37 @@ CStorage::~CStorage() {
 bool CStorage::Open(std::string_view name, int32_t requested, bool absolute,
                     FileVisibility visibility) {
     Close();
-    path = ResolvePath(name, absolute);
+    path_ = ResolvePath(name, absolute);
     int fd = -1;
     if (requested == kWrite) {
-        fd = CreateTemp(path, visibility, tempPath);
+        fd = CreateTemp(path_, visibility, tempPath_);
     } else {
-        tempPath.clear();
-        fd = OpenRegularForReading(path);
+        tempPath_.clear();
+        fd = OpenRegularForReading(path_);
     }
     if (fd < 0) {
         return false;
     }
-    file = fdopen(fd, requested == kWrite ? "wb" : "rb");
-    if (file == nullptr) {
+    file_ = fdopen(fd, requested == kWrite ? "wb" : "rb");
+    if (file_ == nullptr) {
         close(fd);
-        if (!tempPath.empty()) {
-            unlink(tempPath.c_str());
+        if (!tempPath_.empty()) {
+            unlink(tempPath_.c_str());
         }
         return false;
     }
-    mode = requested == kWrite ? kWrite : kRead;
+    mode_ = requested == kWrite ? kWrite : kRead;
     return true;
 }
 
 int64_t CStorage::Write(const void* data, int64_t count) {
-    if (mode != kWrite || count < 0) {
+    if (mode_ != kWrite || count < 0) {
         return -1;
     }
     if (count == 0) {
         return 0;
     }
-    if (std::fwrite(data, 1, static_cast<size_t>(count), file) != static_cast<size_t>(count)) {
+    if (std::fwrite(data, 1, static_cast<size_t>(count), file_) != static_cast<size_t>(count)) {
         Abandon();
         return -1;
     }
@@ -88,14 +88,14 @@ int64_t CStorage::Write(const void* data, int64_t count) {
 }
 
 int64_t CStorage::Read(void* buffer, int64_t count) {
-    if (mode != kRead || count < 0) {
+    if (mode_ != kRead || count < 0) {
         return -1;
     }
     if (count == 0) {
         return 0;
     }
-    size_t got = std::fread(buffer, 1, static_cast<size_t>(count), file);
-    if (got < static_cast<size_t>(count) && std::ferror(file)) {
+    size_t got = std::fread(buffer, 1, static_cast<size_t>(count), file_);
+    if (got < static_cast<size_t>(count) && std::ferror(file_)) {
         Close();
         return -1;
     }
@@ -103,38 +103,38 @@ int64_t CStorage::Read(void* buffer, int64_t count) {
 }
 
 void CStorage::Skip(int64_t count) {
-    if (mode == kRead && count > 0) {
-        fseeko(file, static_cast<off_t>(count), SEEK_CUR);
+    if (mode_ == kRead && count > 0) {
+        fseeko(file_, static_cast<off_t>(count), SEEK_CUR);
     }
 }
 
 bool CStorage::Close() {
-    if (mode == kClosed) {
+    if (mode_ == kClosed) {
         return true;
     }
-    if (mode == kRead) {
-        std::fclose(file);
-        file = nullptr;
-        mode = kClosed;
+    if (mode_ == kRead) {
+        std::fclose(file_);
+        file_ = nullptr;
+        mode_ = kClosed;
         return true;
     }
-    bool durable = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    bool closed = std::fclose(file) == 0;
-    file = nullptr;
-    mode = kClosed;
-    if (!durable || !closed || rename(tempPath.c_str(), path.c_str()) != 0) {
-        unlink(tempPath.c_str());
+    bool durable = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+    bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    mode_ = kClosed;
+    if (!durable || !closed || rename(tempPath_.c_str(), path_.c_str()) != 0) {
+        unlink(tempPath_.c_str());
         return false;
     }
-    SyncFolder(path);
+    SyncFolder(path_);
     return true;
 }
 
 void CStorage::Abandon() {
-    std::fclose(file);
-    file = nullptr;
-    mode = kClosed;
-    unlink(tempPath.c_str());
+    std::fclose(file_);
+    file_ = nullptr;
+    mode_ = kClosed;
+    unlink(tempPath_.c_str());
 }
 
 }  // namespace vantrel

@@ -41,15 +41,15 @@ class CStorage {
     // that failed (the named file is then left as it was).
     bool Close();
 
-    int32_t Mode() const { return mode; }
+    int32_t Mode() const { return mode_; }
 
   private:
     void Abandon();
 
-    std::FILE* file = nullptr;
-    int32_t mode = kClosed;
-    std::string path;      // the named file
-    std::string tempPath;  // where a file being written lives until Close
+    std::FILE* file_ = nullptr;
+    int32_t mode_ = kClosed;
+    std::string path_;      // the named file
+    std::string tempPath_;  // where a file being written lives until Close
 };
 
 }  // namespace vantrel

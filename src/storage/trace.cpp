@@ -56,18 +56,18 @@ TraceCapture::~TraceCapture() {
 }
 
 std::vector<std::string> TraceCapture::Lines() const {
-    std::lock_guard lock(mutex);
-    return lines;
+    std::lock_guard lock(mutex_);
+    return lines_;
 }
 
 void TraceCapture::Clear() {
-    std::lock_guard lock(mutex);
-    lines.clear();
+    std::lock_guard lock(mutex_);
+    lines_.clear();
 }
 
 void TraceCapture::Add(const std::string& line) {
-    std::lock_guard lock(mutex);
-    lines.push_back(line);
+    std::lock_guard lock(mutex_);
+    lines_.push_back(line);
 }
 
 }  // namespace vantrel

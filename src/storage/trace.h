@@ -32,8 +32,8 @@ class TraceCapture {
     friend struct TraceRegistry;
     void Add(const std::string& line);
 
-    mutable std::mutex mutex;
-    std::vector<std::string> lines;
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
 };
 
 }  // namespace vantrel

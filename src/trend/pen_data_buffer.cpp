@@ -20,30 +20,30 @@ uint32_t DrawFirstId() {
 
 PenDataBuffer::PenDataBuffer() : PenDataBuffer(DrawFirstId()) {}
 
-PenDataBuffer::PenDataBuffer(uint32_t firstId) : nextId(firstId) {}
+PenDataBuffer::PenDataBuffer(uint32_t firstId) : nextId_(firstId) {}
 
 void PenDataBuffer::Push(std::unique_ptr<PenData> block) {
-    block->id = nextId++;
-    if (eventTotal + block->events.size() > kMaxEvents) {
-        block->events.resize(kMaxEvents - eventTotal);
+    block->id = nextId_++;
+    if (eventTotal_ + block->events.size() > kMaxEvents) {
+        block->events.resize(kMaxEvents - eventTotal_);
     }
-    if (commentTotal + block->comments.size() > kMaxComments) {
-        block->comments.resize(kMaxComments - commentTotal);
+    if (commentTotal_ + block->comments.size() > kMaxComments) {
+        block->comments.resize(kMaxComments - commentTotal_);
     }
-    eventTotal += static_cast<uint32_t>(block->events.size());
-    commentTotal += static_cast<uint32_t>(block->comments.size());
+    eventTotal_ += static_cast<uint32_t>(block->events.size());
+    commentTotal_ += static_cast<uint32_t>(block->comments.size());
     if (!block->comments.empty()) {
-        commented.insert(firstSequence + blocks.size());
+        commented_.insert(firstSequence_ + blocks_.size());
     }
-    blocks.push_back(std::move(block));
-    if (blocks.size() > limit) {
+    blocks_.push_back(std::move(block));
+    if (blocks_.size() > limit_) {
         PopOldest();
     }
 }
 
 void PenDataBuffer::SetLimit(uint32_t n) {
-    limit = n;
-    while (blocks.size() > limit) {
+    limit_ = n;
+    while (blocks_.size() > limit_) {
         PopOldest();
     }
 }
@@ -53,61 +53,61 @@ void PenDataBuffer::Clear() {
 }
 
 std::deque<std::unique_ptr<PenData>> PenDataBuffer::Take() {
-    firstSequence += blocks.size();
-    commented.clear();
-    eventTotal = 0;
-    commentTotal = 0;
-    return std::exchange(blocks, {});
+    firstSequence_ += blocks_.size();
+    commented_.clear();
+    eventTotal_ = 0;
+    commentTotal_ = 0;
+    return std::exchange(blocks_, {});
 }
 
 void PenDataBuffer::FlushPending(const std::vector<TrendEvent>& pending) {
-    if (blocks.empty()) {
+    if (blocks_.empty()) {
         return;
     }
-    PenData& newest = *blocks.back();
+    PenData& newest = *blocks_.back();
     for (const TrendEvent& event : pending) {
-        if (eventTotal >= kMaxEvents) {
+        if (eventTotal_ >= kMaxEvents) {
             break;
         }
         newest.events.push_back(event);
-        ++eventTotal;
+        ++eventTotal_;
     }
 }
 
 bool PenDataBuffer::AddComment(uint32_t id, uint32_t color, const std::string& text) {
-    if (commentTotal >= kMaxComments) {
+    if (commentTotal_ >= kMaxComments) {
         return false;
     }
     const int32_t index = FindBlock(id);
     if (index < 0) {
         return false;
     }
-    PenData& block = *blocks[static_cast<size_t>(index)];
+    PenData& block = *blocks_[static_cast<size_t>(index)];
     block.comments.push_back(TrendEvent{text, color, kTrendKindComment, 0, block.tick});
-    ++commentTotal;
-    commented.insert(firstSequence + static_cast<uint64_t>(index));
+    ++commentTotal_;
+    commented_.insert(firstSequence_ + static_cast<uint64_t>(index));
     return true;
 }
 
 int32_t PenDataBuffer::FindBlock(uint32_t id) const {
     // Blocks only join at the back with consecutive ids and leave from the front (or all at
     // once), so a held id sits at its distance from the oldest id.
-    if (blocks.empty()) {
+    if (blocks_.empty()) {
         return -1;
     }
-    const uint32_t index = id - blocks.front()->id;
-    if (index >= blocks.size() || blocks[index]->id != id) {
+    const uint32_t index = id - blocks_.front()->id;
+    if (index >= blocks_.size() || blocks_[index]->id != id) {
         return -1;
     }
     return static_cast<int32_t>(index);
 }
 
 void PenDataBuffer::PopOldest() {
-    eventTotal -= static_cast<uint32_t>(blocks.front()->events.size());
-    commentTotal -= static_cast<uint32_t>(blocks.front()->comments.size());
-    commented.erase(firstSequence);
-    blocks.pop_front();
-    ++firstSequence;
+    eventTotal_ -= static_cast<uint32_t>(blocks_.front()->events.size());
+    commentTotal_ -= static_cast<uint32_t>(blocks_.front()->comments.size());
+    commented_.erase(firstSequence_);
+    blocks_.pop_front();
+    ++firstSequence_;
 }
 
 }  // namespace vantrel

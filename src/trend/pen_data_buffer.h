@@ -67,7 +67,7 @@ class PenDataBuffer {
     // first; beyond the limit the oldest block goes.
     void Push(std::unique_ptr<PenData> block);
     void SetLimit(uint32_t n);
-    // nextId keeps counting.
+    // nextId_ keeps counting.
     void Clear();
     // Hands over every block, oldest first, and leaves the buffer empty as Clear does.
     std::deque<std::unique_ptr<PenData>> Take();
@@ -80,22 +80,22 @@ class PenDataBuffer {
     // Index of the first block with that id (0 = oldest), or -1.
     int32_t FindBlock(uint32_t id) const;
 
-    size_t Size() const { return blocks.size(); }
-    bool Empty() const { return blocks.empty(); }
-    const PenData& Block(size_t index) const { return *blocks[index]; }
-    const std::deque<std::unique_ptr<PenData>>& Blocks() const { return blocks; }
-    uint32_t Limit() const { return limit; }
-    uint32_t EventTotal() const { return eventTotal; }
-    uint32_t CommentTotal() const { return commentTotal; }
-    uint32_t NextId() const { return nextId; }
+    size_t Size() const { return blocks_.size(); }
+    bool Empty() const { return blocks_.empty(); }
+    const PenData& Block(size_t index) const { return *blocks_[index]; }
+    const std::deque<std::unique_ptr<PenData>>& Blocks() const { return blocks_; }
+    uint32_t Limit() const { return limit_; }
+    uint32_t EventTotal() const { return eventTotal_; }
+    uint32_t CommentTotal() const { return commentTotal_; }
+    uint32_t NextId() const { return nextId_; }
 
     // Calls f(index, block) for each block holding comments, oldest first, without visiting
     // the others; returning false from f stops the walk.
     template <typename F>
     void ForEachCommented(F f) const {
-        for (uint64_t sequence : commented) {
-            const auto index = static_cast<size_t>(sequence - firstSequence);
-            if (!f(index, *blocks[index])) {
+        for (uint64_t sequence : commented_) {
+            const auto index = static_cast<size_t>(sequence - firstSequence_);
+            if (!f(index, *blocks_[index])) {
                 return;
             }
         }
@@ -104,15 +104,15 @@ class PenDataBuffer {
   private:
     void PopOldest();
 
-    std::deque<std::unique_ptr<PenData>> blocks;
-    uint32_t limit = kDefaultLimit;
-    uint32_t eventTotal = 0;
-    uint32_t commentTotal = 0;
-    uint32_t nextId = 0;
+    std::deque<std::unique_ptr<PenData>> blocks_;
+    uint32_t limit_ = kDefaultLimit;
+    uint32_t eventTotal_ = 0;
+    uint32_t commentTotal_ = 0;
+    uint32_t nextId_ = 0;
     // Blocks are also numbered by a 64-bit sequence that never wraps: the oldest held block has
-    // firstSequence, and `commented` lists the sequences of the blocks with comments.
-    uint64_t firstSequence = 0;
-    std::set<uint64_t> commented;
+    // firstSequence_, and `commented_` lists the sequences of the blocks with comments.
+    uint64_t firstSequence_ = 0;
+    std::set<uint64_t> commented_;
 };
 
 }  // namespace vantrel

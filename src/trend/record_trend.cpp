@@ -35,16 +35,16 @@ std::string_view to_string(TriggerState state) {
 
 CRecordTrend::CRecordTrend() = default;
 
-CRecordTrend::CRecordTrend(uint32_t firstId) : buffer(firstId) {}
+CRecordTrend::CRecordTrend(uint32_t firstId) : buffer_(firstId) {}
 
 CRecordTrend::~CRecordTrend() = default;
 
 CRecordTrend::View::View(CRecordTrend& trend) : trend_(trend) {
-    trend_.lock.lock();
+    trend_.lock_.lock();
 }
 
 CRecordTrend::View::~View() {
-    trend_.lock.unlock();
+    trend_.lock_.unlock();
 }
 
 // The start mode setting names the recording mode it starts in, value for value.
@@ -54,118 +54,118 @@ static_assert(static_cast<int32_t>(AutoStart::Stop) == static_cast<int32_t>(Reco
               static_cast<int32_t>(AutoStart::Trig) == static_cast<int32_t>(RecordingMode::Trig));
 
 void CRecordTrend::OnStart() {
-    MutexLock guard(lock);
-    if (settings) {
-        recMode = static_cast<RecordingMode>(settings->CFG_REC.ASTART);
+    MutexLock guard(lock_);
+    if (settings_) {
+        recMode_ = static_cast<RecordingMode>(settings_->CFG_REC.ASTART);
     }
 }
 
 void CRecordTrend::OnStop() {
-    MutexLock guard(lock);
+    MutexLock guard(lock_);
     FlushPending();
-    WriteTrendFile(settings);
-    files.Finish();
+    WriteTrendFile(settings_);
+    files_.Finish();
 }
 
 void CRecordTrend::OnRecord(const RecordData& record) {
     if (record.settings == nullptr || record.sample == nullptr) {
         return;
     }
-    MutexLock guard(lock);
-    current = {record.ai, record.aiPercent, record.di, record.oi, record.doState, record.zone};
-    haveCurrent = true;
+    MutexLock guard(lock_);
+    current_ = {record.ai, record.aiPercent, record.di, record.oi, record.doState, record.zone};
+    haveCurrent_ = true;
 
     CheckConfiguration(record);
-    if (configHold > 0) {
-        previousTrigger = record.trigger;
+    if (configHold_ > 0) {
+        previousTrigger_ = record.trigger;
         return;
     }
 
     const SampleEntry& sample = *record.sample;
-    unitsFresh = 1;
+    unitsFresh_ = 1;
     for (uint8_t fresh : sample.fresh) {
-        unitsFresh = static_cast<uint8_t>(unitsFresh & (fresh != 0 ? 1 : 0));
+        unitsFresh_ = static_cast<uint8_t>(unitsFresh_ & (fresh != 0 ? 1 : 0));
     }
-    lastTick = sample.tick;
+    lastTick_ = sample.tick;
 
     for (const RecordEvent& event : record.events) {
-        recentEvents.push_back(TrendEvent{event.message, event.color,
-                                          static_cast<int32_t>(event.kind), event.channel,
-                                          sample.tick});
+        recentEvents_.push_back(TrendEvent{event.message, event.color,
+                                           static_cast<int32_t>(event.kind), event.channel,
+                                           sample.tick});
     }
-    while (recentEvents.size() > kRecentEvents) {
-        recentEvents.pop_front();
+    while (recentEvents_.size() > kRecentEvents) {
+        recentEvents_.pop_front();
     }
 
     UpdateMonitor(record);
-    const bool store = IsStoringInstant(settings->CFG_REC.SPEED, sample.tick);
+    const bool store = IsStoringInstant(settings_->CFG_REC.SPEED, sample.tick);
     if (store) {
-        files.Retry();
+        files_.Retry();
     }
 
-    if (recMode != lastMode) {
+    if (recMode_ != lastMode_) {
         FlushPending();
-        WriteTrendFile(settings);
-        if (recMode == RecordingMode::Start) {
-            buffer.SetLimit(PenDataBuffer::kDefaultLimit);
-        } else if (recMode == RecordingMode::Trig) {
-            buffer.SetLimit(settings->CFG_REC.PRE);
+        WriteTrendFile(settings_);
+        if (recMode_ == RecordingMode::Start) {
+            buffer_.SetLimit(PenDataBuffer::kDefaultLimit);
+        } else if (recMode_ == RecordingMode::Trig) {
+            buffer_.SetLimit(settings_->CFG_REC.PRE);
         }
-        trigState = TriggerState::Pre;
-        postCount = 0;
-        previousTrigger = record.trigger;
-    } else if (recMode != RecordingMode::Stop && store) {
+        trigState_ = TriggerState::Pre;
+        postCount_ = 0;
+        previousTrigger_ = record.trigger;
+    } else if (recMode_ != RecordingMode::Stop && store) {
         auto block = FillBlock(record);
-        const bool trig = settings->CFG_REC.TRIG_MODE == TriggerMode::Edge
-                              ? record.trigger != 0 && previousTrigger == 0
+        const bool trig = settings_->CFG_REC.TRIG_MODE == TriggerMode::Edge
+                              ? record.trigger != 0 && previousTrigger_ == 0
                               : record.trigger != 0;
-        if (recMode == RecordingMode::Start) {
+        if (recMode_ == RecordingMode::Start) {
             StoreNormal(std::move(block));
-        } else if (recMode == RecordingMode::Trig) {
+        } else if (recMode_ == RecordingMode::Trig) {
             StoreTrigger(std::move(block), trig);
         }
-        previousTrigger = record.trigger;
-        lastMode = recMode;
+        previousTrigger_ = record.trigger;
+        lastMode_ = recMode_;
         return;
     }
 
-    if (recMode != RecordingMode::Stop) {
-        AppendEvents(record, pendingEvents, PenDataBuffer::kMaxEvents, sample.tick);
+    if (recMode_ != RecordingMode::Stop) {
+        AppendEvents(record, pendingEvents_, PenDataBuffer::kMaxEvents, sample.tick);
     } else {
-        previousTrigger = record.trigger;
+        previousTrigger_ = record.trigger;
     }
-    lastMode = recMode;
+    lastMode_ = recMode_;
 }
 
 void CRecordTrend::CheckConfiguration(const RecordData& record) {
     const RecorderSettings& incoming = *record.settings;
-    if (!settings || incoming.check.checkTrend != settings->check.checkTrend) {
+    if (!settings_ || incoming.check.checkTrend != settings_->check.checkTrend) {
         Trace("UpdateConfig\n");
-        configHold = kConfigHoldRecords;
+        configHold_ = kConfigHoldRecords;
         FlushPending();
-        WriteTrendFile(settings);
+        WriteTrendFile(settings_);
     }
-    if (configHold > 0) {
-        --configHold;
-        buffer.Clear();
-        trigState = TriggerState::Pre;
-        postCount = 0;
+    if (configHold_ > 0) {
+        --configHold_;
+        buffer_.Clear();
+        trigState_ = TriggerState::Pre;
+        postCount_ = 0;
     }
     // The check values cover every section, so equal values mean an equal copy. A new copy
     // leaves the old one to recordings that still wait to be written.
-    if (!settings || std::memcmp(&settings->check, &incoming.check, sizeof incoming.check) != 0) {
-        settings = std::make_shared<const RecorderSettings>(incoming);
+    if (!settings_ || std::memcmp(&settings_->check, &incoming.check, sizeof incoming.check) != 0) {
+        settings_ = std::make_shared<const RecorderSettings>(incoming);
     }
 }
 
 void CRecordTrend::UpdateMonitor(const RecordData& record) {
-    monitor.tick = record.sample->tick;
+    monitor_.tick = record.sample->tick;
     for (int pen = 0; pen < kPenCount; ++pen) {
-        const PenReading reading = ReadPen(*settings, pen, record);
+        const PenReading reading = ReadPen(*settings_, pen, record);
         if (reading.active) {
-            monitor.pens[pen] = reading.value;
+            monitor_.pens[pen] = reading.value;
         }
-        monitor.barColor[pen] = reading.barColor;
+        monitor_.barColor[pen] = reading.barColor;
     }
 }
 
@@ -173,11 +173,11 @@ std::unique_ptr<PenData> CRecordTrend::FillBlock(const RecordData& record) {
     auto block = std::make_unique<PenData>();
     block->tick = record.sample->tick;
     for (int pen = 0; pen < kPenCount; ++pen) {
-        const PenReading reading = ReadPen(*settings, pen, record);
+        const PenReading reading = ReadPen(*settings_, pen, record);
         block->pens[pen] = reading.active ? reading.value : PenValue{};
     }
-    block->events = std::move(pendingEvents);
-    pendingEvents.clear();
+    block->events = std::move(pendingEvents_);
+    pendingEvents_.clear();
     AppendEvents(record, block->events, PenDataBuffer::kMaxEvents, block->tick);
     return block;
 }
@@ -196,58 +196,58 @@ void CRecordTrend::AppendEvents(const RecordData& record, std::vector<TrendEvent
 }
 
 void CRecordTrend::StoreNormal(std::unique_ptr<PenData> block) {
-    const RecSettings& rec = settings->CFG_REC;
-    bool divide = buffer.Size() >= PenDataBuffer::kDefaultLimit;
+    const RecSettings& rec = settings_->CFG_REC;
+    bool divide = buffer_.Size() >= PenDataBuffer::kDefaultLimit;
     if (rec.MODE == DivisionMode::Samples) {
-        divide = divide || buffer.Size() >= rec.SAMPLES;
+        divide = divide || buffer_.Size() >= rec.SAMPLES;
     } else if (rec.MODE == DivisionMode::Time) {
-        divide = divide || IsDivisionInstant(*settings, block->tick);
+        divide = divide || IsDivisionInstant(*settings_, block->tick);
     }
     if (divide) {
-        WriteTrendFile(settings);
+        WriteTrendFile(settings_);
     }
-    buffer.Push(std::move(block));
+    buffer_.Push(std::move(block));
 }
 
 void CRecordTrend::StoreTrigger(std::unique_ptr<PenData> block, bool trig) {
-    const RecSettings& rec = settings->CFG_REC;
-    if (trigState == TriggerState::Pre) {
-        postCount = 0;
+    const RecSettings& rec = settings_->CFG_REC;
+    if (trigState_ == TriggerState::Pre) {
+        postCount_ = 0;
         if (!trig) {
-            buffer.SetLimit(rec.PRE);
-            buffer.Push(std::move(block));
+            buffer_.SetLimit(rec.PRE);
+            buffer_.Push(std::move(block));
             return;
         }
-        buffer.SetLimit(PenDataBuffer::kDefaultLimit);
-        trigState = TriggerState::Trigger;
+        buffer_.SetLimit(PenDataBuffer::kDefaultLimit);
+        trigState_ = TriggerState::Trigger;
     }
-    if (trigState == TriggerState::Trigger) {
-        buffer.SetLimit(PenDataBuffer::kDefaultLimit);
-        postCount = 0;
+    if (trigState_ == TriggerState::Trigger) {
+        buffer_.SetLimit(PenDataBuffer::kDefaultLimit);
+        postCount_ = 0;
         if (trig) {
-            buffer.Push(std::move(block));
-            if (buffer.Size() >= PenDataBuffer::kDefaultLimit) {
-                WriteTrendFile(settings);
+            buffer_.Push(std::move(block));
+            if (buffer_.Size() >= PenDataBuffer::kDefaultLimit) {
+                WriteTrendFile(settings_);
             }
             return;
         }
-        trigState = TriggerState::Post;
+        trigState_ = TriggerState::Post;
     }
-    buffer.Push(std::move(block));
+    buffer_.Push(std::move(block));
     bool fullWrite = false;
-    if (buffer.Size() >= PenDataBuffer::kDefaultLimit) {
-        WriteTrendFile(settings);
+    if (buffer_.Size() >= PenDataBuffer::kDefaultLimit) {
+        WriteTrendFile(settings_);
         fullWrite = true;
     }
     if (trig) {
-        trigState = TriggerState::Trigger;
+        trigState_ = TriggerState::Trigger;
         return;
     }
-    ++postCount;
-    if (postCount >= static_cast<int32_t>(rec.PST) && !fullWrite) {
-        WriteTrendFile(settings);
-        postCount = 0;
-        trigState = TriggerState::Pre;
+    ++postCount_;
+    if (postCount_ >= static_cast<int32_t>(rec.PST) && !fullWrite) {
+        WriteTrendFile(settings_);
+        postCount_ = 0;
+        trigState_ = TriggerState::Pre;
     }
 }
 
@@ -255,15 +255,15 @@ void CRecordTrend::WriteTrendFile(const std::shared_ptr<const RecorderSettings>&
     // Every completed file is written, however close to the previous one: the oldest block's
     // tick names it, so two files never share a name.
     if (with == nullptr) {
-        buffer.Clear();
+        buffer_.Clear();
         return;
     }
-    files.Write(with, buffer.Take());
+    files_.Write(with, buffer_.Take());
 }
 
 void CRecordTrend::FlushPending() {
-    buffer.FlushPending(pendingEvents);
-    pendingEvents.clear();
+    buffer_.FlushPending(pendingEvents_);
+    pendingEvents_.clear();
 }
 
 }  // namespace vantrel

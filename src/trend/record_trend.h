@@ -42,11 +42,11 @@ class CRecordTrend : public CRecordWorker {
     explicit CRecordTrend(uint32_t firstId);
     ~CRecordTrend() override;
 
-    void OnRecord(const RecordData& record) override EXCLUDES(lock);
+    void OnRecord(const RecordData& record) override EXCLUDES(lock_);
     // Takes the auto-start recording mode once settings are known.
-    void OnStart() override EXCLUDES(lock);
+    void OnStart() override EXCLUDES(lock_);
     // Writes the file under construction and makes a last attempt at files that failed.
-    void OnStop() override EXCLUDES(lock);
+    void OnStop() override EXCLUDES(lock_);
 
     // The values the live pages show of the latest handled record, copied under the lock so
     // that they never change while a page reads them.
@@ -69,66 +69,67 @@ class CRecordTrend : public CRecordWorker {
     // destruction, so nothing a View hands out may be kept beyond it.
     class SCOPED_CAPABILITY View {
       public:
-        explicit View(CRecordTrend& trend) ACQUIRE(trend.lock);
+        explicit View(CRecordTrend& trend) ACQUIRE(trend.lock_);
         ~View() RELEASE();
         View(const View&) = delete;
         View& operator=(const View&) = delete;
 
         // The accessors are outside the analysis, which cannot follow the lock through trend_;
         // holding a View is what proves the lock is held.
-        RecordingMode RecMode() const NO_THREAD_SAFETY_ANALYSIS { return trend_.recMode; }
-        void SetRecMode(RecordingMode mode) NO_THREAD_SAFETY_ANALYSIS { trend_.recMode = mode; }
-        TriggerState TrigState() const NO_THREAD_SAFETY_ANALYSIS { return trend_.trigState; }
-        bool UnitsFresh() const NO_THREAD_SAFETY_ANALYSIS { return trend_.unitsFresh != 0; }
-        const TickRecord& LastTick() const NO_THREAD_SAFETY_ANALYSIS { return trend_.lastTick; }
+        RecordingMode RecMode() const NO_THREAD_SAFETY_ANALYSIS { return trend_.recMode_; }
+        void SetRecMode(RecordingMode mode) NO_THREAD_SAFETY_ANALYSIS { trend_.recMode_ = mode; }
+        TriggerState TrigState() const NO_THREAD_SAFETY_ANALYSIS { return trend_.trigState_; }
+        bool UnitsFresh() const NO_THREAD_SAFETY_ANALYSIS { return trend_.unitsFresh_ != 0; }
+        const TickRecord& LastTick() const NO_THREAD_SAFETY_ANALYSIS { return trend_.lastTick_; }
         // Null before the first record.
         const RecorderSettings* Settings() const NO_THREAD_SAFETY_ANALYSIS {
-            return trend_.settings.get();
+            return trend_.settings_.get();
         }
         const Current* Latest() const NO_THREAD_SAFETY_ANALYSIS {
-            return trend_.haveCurrent ? &trend_.current : nullptr;
+            return trend_.haveCurrent_ ? &trend_.current_ : nullptr;
         }
-        const Monitor& MonitorValues() const NO_THREAD_SAFETY_ANALYSIS { return trend_.monitor; }
-        PenDataBuffer& Buffer() NO_THREAD_SAFETY_ANALYSIS { return trend_.buffer; }
+        const Monitor& MonitorValues() const NO_THREAD_SAFETY_ANALYSIS { return trend_.monitor_; }
+        PenDataBuffer& Buffer() NO_THREAD_SAFETY_ANALYSIS { return trend_.buffer_; }
         const std::deque<TrendEvent>& RecentEvents() const NO_THREAD_SAFETY_ANALYSIS {
-            return trend_.recentEvents;
+            return trend_.recentEvents_;
         }
-        const CTrendBacklog& Files() const NO_THREAD_SAFETY_ANALYSIS { return trend_.files; }
+        const CTrendBacklog& Files() const NO_THREAD_SAFETY_ANALYSIS { return trend_.files_; }
 
       private:
         CRecordTrend& trend_;
     };
 
   private:
-    void CheckConfiguration(const RecordData& record) REQUIRES(lock);
-    void UpdateMonitor(const RecordData& record) REQUIRES(lock);
-    std::unique_ptr<PenData> FillBlock(const RecordData& record) REQUIRES(lock);
+    void CheckConfiguration(const RecordData& record) REQUIRES(lock_);
+    void UpdateMonitor(const RecordData& record) REQUIRES(lock_);
+    std::unique_ptr<PenData> FillBlock(const RecordData& record) REQUIRES(lock_);
     void AppendEvents(const RecordData& record, std::vector<TrendEvent>& to, size_t limit,
-                      const TickRecord& tick) const REQUIRES(lock);
-    void StoreNormal(std::unique_ptr<PenData> block) REQUIRES(lock);
-    void StoreTrigger(std::unique_ptr<PenData> block, bool trig) REQUIRES(lock);
+                      const TickRecord& tick) const REQUIRES(lock_);
+    void StoreNormal(std::unique_ptr<PenData> block) REQUIRES(lock_);
+    void StoreTrigger(std::unique_ptr<PenData> block, bool trig) REQUIRES(lock_);
     // Writes the buffer as one file with the given settings and empties it.
-    void WriteTrendFile(const std::shared_ptr<const RecorderSettings>& with) REQUIRES(lock);
-    void FlushPending() REQUIRES(lock);
+    void WriteTrendFile(const std::shared_ptr<const RecorderSettings>& with) REQUIRES(lock_);
+    void FlushPending() REQUIRES(lock_);
 
-    Mutex lock;
-    Current current GUARDED_BY(lock);
-    bool haveCurrent GUARDED_BY(lock) = false;
-    PenDataBuffer buffer GUARDED_BY(lock);
-    RecordingMode recMode GUARDED_BY(lock) = RecordingMode::Stop;
-    RecordingMode lastMode GUARDED_BY(lock) = RecordingMode::Stop;
-    uint8_t previousTrigger GUARDED_BY(lock) = 0;  // trigger flag of the previous reference record
-    TriggerState trigState GUARDED_BY(lock) = TriggerState::Pre;
-    int32_t postCount GUARDED_BY(lock) = 0;
-    TickRecord lastTick GUARDED_BY(lock);
-    uint8_t unitsFresh GUARDED_BY(lock) = 0;
-    std::deque<TrendEvent> recentEvents GUARDED_BY(lock);
-    std::vector<TrendEvent> pendingEvents GUARDED_BY(lock);
+    Mutex lock_;
+    Current current_ GUARDED_BY(lock_);
+    bool haveCurrent_ GUARDED_BY(lock_) = false;
+    PenDataBuffer buffer_ GUARDED_BY(lock_);
+    RecordingMode recMode_ GUARDED_BY(lock_) = RecordingMode::Stop;
+    RecordingMode lastMode_ GUARDED_BY(lock_) = RecordingMode::Stop;
+    uint8_t previousTrigger_ GUARDED_BY(lock_) =
+        0;  // trigger flag of the previous reference record
+    TriggerState trigState_ GUARDED_BY(lock_) = TriggerState::Pre;
+    int32_t postCount_ GUARDED_BY(lock_) = 0;
+    TickRecord lastTick_ GUARDED_BY(lock_);
+    uint8_t unitsFresh_ GUARDED_BY(lock_) = 0;
+    std::deque<TrendEvent> recentEvents_ GUARDED_BY(lock_);
+    std::vector<TrendEvent> pendingEvents_ GUARDED_BY(lock_);
     // Shared with the recordings that wait in files for another attempt.
-    std::shared_ptr<const RecorderSettings> settings GUARDED_BY(lock);
-    int32_t configHold GUARDED_BY(lock) = 0;
-    Monitor monitor GUARDED_BY(lock);
-    CTrendBacklog files GUARDED_BY(lock);
+    std::shared_ptr<const RecorderSettings> settings_ GUARDED_BY(lock_);
+    int32_t configHold_ GUARDED_BY(lock_) = 0;
+    Monitor monitor_ GUARDED_BY(lock_);
+    CTrendBacklog files_ GUARDED_BY(lock_);
 };
 
 }  // namespace vantrel

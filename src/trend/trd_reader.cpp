@@ -59,25 +59,25 @@ std::string_view to_string(TrdError error) {
 }
 
 int64_t TrdStorageSource::Read(void* buffer, int64_t count) {
-    return storage.Read(buffer, count);
+    return storage_.Read(buffer, count);
 }
 void TrdStorageSource::Skip(int64_t count) {
-    storage.Skip(count);
+    storage_.Skip(count);
 }
 
 int64_t TrdMemorySource::Read(void* buffer, int64_t count) {
     if (count <= 0) {
         return 0;
     }
-    const size_t n = std::min(static_cast<size_t>(count), bytes.size() - position);
-    std::memcpy(buffer, bytes.data() + position, n);
-    position += n;
+    const size_t n = std::min(static_cast<size_t>(count), bytes_.size() - position_);
+    std::memcpy(buffer, bytes_.data() + position_, n);
+    position_ += n;
     return static_cast<int64_t>(n);
 }
 
 void TrdMemorySource::Skip(int64_t count) {
     if (count > 0) {
-        position = std::min(bytes.size(), position + static_cast<size_t>(count));
+        position_ = std::min(bytes_.size(), position_ + static_cast<size_t>(count));
     }
 }
 

@@ -50,23 +50,23 @@ class TrdSource {
 
 class TrdStorageSource : public TrdSource {
   public:
-    explicit TrdStorageSource(CStorage& file) : storage(file) {}
+    explicit TrdStorageSource(CStorage& file) : storage_(file) {}
     int64_t Read(void* buffer, int64_t count) override;
     void Skip(int64_t count) override;
 
   private:
-    CStorage& storage;
+    CStorage& storage_;
 };
 
 class TrdMemorySource : public TrdSource {
   public:
-    explicit TrdMemorySource(std::span<const uint8_t> data) : bytes(data) {}
+    explicit TrdMemorySource(std::span<const uint8_t> data) : bytes_(data) {}
     int64_t Read(void* buffer, int64_t count) override;
     void Skip(int64_t count) override;
 
   private:
-    std::span<const uint8_t> bytes;
-    size_t position = 0;
+    std::span<const uint8_t> bytes_;
+    size_t position_ = 0;
 };
 
 // Every record of a TRD file as read, cut or padded to the sizes this program defines.

@@ -141,16 +141,16 @@ void FillComment(Bytes record, const Stamp& time, std::string_view text, uint32_
 // Appends records to a file being written; after the first short write nothing more is written.
 class RecordWriter {
   public:
-    explicit RecordWriter(CStorage& file) : out(file) {}
+    explicit RecordWriter(CStorage& file) : out_(file) {}
     bool Put(const void* data, size_t size) {
-        ok = ok && out.Write(data, static_cast<int64_t>(size)) == static_cast<int64_t>(size);
-        return ok;
+        ok_ = ok_ && out_.Write(data, static_cast<int64_t>(size)) == static_cast<int64_t>(size);
+        return ok_;
     }
-    bool Ok() const { return ok; }
+    bool Ok() const { return ok_; }
 
   private:
-    CStorage& out;
-    bool ok = true;
+    CStorage& out_;
+    bool ok_ = true;
 };
 
 std::string JoinPath(const std::string& folder, std::string_view name) {
@@ -192,7 +192,7 @@ bool CTrdWrite::WriteBlocks(const RecorderSettings& settings,
     const RecordSpeed speed = settings.CFG_REC.SPEED;
     const TrdFolderLevels levels = TrdFolder(speed, blocks.front()->tick);
     const std::string folder = MakeFolders(kTrendFolder, levels.year, levels.month, levels.day);
-    lastPath = JoinPath(folder, TrdFileName(blocks.front()->tick));
+    lastPath_ = JoinPath(folder, TrdFileName(blocks.front()->tick));
 
     int16_t penNum = 0;
     for (const PenSettings& pen : settings.CFG_PEN) {
@@ -206,7 +206,7 @@ bool CTrdWrite::WriteBlocks(const RecorderSettings& settings,
     }
 
     CStorage out;
-    if (!out.Open(lastPath, CStorage::kWrite)) {
+    if (!out.Open(lastPath_, CStorage::kWrite)) {
         return false;
     }
     RecordWriter writer(out);
@@ -271,7 +271,7 @@ bool CTrdWrite::WriteBlocks(const RecorderSettings& settings,
 }
 
 bool CTrdWrite::Fail(TrdError error) {
-    lastError = error;
+    lastError_ = error;
     Trace("%s", std::string(to_string(error)).c_str());
     return false;
 }
@@ -282,7 +282,7 @@ bool CTrdWrite::FailWrite(std::string_view name, TrdError error) {
 }
 
 int32_t CTrdWrite::ReadAsJson(std::string_view path, char* buffer, int32_t capacity) {
-    lastError = TrdError::None;
+    lastError_ = TrdError::None;
     CStorage in;
     if (!in.Open(path, CStorage::kRead)) {
         Fail(TrdError::Open);
@@ -305,7 +305,7 @@ int32_t CTrdWrite::ReadAsJson(std::string_view path, char* buffer, int32_t capac
 
 bool CTrdWrite::AddCommentToFile(std::string_view path, int32_t pos, uint32_t color,
                                  std::string_view text) {
-    lastError = TrdError::None;
+    lastError_ = TrdError::None;
     CStorage in;
     if (!in.Open(path, CStorage::kRead)) {
         return Fail(TrdError::Open);

@@ -44,17 +44,17 @@ class CTrdWrite {
                           std::string_view text);
 
     // Why the last ReadAsJson or AddCommentToFile failed.
-    TrdError LastError() const { return lastError; }
+    TrdError LastError() const { return lastError_; }
     // The file the last WriteBlocks wrote or tried to write, below the data folder.
-    const std::string& Path() const { return lastPath; }
+    const std::string& Path() const { return lastPath_; }
 
   private:
     bool Fail(TrdError error);
     // Fails with the error after logging that the named file could not be rewritten.
     bool FailWrite(std::string_view path, TrdError error);
 
-    TrdError lastError = TrdError::None;
-    std::string lastPath;
+    TrdError lastError_ = TrdError::None;
+    std::string lastPath_;
 };
 
 }  // namespace vantrel

@@ -19,14 +19,14 @@ void CTrendBacklog::Write(std::shared_ptr<const RecorderSettings> settings, Bloc
 
 void CTrendBacklog::Retry() {
     // One failing attempt per call at most: while the disk stays full, so does the next file.
-    while (!kept.empty() && WriteFile(kept.front())) {
+    while (!kept_.empty() && WriteFile(kept_.front())) {
         PopOldest(true);
     }
 }
 
 void CTrendBacklog::Finish() {
-    while (!kept.empty()) {
-        PopOldest(WriteFile(kept.front()));
+    while (!kept_.empty()) {
+        PopOldest(WriteFile(kept_.front()));
     }
 }
 
@@ -43,29 +43,29 @@ void CTrendBacklog::Keep(Recording recording) {
         recording.comments += static_cast<uint32_t>(block->comments.size());
     }
     const auto blocks = static_cast<uint32_t>(recording.blocks.size());
-    while (!kept.empty() && (blockTotal + blocks > PenDataBuffer::kDefaultLimit ||
-                             eventTotal + recording.events > PenDataBuffer::kMaxEvents ||
-                             commentTotal + recording.comments > PenDataBuffer::kMaxComments)) {
+    while (!kept_.empty() && (blockTotal_ + blocks > PenDataBuffer::kDefaultLimit ||
+                              eventTotal_ + recording.events > PenDataBuffer::kMaxEvents ||
+                              commentTotal_ + recording.comments > PenDataBuffer::kMaxComments)) {
         PopOldest(false);
     }
-    blockTotal += blocks;
-    eventTotal += recording.events;
-    commentTotal += recording.comments;
-    kept.push_back(std::move(recording));
+    blockTotal_ += blocks;
+    eventTotal_ += recording.events;
+    commentTotal_ += recording.comments;
+    kept_.push_back(std::move(recording));
 }
 
 void CTrendBacklog::PopOldest(bool written) {
-    const Recording& oldest = kept.front();
+    const Recording& oldest = kept_.front();
     const auto blocks = static_cast<uint32_t>(oldest.blocks.size());
     if (written) {
         Log("FILE OK (" + oldest.path + ")");
     } else {
         Log("FILE LOST (" + oldest.path + ", " + std::to_string(blocks) + " blocks)");
     }
-    blockTotal -= blocks;
-    eventTotal -= oldest.events;
-    commentTotal -= oldest.comments;
-    kept.pop_front();
+    blockTotal_ -= blocks;
+    eventTotal_ -= oldest.events;
+    commentTotal_ -= oldest.comments;
+    kept_.pop_front();
 }
 
 }  // namespace vantrel

@@ -30,8 +30,8 @@ class CTrendBacklog {
     // fail are dropped and logged as lost.
     void Finish();
 
-    size_t Recordings() const { return kept.size(); }
-    uint32_t BlockTotal() const { return blockTotal; }
+    size_t Recordings() const { return kept_.size(); }
+    uint32_t BlockTotal() const { return blockTotal_; }
 
   private:
     struct Recording {
@@ -47,10 +47,10 @@ class CTrendBacklog {
     // Removes the oldest kept recording; false logs it as lost.
     void PopOldest(bool written);
 
-    std::deque<Recording> kept;
-    uint32_t blockTotal = 0;
-    uint32_t eventTotal = 0;
-    uint32_t commentTotal = 0;
+    std::deque<Recording> kept_;
+    uint32_t blockTotal_ = 0;
+    uint32_t eventTotal_ = 0;
+    uint32_t commentTotal_ = 0;
 };
 
 }  // namespace vantrel

@@ -43,9 +43,9 @@ char EscapeLetter(unsigned char c) {
 }  // namespace
 
 void CJson::Put(std::string_view text) {
-    if (overflowed || static_cast<int64_t>(length) + static_cast<int64_t>(text.size()) >
-                          static_cast<int64_t>(capacity)) {
-        overflowed = true;
+    if (overflowed_ || static_cast<int64_t>(length) + static_cast<int64_t>(text.size()) >
+                           static_cast<int64_t>(capacity)) {
+        overflowed_ = true;
         return;
     }
     text.copy(buffer + length, text.size());
@@ -100,7 +100,7 @@ void CJson::PutFixed(double value, int32_t places) {
     const auto result =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places);
     if (result.ec != std::errc()) {
-        overflowed = true;
+        overflowed_ = true;
         return;
     }
     Put(std::string_view(text, result.ptr));
@@ -126,7 +126,7 @@ void CJson::PutFixedText(double value, int32_t places) {
 }
 
 void CJson::Close(char closer, bool comma) {
-    if (length > 0 && !overflowed && buffer[length - 1] == ',')
+    if (length > 0 && !overflowed_ && buffer[length - 1] == ',')
         --length;
     const char text[2] = {closer, ','};
     Put(std::string_view(text, comma ? 2 : 1));
@@ -134,7 +134,7 @@ void CJson::Close(char closer, bool comma) {
 
 void CJson::Begin() {
     length = 0;
-    overflowed = false;
+    overflowed_ = false;
     Put("{");
 }
 
@@ -230,9 +230,9 @@ int32_t CJson::End() {
     if (length < capacity) {
         buffer[length] = 0;
     } else {
-        overflowed = true;
+        overflowed_ = true;
     }
-    return overflowed ? -1 : length;
+    return overflowed_ ? -1 : length;
 }
 
 }  // namespace vantrel

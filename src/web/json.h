@@ -42,7 +42,7 @@ class CJson {
     // -1 when something did not fit (the handler's result then drops the answer).
     int32_t End();
 
-    bool Overflowed() const { return overflowed; }
+    bool Overflowed() const { return overflowed_; }
 
     char* buffer;
     int32_t capacity;
@@ -58,7 +58,7 @@ class CJson {
     void PutFixedText(double value, int32_t places);
     void Close(char closer, bool comma);
 
-    bool overflowed = false;
+    bool overflowed_ = false;
 };
 
 }  // namespace vantrel

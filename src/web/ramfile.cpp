@@ -39,7 +39,7 @@ int32_t CRamfile::IndexOf(const FileList& files, const char* request) {
 }
 
 int32_t CRamfile::Call(const FileList& files, const char* request, char* buffer, int32_t capacity) {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(lock_);
     const int32_t index = IndexOf(files, request);
     if (index < 0)
         return 0;
@@ -48,26 +48,26 @@ int32_t CRamfile::Call(const FileList& files, const char* request, char* buffer,
 }
 
 void CRamfile::AddGet(std::string_view path, void* owner, RamfileHandler handler) {
-    std::lock_guard guard(lock);
-    Add(getFiles, path, owner, handler);
+    std::lock_guard guard(lock_);
+    Add(getFiles_, path, owner, handler);
 }
 
 void CRamfile::AddPost(std::string_view path, void* owner, RamfileHandler handler) {
-    std::lock_guard guard(lock);
-    Add(postFiles, path, owner, handler);
+    std::lock_guard guard(lock_);
+    Add(postFiles_, path, owner, handler);
 }
 
 int32_t CRamfile::Find(const char* request) {
-    std::lock_guard guard(lock);
-    return IndexOf(getFiles, request);
+    std::lock_guard guard(lock_);
+    return IndexOf(getFiles_, request);
 }
 
 int32_t CRamfile::Get(const char* request, char* buffer, int32_t capacity) {
-    return Call(getFiles, request, buffer, capacity);
+    return Call(getFiles_, request, buffer, capacity);
 }
 
 int32_t CRamfile::Post(const char* request, char* body, int32_t length) {
-    return Call(postFiles, request, body, length);
+    return Call(postFiles_, request, body, length);
 }
 
 }  // namespace vantrel

@@ -43,9 +43,9 @@ class CRamfile {
     static int32_t IndexOf(const FileList& files, const char* request);
     int32_t Call(const FileList& files, const char* request, char* buffer, int32_t capacity);
 
-    std::mutex lock;
-    FileList getFiles;
-    FileList postFiles;
+    std::mutex lock_;
+    FileList getFiles_;
+    FileList postFiles_;
 };
 
 }  // namespace vantrel

@@ -26,8 +26,8 @@ std::string StaticFiles::Resolve(const char* requestPath) const {
     path.resize(std::min(path.find('?'), path.size()));
     if (path.find("..") != std::string::npos)
         return {};
-    const ResolvedPath resolvedFolder(realpath(folder.c_str(), nullptr));
-    const ResolvedPath resolvedFile(realpath((folder + path).c_str(), nullptr));
+    const ResolvedPath resolvedFolder(realpath(folder_.c_str(), nullptr));
+    const ResolvedPath resolvedFile(realpath((folder_ + path).c_str(), nullptr));
     if (!resolvedFolder || !resolvedFile)
         return {};
     const std::string_view base(resolvedFolder.get());

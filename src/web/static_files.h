@@ -14,7 +14,7 @@ namespace vantrel {
 // ".." is refused outright.
 class StaticFiles {
   public:
-    explicit StaticFiles(std::string path) : folder(std::move(path)) {}
+    explicit StaticFiles(std::string path) : folder_(std::move(path)) {}
 
     // Size in bytes, or -1 when the path is refused, the file cannot be opened or is 2 GiB or
     // larger.
@@ -31,7 +31,7 @@ class StaticFiles {
     // The file's resolved path when it lies below the folder, else empty.
     std::string Resolve(const char* requestPath) const;
 
-    std::string folder;
+    std::string folder_;
 };
 
 }  // namespace vantrel

@@ -63,26 +63,26 @@ void SetOption(int32_t socket, int level, int name) {
 }  // namespace
 
 CWeb::CWeb(CRamfile& routes, CConfigBase& settings, WebOptions options)
-    : files(WithSeparator(options.htmlFolder.empty() ? StaticFiles::ChooseFolder()
-                                                     : options.htmlFolder)),
-      bindAddress(options.bindAddress),
-      virtualFiles(routes),
-      config(settings) {}
+    : files_(WithSeparator(options.htmlFolder.empty() ? StaticFiles::ChooseFolder()
+                                                      : options.htmlFolder)),
+      bindAddress_(options.bindAddress),
+      virtualFiles_(routes),
+      config_(settings) {}
 
 CWeb::~CWeb() {
-    if (restartThread.joinable())
-        restartThread.join();
+    if (restartThread_.joinable())
+        restartThread_.join();
     Stop();
-    if (serverThread.joinable())
-        serverThread.join();
-    for (std::thread& thread : connectionThreads) {
+    if (serverThread_.joinable())
+        serverThread_.join();
+    for (std::thread& thread : connectionThreads_) {
         if (thread.joinable())
             thread.join();
     }
 }
 
 int32_t CWeb::ConfiguredPort() const {
-    return static_cast<int32_t>(config.Current()->CFG_WEB.PORT);
+    return static_cast<int32_t>(config_.Current()->CFG_WEB.PORT);
 }
 
 void CWeb::Start() {
@@ -109,20 +109,20 @@ void CWeb::RestartServer() {
 }
 
 void CWeb::StartRestartThread() {
-    if (restartThread.joinable())
-        restartThread.join();
-    restartThread = std::thread([this] { RestartServer(); });
+    if (restartThread_.joinable())
+        restartThread_.join();
+    restartThread_ = std::thread([this] { RestartServer(); });
 }
 
 void CWeb::SetErrorSink(std::function<void(std::string_view)> sink) {
-    MutexLock guard(sinkLock);
-    errorSink = std::move(sink);
+    MutexLock guard(sinkLock_);
+    errorSink_ = std::move(sink);
 }
 
 void CWeb::ShowError(std::string_view message) {
-    MutexLock guard(sinkLock);
-    if (errorSink) {
-        errorSink(message);
+    MutexLock guard(sinkLock_);
+    if (errorSink_) {
+        errorSink_(message);
         return;
     }
     std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
@@ -199,7 +199,7 @@ bool CWeb::OpenListener(int32_t listenPort, int32_t& socket) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(listenPort));
-    if (inet_pton(AF_INET, bindAddress.c_str(), &address.sin_addr) != 1 || listenPort < 0 ||
+    if (inet_pton(AF_INET, bindAddress_.c_str(), &address.sin_addr) != 1 || listenPort < 0 ||
         listenPort > 65535 ||
         bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         close(listener);
@@ -214,7 +214,7 @@ bool CWeb::OpenListener(int32_t listenPort, int32_t& socket) {
     sockaddr_in bound{};
     socklen_t boundLength = sizeof bound;
     if (getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &boundLength) == 0) {
-        boundPort = ntohs(bound.sin_port);
+        boundPort_ = ntohs(bound.sin_port);
     }
     socket = listener;
     return true;
@@ -237,23 +237,23 @@ int32_t CWeb::AcceptClient(int32_t listener, int32_t& socket) {
     }
     const int error = errno;
     close(listener);
-    boundPort = 0;
+    boundPort_ = 0;
     ShowError(std::string(kAcceptErrorMessage) + " " + std::to_string(error));
     return -1;
 }
 
 void CWeb::StartServerThread() {
-    if (serverThread.joinable())
-        serverThread.join();
+    if (serverThread_.joinable())
+        serverThread_.join();
     try {
-        serverThread = std::thread([this] { RunServer(); });
+        serverThread_ = std::thread([this] { RunServer(); });
     } catch (const std::system_error&) {
         running = false;  // no thread: the server stays stopped until the next start
     }
 }
 
 void CWeb::StartConnectionThread(ConnectionSlot& slot) {
-    std::thread& thread = connectionThreads[static_cast<size_t>(slot.index)];
+    std::thread& thread = connectionThreads_[static_cast<size_t>(slot.index)];
     // The previous connection of this slot gave the slot back as its last act.
     if (thread.joinable())
         thread.join();
@@ -271,7 +271,7 @@ void CWeb::CloseSocket(int32_t socket) {
 }
 
 int32_t CWeb::Authenticate(std::string_view user, std::string_view password, const char*) {
-    const WebSettings& web = config.Current()->CFG_WEB;
+    const WebSettings& web = config_.Current()->CFG_WEB;
     // Both comparisons always run, so the time does not tell which of the two failed.
     const bool userMatches = EqualsInConstantTime(user, web.LOGIN);
     const bool passwordMatches = EqualsInConstantTime(password, web.PASSWORD);
@@ -279,46 +279,46 @@ int32_t CWeb::Authenticate(std::string_view user, std::string_view password, con
 }
 
 int32_t CWeb::GetFileSize(const char* path) {
-    return files.Size(path);
+    return files_.Size(path);
 }
 
 void CWeb::GetFileTime(const char* path, HttpDate& date) {
-    if (!files.Time(path, date))
+    if (!files_.Time(path, date))
         date = kFallbackHttpDate;
 }
 
 int32_t CWeb::ReadFile(const char* path, char* buffer, int32_t capacity) {
-    return files.Read(path, buffer, capacity);
+    return files_.Read(path, buffer, capacity);
 }
 
 int32_t CWeb::FindVirtualFile(const char* path) {
-    return virtualFiles.Find(path);
+    return virtualFiles_.Find(path);
 }
 
 int32_t CWeb::PostVirtualFile(const char* path, char* body, int32_t length) {
-    return virtualFiles.Post(path, body, length);
+    return virtualFiles_.Post(path, body, length);
 }
 
 int32_t CWeb::GetVirtualFile(const char* path, char* buffer, int32_t capacity) {
-    return virtualFiles.Get(path, buffer, capacity);
+    return virtualFiles_.Get(path, buffer, capacity);
 }
 
 void CWeb::WaitForSlot(int32_t milliseconds) {
     // Woken by a returned slot, so a waiting client is accepted at once rather than up to a
     // second later.
-    MutexLock lock(poolLock);
-    slotReturned.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                          [this]() REQUIRES(poolLock) { return !freeSlots.empty(); });
+    MutexLock lock(poolLock_);
+    slotReturned_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                           [this]() REQUIRES(poolLock_) { return !freeSlots_.empty(); });
 }
 
 void CWeb::ReturnSlot(ConnectionSlot* slot) {
     CWebServer::ReturnSlot(slot);
-    slotReturned.notify_one();
+    slotReturned_.notify_one();
 }
 
 int32_t CWeb::Compress(char* output, int32_t& outputLength, const char* input,
                        int32_t inputLength) {
-    std::lock_guard guard(compressionLock);
+    std::lock_guard guard(compressionLock_);
     return CWebServer::Compress(output, outputLength, input, inputLength);
 }
 

@@ -54,7 +54,7 @@ class CWeb : public CWebServer {
     void StartRestartThread();
 
     // The port the listener is bound to (differs from port when port is 0); 0 when not bound.
-    int32_t BoundPort() const { return boundPort.load(); }
+    int32_t BoundPort() const { return boundPort_.load(); }
 
     // Where listener and accept failures go; by default standard error and the log.
     void SetErrorSink(std::function<void(std::string_view)> sink);
@@ -88,18 +88,18 @@ class CWeb : public CWebServer {
     void ShowError(std::string_view message);
     int32_t ConfiguredPort() const;
 
-    std::condition_variable_any slotReturned;  // waits with poolLock
-    std::mutex compressionLock;
-    const StaticFiles files;
-    const std::string bindAddress;
-    CRamfile& virtualFiles;
-    CConfigBase& config;
-    std::atomic<int32_t> boundPort{0};
-    Mutex sinkLock;
-    std::function<void(std::string_view)> errorSink GUARDED_BY(sinkLock);
-    std::thread serverThread;
-    std::thread restartThread;
-    std::array<std::thread, kSlotCount> connectionThreads;
+    std::condition_variable_any slotReturned_;  // waits with poolLock_
+    std::mutex compressionLock_;
+    const StaticFiles files_;
+    const std::string bindAddress_;
+    CRamfile& virtualFiles_;
+    CConfigBase& config_;
+    std::atomic<int32_t> boundPort_{0};
+    Mutex sinkLock_;
+    std::function<void(std::string_view)> errorSink_ GUARDED_BY(sinkLock_);
+    std::thread serverThread_;
+    std::thread restartThread_;
+    std::array<std::thread, kSlotCount> connectionThreads_;
 };
 
 }  // namespace vantrel

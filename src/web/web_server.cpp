@@ -112,10 +112,10 @@ void SetPath(FileName& name, std::string_view path, const char* fallback) {
     name.lower[length] = 0;
 }
 
-CWebServer::CWebServer() : contexts(std::make_unique<ConnectionContext[]>(kSlotCount)) {
+CWebServer::CWebServer() : contexts_(std::make_unique<ConnectionContext[]>(kSlotCount)) {
     for (int32_t i = 0; i < kSlotCount; ++i) {
-        slots[i] = ConnectionSlot{this, -1, &contexts[i], i};
-        freeSlots.push_back(&slots[i]);
+        slots_[i] = ConnectionSlot{this, -1, &contexts_[i], i};
+        freeSlots_.push_back(&slots_[i]);
     }
 }
 
@@ -174,22 +174,22 @@ void CWebServer::WaitForSlot(int32_t milliseconds) {
 }
 
 ConnectionSlot* CWebServer::TakeSlot() {
-    MutexLock guard(poolLock);
-    if (freeSlots.empty())
+    MutexLock guard(poolLock_);
+    if (freeSlots_.empty())
         return nullptr;
-    ConnectionSlot* slot = freeSlots.front();
-    freeSlots.pop_front();
+    ConnectionSlot* slot = freeSlots_.front();
+    freeSlots_.pop_front();
     return slot;
 }
 
 void CWebServer::ReturnSlot(ConnectionSlot* slot) {
-    MutexLock guard(poolLock);
-    freeSlots.push_back(slot);
+    MutexLock guard(poolLock_);
+    freeSlots_.push_back(slot);
 }
 
 int32_t CWebServer::FreeSlotCount() {
-    MutexLock guard(poolLock);
-    return static_cast<int32_t>(freeSlots.size());
+    MutexLock guard(poolLock_);
+    return static_cast<int32_t>(freeSlots_.size());
 }
 
 int32_t CWebServer::Compress(char* output, int32_t& outputLength, const char* input,

@@ -104,9 +104,9 @@ class CWebServer {
     // Called by the server thread while every slot is busy; returns after at most the time, or
     // earlier once a slot is free. The default just waits.
     virtual void WaitForSlot(int32_t milliseconds);
-    virtual ConnectionSlot* TakeSlot() EXCLUDES(poolLock);
-    virtual void ReturnSlot(ConnectionSlot* slot) EXCLUDES(poolLock);
-    virtual int32_t FreeSlotCount() EXCLUDES(poolLock);
+    virtual ConnectionSlot* TakeSlot() EXCLUDES(poolLock_);
+    virtual void ReturnSlot(ConnectionSlot* slot) EXCLUDES(poolLock_);
+    virtual int32_t FreeSlotCount() EXCLUDES(poolLock_);
     virtual int32_t Compress(char* output, int32_t& outputLength, const char* input,
                              int32_t inputLength);
 
@@ -118,12 +118,12 @@ class CWebServer {
     void RunConnection(ConnectionSlot& slot);
 
   protected:
-    ConnectionSlot& Slot(int32_t index) { return slots[index]; }
+    ConnectionSlot& Slot(int32_t index) { return slots_[index]; }
 
     // The slot pool lock: the server thread takes slots, connection threads return them.
-    Mutex poolLock;
+    Mutex poolLock_;
     // Slots not in use, in the order they are to be taken.
-    std::deque<ConnectionSlot*> freeSlots GUARDED_BY(poolLock);
+    std::deque<ConnectionSlot*> freeSlots_ GUARDED_BY(poolLock_);
 
   private:
     RequestResult HandleRequest(ConnectionContext& context);
@@ -137,8 +137,8 @@ class CWebServer {
     RequestResult HandlePost(ConnectionContext& context, int64_t bodyLength);
     RequestResult SendBody(ConnectionContext& context, char* body, int32_t length);
 
-    ConnectionSlot slots[kSlotCount];
-    std::unique_ptr<ConnectionContext[]> contexts;
+    ConnectionSlot slots_[kSlotCount];
+    std::unique_ptr<ConnectionContext[]> contexts_;
 };
 
 // Stores path (or fallback when path is empty or "/" and fallback is given), cut to 127

@@ -32,30 +32,30 @@ class ReportApiTest : public ::testing::Test {
         const std::string may = MakeFolders("RPT_JSON", "2024", "05");
         Put(may, "RPT20240501.json", R"({"Type":"Day"})");
         Put(may, "RPT202405.json", R"({"Type":"Month"})");
-        Put(MakeFolders("RPT_JSON", "2024"), "RPT2024.json", yearText);
+        Put(MakeFolders("RPT_JSON", "2024"), "RPT2024.json", yearText_);
         Put(MakeFolders("RPT_JSON", "2024"), "RPT2024.csv", "csv");
         MakeFolders("RPT_JSON", "2023");
         // What an interrupted write leaves behind, and a hidden folder.
-        Put(MakeFolders("RPT_JSON", "2024"), ".RPT2024.json.tmp-77-1", yearText);
-        Put(MakeFolders("RPT_JSON", ".old"), "RPT2022.json", yearText);
+        Put(MakeFolders("RPT_JSON", "2024"), ".RPT2024.json.tmp-77-1", yearText_);
+        Put(MakeFolders("RPT_JSON", ".old"), "RPT2022.json", yearText_);
         Put("", "secret.json", R"({"secret":1})");
 
-        RecorderSettings settings = *config.Current();
+        RecorderSettings settings = *config_.Current();
         settings.CFG_WEB.PORT = 0;
-        ASSERT_TRUE(config.Save(settings));
-        RegisterReportRoutes(routes, &worker);
-        web =
-            std::make_unique<CWeb>(routes, config, WebOptions{folder.Path() + "html", "127.0.0.1"});
-        web->Start();
-        for (int i = 0; i < 500 && web->BoundPort() == 0; ++i) {
+        ASSERT_TRUE(config_.Save(settings));
+        RegisterReportRoutes(routes_, &worker_);
+        web_ = std::make_unique<CWeb>(routes_, config_,
+                                      WebOptions{folder_.Path() + "html", "127.0.0.1"});
+        web_->Start();
+        for (int i = 0; i < 500 && web_->BoundPort() == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_NE(web->BoundPort(), 0);
+        ASSERT_NE(web_->BoundPort(), 0);
     }
-    void TearDown() override { web.reset(); }
+    void TearDown() override { web_.reset(); }
 
     HttpAnswer Fetch(const std::string& path) {
-        HttpClient client(web->BoundPort());
+        HttpClient client(web_->BoundPort());
         EXPECT_TRUE(client.Send(Get(path, kCredentials)));
         return client.Read();
     }
@@ -66,12 +66,12 @@ class ReportApiTest : public ::testing::Test {
         return answer.body;
     }
 
-    const std::string yearText = R"({"Title":"年報","Type":"Year"})";
-    ScratchDataFolder folder;
-    CConfigBase config;
-    CRamfile routes;
-    CRecordReport worker{UiLanguage::English};
-    std::unique_ptr<CWeb> web;
+    const std::string yearText_ = R"({"Title":"年報","Type":"Year"})";
+    ScratchDataFolder folder_;
+    CConfigBase config_;
+    CRamfile routes_;
+    CRecordReport worker_{UiLanguage::English};
+    std::unique_ptr<CWeb> web_;
 };
 
 TEST_F(ReportApiTest, ListsTheReportFolderItself) {
@@ -116,7 +116,7 @@ TEST_F(ReportApiTest, HiddenFoldersListNothing) {
 }
 
 TEST_F(ReportApiTest, ReturnsAReportFileUnchanged) {
-    EXPECT_EQ(Body("/report_file.json?s1=2024&file=RPT2024.json"), yearText);
+    EXPECT_EQ(Body("/report_file.json?s1=2024&file=RPT2024.json"), yearText_);
     EXPECT_EQ(Body("/report_file.json?s1=2024&s2=05&file=RPT202405.json"), R"({"Type":"Month"})");
 }
 

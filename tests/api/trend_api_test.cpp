@@ -26,42 +26,42 @@ constexpr const char* kCredentials = "trend:pens";
 class TrendApiTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        RecorderSettings edited = *config.Current();
+        RecorderSettings edited = *config_.Current();
         std::snprintf(edited.CFG_WEB.LOGIN, sizeof edited.CFG_WEB.LOGIN, "%s", kLogin);
         std::snprintf(edited.CFG_WEB.PASSWORD, sizeof edited.CFG_WEB.PASSWORD, "%s", kPassword);
         edited.CFG_WEB.PORT = 0;
-        ASSERT_TRUE(config.Save(edited));
-        std::filesystem::create_directories(folder.Root() / "html");
-        RegisterTrendApi(routes, driver.trend);
-        web = std::make_unique<CWeb>(routes, config,
-                                     WebOptions{(folder.Root() / "html").string(), "127.0.0.1"});
-        web->Start();
-        for (int i = 0; i < 500 && web->BoundPort() == 0; ++i) {
+        ASSERT_TRUE(config_.Save(edited));
+        std::filesystem::create_directories(folder_.Root() / "html");
+        RegisterTrendApi(routes_, driver_.trend);
+        web_ = std::make_unique<CWeb>(routes_, config_,
+                                      WebOptions{(folder_.Root() / "html").string(), "127.0.0.1"});
+        web_->Start();
+        for (int i = 0; i < 500 && web_->BoundPort() == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_NE(web->BoundPort(), 0);
+        ASSERT_NE(web_->BoundPort(), 0);
     }
-    void TearDown() override { web.reset(); }
+    void TearDown() override { web_.reset(); }
 
     void Record(int blocks) {
-        CRecordTrend::View(driver.trend).SetRecMode(RecordingMode::Start);
-        driver.Run(10);
+        CRecordTrend::View(driver_.trend).SetRecMode(RecordingMode::Start);
+        driver_.Run(10);
         for (int b = 0; b < blocks; ++b) {
-            driver.record.events = {{"event " + std::to_string(b), 0xFF0000, kEventAiZone, 1}};
-            driver.Step();
+            driver_.record.events = {{"event " + std::to_string(b), 0xFF0000, kEventAiZone, 1}};
+            driver_.Step();
         }
-        driver.record.events.clear();
+        driver_.record.events.clear();
     }
     uint32_t IdAt(size_t index) {
-        return CRecordTrend::View(driver.trend).Buffer().Block(index).id;
+        return CRecordTrend::View(driver_.trend).Buffer().Block(index).id;
     }
     HttpAnswer Fetch(const std::string& path) {
-        HttpClient client(web->BoundPort());
+        HttpClient client(web_->BoundPort());
         EXPECT_TRUE(client.Send(Get(path, kCredentials)));
         return client.Read();
     }
     bool Dropped(const std::string& path) {
-        HttpClient client(web->BoundPort());
+        HttpClient client(web_->BoundPort());
         EXPECT_TRUE(client.Send(Get(path, kCredentials)));
         return client.ClosedWithoutAnswer();
     }
@@ -73,7 +73,7 @@ class TrendApiTest : public ::testing::Test {
                                                                               : answer.body;
     }
     std::string PostComment(const std::string& query, const std::string& body) {
-        HttpClient client(web->BoundPort());
+        HttpClient client(web_->BoundPort());
         EXPECT_TRUE(client.Send("POST /comment.txt?" + query +
                                 " HTTP/1.1\r\nAuthorization: Basic " + Base64(kCredentials) +
                                 "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
@@ -81,16 +81,16 @@ class TrendApiTest : public ::testing::Test {
         return client.Read().statusLine.substr(9, 3);
     }
 
-    ScratchDataFolder folder;
-    CConfigBase config;
-    CRamfile routes;
-    TrendDriver driver{MsOf(2024, 5, 1, 0, 0, 0)};
-    std::unique_ptr<CWeb> web;
+    ScratchDataFolder folder_;
+    CConfigBase config_;
+    CRamfile routes_;
+    TrendDriver driver_{MsOf(2024, 5, 1, 0, 0, 0)};
+    std::unique_ptr<CWeb> web_;
 };
 
 TEST_F(TrendApiTest, TrendJsonFullAndIncremental) {
     Record(3);
-    const std::string code = std::to_string(driver.settings.check.checkTrend);
+    const std::string code = std::to_string(driver_.settings.check.checkTrend);
     std::string full = Body("/trend.json");
     EXPECT_EQ(full.rfind("{\"Code\":" + code +
                              ",\"TotalLength\":3,\"Length\":3,\"continueCode\":-1,"
@@ -157,8 +157,8 @@ TEST_F(TrendApiTest, StatusChangesModeOnlyForExactWords) {
     EXPECT_EQ(Body("/trend_status.json?rec=stop").substr(0, 14), "{\"Rec\":\"stop\",");
     EXPECT_EQ(Body("/trend_status.json?rec=STOP").substr(0, 14), "{\"Rec\":\"stop\",");
     EXPECT_EQ(Body("/trend_status.json?rec=trig").substr(0, 14), "{\"Rec\":\"trig\",");
-    driver.sample.fresh[3] = 0;
-    driver.Step();
+    driver_.sample.fresh[3] = 0;
+    driver_.Step();
     EXPECT_NE(Body("/trend_status.json").find("\"Error\":\"ON\""), std::string::npos);
 }
 
@@ -192,9 +192,9 @@ TEST_F(TrendApiTest, StoredFilesAreListedReadAndCommented) {
     TrdFixture fixture;
     fixture.pens = {{0, 1, 1, "AI1", 0}};
     fixture.lines = {{0, {1}}, {1, {2}}};
-    folder.Write("TREND/2024/05/01/20240501000000000.TRD", fixture.Build());
-    folder.Write("TREND/2024/05/02/x.TRD", fixture.Build());
-    folder.Write("secret.TRD", fixture.Build());
+    folder_.Write("TREND/2024/05/01/20240501000000000.TRD", fixture.Build());
+    folder_.Write("TREND/2024/05/02/x.TRD", fixture.Build());
+    folder_.Write("secret.TRD", fixture.Build());
 
     EXPECT_EQ(Body("/trend_dir.json"),
               "{\"basedir_count\":0,\"dir_count\":1,\"file_count\":0,\"dir\":[\"2024\"]}");
@@ -222,10 +222,10 @@ TEST_F(TrendApiTest, StoredFilesAreListedReadAndCommented) {
     EXPECT_NE(Body("/trend_file.json?s1=2024&s2=05&s3=02&file=x.TRD").find("\"sample_num\":2"),
               std::string::npos);
 
-    const auto secret = folder.Read("secret.TRD");
+    const auto secret = folder_.Read("secret.TRD");
     EXPECT_EQ(PostComment("s1=..&file=secret.TRD&id=0", "evil"), "400");
     EXPECT_EQ(PostComment("file=../secret.TRD&id=0", "evil"), "400");
-    EXPECT_EQ(folder.Read("secret.TRD"), secret);
+    EXPECT_EQ(folder_.Read("secret.TRD"), secret);
     EXPECT_EQ(PostComment("s1=2024&s2=05&s3=01&file=20240501000000000.TRD&id=2", "late"), "400");
     EXPECT_EQ(
         PostComment("s1=2024&s2=05&s3=01&file=20240501000000000.TRD&id=1&color=255", "stored"),
@@ -239,11 +239,11 @@ TEST_F(TrendApiTest, CommentsThatAreNotUtf8AreRefusedAndNothingIsStored) {
     fixture.pens = {{0, 1, 1, "AI1", 0}};
     fixture.lines = {{0, {1}}, {1, {2}}};
     const std::string stored = "TREND/2024/05/01/20240501000000000.TRD";
-    folder.Write(stored, fixture.Build());
+    folder_.Write(stored, fixture.Build());
     Record(2);
     const std::string toBuffer = "file=Buffer&id=" + std::to_string(IdAt(0));
     const std::string toFile = "s1=2024&s2=05&s3=01&file=20240501000000000.TRD&id=0";
-    const auto before = folder.Read(stored);
+    const auto before = folder_.Read(stored);
 
     const std::string refused[] = {
         "\x7f\xe9\xff",                  // bytes that begin no sequence
@@ -258,7 +258,7 @@ TEST_F(TrendApiTest, CommentsThatAreNotUtf8AreRefusedAndNothingIsStored) {
         EXPECT_EQ(PostComment(toBuffer, body), "400") << testing::PrintToString(body);
         EXPECT_EQ(PostComment(toFile, body), "400") << testing::PrintToString(body);
     }
-    EXPECT_EQ(folder.Read(stored), before);
+    EXPECT_EQ(folder_.Read(stored), before);
     EXPECT_NE(Body("/trend.json").find("\"Comment\":[]}"), std::string::npos);
 
     const std::string text = "温度 ✓ \xf0\x9f\x8c\xa1";
@@ -276,10 +276,10 @@ TEST_F(TrendApiTest, HiddenNamesAreNeitherListedNorServed) {
     fixture.lines = {{0, {1}}};
     // What an interrupted write leaves behind, and hidden folders.
     const std::string leftover = "TREND/2024/05/01/.20240501000000000.TRD.tmp-77-1";
-    folder.Write(leftover, fixture.Build());
-    folder.Write("TREND/2024/05/01/20240501000000000.TRD", fixture.Build());
-    folder.Write("TREND/.hidden/x.TRD", fixture.Build());
-    folder.Write("TREND/2024/.05/x.TRD", fixture.Build());
+    folder_.Write(leftover, fixture.Build());
+    folder_.Write("TREND/2024/05/01/20240501000000000.TRD", fixture.Build());
+    folder_.Write("TREND/.hidden/x.TRD", fixture.Build());
+    folder_.Write("TREND/2024/.05/x.TRD", fixture.Build());
 
     EXPECT_EQ(Body("/trend_dir.json?s1=2024&s2=05&s3=01"),
               "{\"basedir_count\":3,\"dir_count\":0,\"file_count\":1,\"basedir\":[\"2024\","
@@ -296,11 +296,11 @@ TEST_F(TrendApiTest, HiddenNamesAreNeitherListedNorServed) {
           "/trend_file.json?s1=.hidden&file=x.TRD", "/trend_file.json?s1=2024&s2=.05&file=x.TRD"}) {
         EXPECT_TRUE(Dropped(hidden)) << hidden;
     }
-    const auto before = folder.Read(leftover);
+    const auto before = folder_.Read(leftover);
     EXPECT_EQ(PostComment("s1=2024&s2=05&s3=01&file=.20240501000000000.TRD.tmp-77-1&id=0", "x"),
               "400");
     EXPECT_EQ(PostComment("s1=.hidden&file=x.TRD&id=0", "x"), "400");
-    EXPECT_EQ(folder.Read(leftover), before);
+    EXPECT_EQ(folder_.Read(leftover), before);
 }
 
 // The answer of trend.json for one request, called directly.

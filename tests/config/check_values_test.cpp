@@ -210,11 +210,11 @@ constexpr size_t kTrendWord = WordAt(offsetof(CheckValues, checkTrend));
 constexpr size_t kReportWord = WordAt(offsetof(CheckValues, checkReport));
 
 enum Composite : unsigned {
-    kAcquisition = 1,
-    kTrend = 2,
-    kReport = 4,
-    kTrendIfShown = 8,    // checkTrend when a pen shows the channel
-    kReportIfShown = 16,  // checkReport when a report channel shows it
+    Acquisition = 1,
+    Trend = 2,
+    Report = 4,
+    TrendIfShown = 8,    // checkTrend when a pen shows the channel
+    ReportIfShown = 16,  // checkReport when a report channel shows it
 };
 
 // What a change of a field below each container changes; the longest matching path decides, and
@@ -228,7 +228,7 @@ struct ContainerFeeds {
     unsigned composites;
 };
 
-constexpr unsigned kAllComposites = kAcquisition | kTrend | kReport;
+constexpr unsigned kAllComposites = Acquisition | Trend | Report;
 constexpr ContainerFeeds kContainerFeeds[] = {
     {"CFG_TYPE", WordAt(offsetof(CheckValues, checkComm)), kNoWord, PenSource::None,
      ReportSource::None, kAllComposites},
@@ -241,35 +241,35 @@ constexpr ContainerFeeds kContainerFeeds[] = {
      ReportSource::None, 0},
     {"CFG_AI/AI#", WordAt(offsetof(CheckValues, checkAi)),
      WordAt(offsetof(CheckValues, checkAiChannel)), PenSource::Ai, ReportSource::Ai,
-     kAcquisition | kTrendIfShown | kReportIfShown},
+     Acquisition | TrendIfShown | ReportIfShown},
     {"CFG_DI/DI#", WordAt(offsetof(CheckValues, checkDi)),
      WordAt(offsetof(CheckValues, checkDiChannel)), PenSource::Di, ReportSource::None,
-     kAcquisition | kTrendIfShown},
+     Acquisition | TrendIfShown},
     {"CFG_OI/OI#", WordAt(offsetof(CheckValues, checkOi)),
      WordAt(offsetof(CheckValues, checkOiChannel)), PenSource::Oi, ReportSource::Oi,
-     kAcquisition | kTrendIfShown | kReportIfShown},
+     Acquisition | TrendIfShown | ReportIfShown},
     {"CFG_DO/DO#", WordAt(offsetof(CheckValues, checkDo)),
      WordAt(offsetof(CheckValues, checkDoChannel)), PenSource::Do, ReportSource::None,
-     kAcquisition | kTrendIfShown},
+     Acquisition | TrendIfShown},
     {"CFG_AI/AI#/ALARM", WordAt(offsetof(CheckValues, checkAlarm)), kNoWord, PenSource::None,
-     ReportSource::None, kAcquisition},
+     ReportSource::None, Acquisition},
     {"CFG_OI/OI#/ALARM", WordAt(offsetof(CheckValues, checkAlarm)), kNoWord, PenSource::None,
-     ReportSource::None, kAcquisition},
+     ReportSource::None, Acquisition},
     {"CFG_DI/DI#/ALARM", WordAt(offsetof(CheckValues, checkAlarm)), kNoWord, PenSource::None,
-     ReportSource::None, kAcquisition},
+     ReportSource::None, Acquisition},
     {"CFG_DO/DO#/ALARM", WordAt(offsetof(CheckValues, checkAlarm)), kNoWord, PenSource::None,
-     ReportSource::None, kAcquisition},
+     ReportSource::None, Acquisition},
     // A pen on a DI or DO shows its state texts.
     {"CFG_DI/DI#/ALARM/ZONE#/DISP", WordAt(offsetof(CheckValues, checkAlarm)), kNoWord,
-     PenSource::Di, ReportSource::None, kAcquisition | kTrendIfShown},
+     PenSource::Di, ReportSource::None, Acquisition | TrendIfShown},
     {"CFG_DO/DO#/ALARM/ZONE#/DISP", WordAt(offsetof(CheckValues, checkAlarm)), kNoWord,
-     PenSource::Do, ReportSource::None, kAcquisition | kTrendIfShown},
+     PenSource::Do, ReportSource::None, Acquisition | TrendIfShown},
     {"CFG_REC", WordAt(offsetof(CheckValues, checkRec)), kNoWord, PenSource::None,
-     ReportSource::None, kTrend},
+     ReportSource::None, Trend},
     {"CFG_PEN", WordAt(offsetof(CheckValues, checkPen)), kNoWord, PenSource::None,
-     ReportSource::None, kTrend},
+     ReportSource::None, Trend},
     {"CFG_REP", WordAt(offsetof(CheckValues, checkRep)), kNoWord, PenSource::None,
-     ReportSource::None, kReport},
+     ReportSource::None, Report},
 };
 
 // Whether `pattern` names `path` or a container above it; `channel` receives the first entry
@@ -322,12 +322,12 @@ std::set<size_t> ExpectedWords(const RecorderSettings& base, std::string_view pa
                     [&](const ReportChannelSettings& ch) {
                         return ch.CH_TYPE == best->report && ch.CH_NO == channel;
                     });
-    if ((best->composites & kAcquisition) != 0)
+    if ((best->composites & Acquisition) != 0)
         words.insert(kAcquisitionWord);
-    if ((best->composites & kTrend) != 0 || ((best->composites & kTrendIfShown) != 0 && penShows))
+    if ((best->composites & Trend) != 0 || ((best->composites & TrendIfShown) != 0 && penShows))
         words.insert(kTrendWord);
-    if ((best->composites & kReport) != 0 ||
-        ((best->composites & kReportIfShown) != 0 && reportShows))
+    if ((best->composites & Report) != 0 ||
+        ((best->composites & ReportIfShown) != 0 && reportShows))
         words.insert(kReportWord);
     return words;
 }

@@ -55,7 +55,7 @@ class RtcTest : public ::testing::Test {
             ticks, [origin](const TickRecord& tick) { return tick.origin == origin; }));
     }
 
-    TraceCapture trace;
+    TraceCapture trace_;
 };
 
 TEST_F(RtcTest, SteadyStateTicksEvery100msWithLocalCalendarAndNoTrace) {
@@ -78,7 +78,7 @@ TEST_F(RtcTest, SteadyStateTicksEvery100msWithLocalCalendarAndNoTrace) {
         EXPECT_EQ(ticks[i].millisecond, ticks[i].timeValue % 1000) << i;
         EXPECT_EQ(ticks[i].origin, TickOrigin::Primary) << i;
     }
-    EXPECT_TRUE(trace.Lines().empty());
+    EXPECT_TRUE(trace_.Lines().empty());
 }
 
 TEST_F(RtcTest, ForwardSecondIsFilledByFastCatchUp) {
@@ -86,8 +86,8 @@ TEST_F(RtcTest, ForwardSecondIsFilledByFastCatchUp) {
     clock.JumpAt(kJumpAtMs, 1000);
     const std::vector<TickRecord> ticks = Run(clock, 90);
 
-    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"Sampling -- Fast -- Start.\n",
-                                                       "Sampling -- Fast -- End.\n"}));
+    EXPECT_EQ(trace_.Lines(), (std::vector<std::string>{"Sampling -- Fast -- Start.\n",
+                                                        "Sampling -- Fast -- End.\n"}));
     const std::vector<int64_t> steps = Steps(Distinct(ticks));
     EXPECT_TRUE(std::ranges::all_of(steps, [](int64_t step) { return step == 100; }));
     // Ten skipped slots, plus the backlog that builds up while catching up.
@@ -101,8 +101,8 @@ TEST_F(RtcTest, BackwardSecondIsAbsorbedBySlowCatchUp) {
     clock.JumpAt(kJumpAtMs, -1000);
     const std::vector<TickRecord> ticks = Run(clock, 90);
 
-    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"Sampling -- Slow -- Start.\n",
-                                                       "Sampling -- Slow -- End.\n"}));
+    EXPECT_EQ(trace_.Lines(), (std::vector<std::string>{"Sampling -- Slow -- Start.\n",
+                                                        "Sampling -- Slow -- End.\n"}));
     const std::vector<int64_t> steps = Steps(Distinct(ticks));
     EXPECT_TRUE(std::ranges::all_of(steps, [](int64_t step) { return step == 100; }));
     // The wall clock went back ten slots; ticks kept advancing until it caught up.
@@ -113,7 +113,7 @@ TEST_F(RtcTest, BackwardSecondIsAbsorbedBySlowCatchUp) {
 
 TEST_F(RtcTest, TenMinuteJumpsAreNotSmoothed) {
     for (const int64_t jump : {int64_t{600000}, int64_t{-600000}}) {
-        trace.Clear();
+        trace_.Clear();
         CSimulatedClock clock(kStartUtcMs, kJstBias, kPace);
         clock.JumpAt(kJumpAtMs, jump);
         const std::vector<TickRecord> ticks = Run(clock, 40);
@@ -122,7 +122,7 @@ TEST_F(RtcTest, TenMinuteJumpsAreNotSmoothed) {
         // The next slot after the jump: the jump plus one slot.
         EXPECT_EQ(std::ranges::count(steps, jump + 100), 1) << jump;
         EXPECT_EQ(std::ranges::count(steps, 100), static_cast<long>(steps.size()) - 1) << jump;
-        EXPECT_TRUE(trace.Lines().empty()) << jump;
+        EXPECT_TRUE(trace_.Lines().empty()) << jump;
     }
 }
 
@@ -139,7 +139,7 @@ TEST_F(RtcTest, DaylightSavingMovesCalendarFieldsNotTimeValues) {
         EXPECT_EQ(tick.zoneState, daylight ? ZoneState::Daylight : ZoneState::Standard);
         EXPECT_EQ(tick.hour, daylight ? 22 : 21);
     }
-    EXPECT_TRUE(trace.Lines().empty());
+    EXPECT_TRUE(trace_.Lines().empty());
 }
 
 TEST_F(RtcTest, CatchUpTicksCarryCalendarOfTheirSlotAcrossDaylightChange) {
@@ -164,7 +164,7 @@ TEST_F(RtcTest, JumpDuringFastCatchUpEndsItWithError) {
     clock.JumpAt(kJumpAtMs + 500, 1000);  // the catch-up takes about 2.5 s
     const std::vector<TickRecord> ticks = Run(clock, 90);
 
-    const std::vector<std::string> lines = trace.Lines();
+    const std::vector<std::string> lines = trace_.Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Sampling -- Fast -- Start.\n");
     EXPECT_EQ(lines[1].rfind("Sampling -- Fast diff -- Error[", 0), 0u) << lines[1];
@@ -182,8 +182,8 @@ TEST_F(RtcTest, StopDuringCatchUpEndsBothThreads) {
         while (rtc.Mailbox().Fetch()->origin != TickOrigin::Slow) {
         }
     }
-    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"Sampling -- Slow -- Start.\n",
-                                                       "Sampling -- Slow -- End.\n"}));
+    EXPECT_EQ(trace_.Lines(), (std::vector<std::string>{"Sampling -- Slow -- Start.\n",
+                                                        "Sampling -- Slow -- End.\n"}));
 }
 
 TEST_F(RtcTest, TickRingReusesSlotZeroAfter12000Ticks) {

@@ -38,12 +38,12 @@ class FakeDevices : public ::testing::Test {
         std::ofstream(sys / "ttyS1/type") << "0\n";
     }
 
-    fs::path Root() const { return folder.Path(); }
+    fs::path Root() const { return folder_.Path(); }
     std::vector<SerialDevice> Scan() const {
         return ScanSerialDevices((Root() / "dev").string(), (Root() / "sys").string());
     }
 
-    test::ScratchDataFolder folder;
+    test::ScratchDataFolder folder_;
 };
 
 TEST_F(FakeDevices, ScanFindsStablePathsAndProductNames) {

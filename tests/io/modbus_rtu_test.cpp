@@ -38,25 +38,25 @@ constexpr auto kReplyLimit = CComPort::kReadPollTries * CComPort::kReadPollInter
 class RtuLink : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(pair.Ready()) << "socat did not make the pty pair";
-        ASSERT_TRUE(unit.StartRtu(pair.UnitEnd()));
-        ASSERT_TRUE(BindComPort(kPort, pair.RecorderEnd()));
+        ASSERT_TRUE(pair_.Ready()) << "socat did not make the pty pair";
+        ASSERT_TRUE(unit_.StartRtu(pair_.UnitEnd()));
+        ASSERT_TRUE(BindComPort(kPort, pair_.RecorderEnd()));
     }
 
     Bytes LastRequest() {
-        const auto requests = unit.RecentRequests();
+        const auto requests = unit_.RecentRequests();
         return requests.empty() ? Bytes() : requests.back();
     }
 
-    test::ScratchDataFolder folder;
-    test::SocatPair pair{folder.Path()};
-    CUnitEmulator unit{kModelSeldenN16, kSeldenN16WriteEnable};
+    test::ScratchDataFolder folder_;
+    test::SocatPair pair_{folder_.Path()};
+    CUnitEmulator unit_{kModelSeldenN16, kSeldenN16WriteEnable};
 };
 
 TEST_F(RtuLink, ReadsAndWritesWithTheExactRequestBytes) {
     CModbusRtuClient client(kPort);
     ASSERT_TRUE(client.Open());
-    unit.SetRegister(3, 0xFFFE);
+    unit_.SetRegister(3, 0xFFFE);
     std::array<uint16_t, 34> inputs{};
     ASSERT_TRUE(client.ReadRegisters(inputs.data(), 1, 34));
     EXPECT_EQ(LastRequest(), (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x22, 0xC5, 0xD3}));
@@ -75,8 +75,8 @@ TEST_F(RtuLink, ReadsAndWritesWithTheExactRequestBytes) {
     ASSERT_EQ(write.size(), 13u);
     EXPECT_EQ(Bytes(write.begin(), write.begin() + 11),
               (Bytes{0x01, 0x10, 0x00, 0x22, 0x00, 0x02, 0x04, 0x00, 0x01, 0x00, 0x00}));
-    EXPECT_EQ(unit.Register(35), 1);
-    EXPECT_EQ(unit.Register(36), 0);
+    EXPECT_EQ(unit_.Register(35), 1);
+    EXPECT_EQ(unit_.Register(36), 0);
 }
 
 TEST_F(RtuLink, BadRepliesFailTheTransactionButNotTheNextOne) {
@@ -103,7 +103,7 @@ TEST_F(RtuLink, BadRepliesFailTheTransactionButNotTheNextOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.op) << " " << to_string(c.fault));
         TraceCapture trace;
-        unit.SetFault({c.fault, 1});
+        unit_.SetFault({c.fault, 1});
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(transact(c.op));
         // Each fails on what arrived, well before the reply limit.
@@ -119,7 +119,7 @@ TEST_F(RtuLink, BadRepliesFailTheTransactionButNotTheNextOne) {
 TEST_F(RtuLink, ReplyThatNeverComesClosesThePortAfterAbout10s) {
     CModbusRtuClient client(kPort);
     ASSERT_TRUE(client.Open());
-    unit.SetFault({Fault::Silent, 1});
+    unit_.SetFault({Fault::Silent, 1});
     std::array<uint16_t, 34> inputs{};
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(client.ReadRegisters(inputs.data(), 1, 34));
@@ -137,7 +137,7 @@ TEST_F(RtuLink, NegativePortNumberFailsWithoutTouchingThePort) {
     EXPECT_FALSE(client.Open());
     std::array<uint16_t, 2> regs{};
     EXPECT_FALSE(client.ReadRegisters(regs.data(), 1, 2));
-    EXPECT_EQ(unit.Requests(), 0);
+    EXPECT_EQ(unit_.Requests(), 0);
 }
 
 RecorderSettings UsbSettings(uint16_t machine) {
@@ -153,8 +153,8 @@ TEST_F(RtuLink, UsbUnitDeliversInputsAndTakesOutputs) {
     CIoUSB io(UsbSettings(2));
     EXPECT_TRUE(io.WirelessLanCapable());
     EXPECT_TRUE(io.IsUnitPresent(0));
-    unit.SetRegister(1, static_cast<uint16_t>(-1234));
-    unit.SetRegister(34, 1);
+    unit_.SetRegister(1, static_cast<uint16_t>(-1234));
+    unit_.SetRegister(34, 1);
     test::Sample sample;
     ASSERT_TRUE(test::WaitFor(
         [&] { return test::WaitForFreshSample(io, sample) && sample.ai[0] == -1234; }));
@@ -166,27 +166,27 @@ TEST_F(RtuLink, UsbUnitDeliversInputsAndTakesOutputs) {
 
     const std::array<int16_t, kDoCount> outputs = {1, 1};
     io.WriteOutputs(outputs);
-    EXPECT_TRUE(test::WaitFor([&] { return unit.Register(35) == 1 && unit.Register(36) == 1; }));
+    EXPECT_TRUE(test::WaitFor([&] { return unit_.Register(35) == 1 && unit_.Register(36) == 1; }));
     EXPECT_EQ(UnitTableEntry(0).modelCode, kModelSeldenN16);
     EXPECT_EQ(UnitAboutText(UnitTableEntry(0)), "SELDEN-N16 (1.2.3)");
     io.Stop();
     EXPECT_EQ(UnitTableEntry(0).modelCode, 0);
-    EXPECT_TRUE(folder.LogMessages().empty());
+    EXPECT_TRUE(folder_.LogMessages().empty());
 }
 
 TEST_F(RtuLink, OneErrorPerOutageAndOneOkAtRecovery) {
     CIoUSB io(UsbSettings(2));
     test::Sample sample;
     ASSERT_TRUE(test::WaitForFreshSample(io, sample));
-    unit.SetFault({Fault::BadCrc});
-    const int32_t before = unit.Requests();
+    unit_.SetFault({Fault::BadCrc});
+    const int32_t before = unit_.Requests();
     // Many failed reconnections while the unit is out.
-    ASSERT_TRUE(test::WaitFor([&] { return unit.Requests() > before + 10; }));
-    unit.ClearFault();
+    ASSERT_TRUE(test::WaitFor([&] { return unit_.Requests() > before + 10; }));
+    unit_.ClearFault();
     ASSERT_TRUE(
-        test::WaitFor([&] { return test::CountOf(folder.LogMessages(), "[USB] I/O OK") == 1; }));
+        test::WaitFor([&] { return test::CountOf(folder_.LogMessages(), "[USB] I/O OK") == 1; }));
     io.Stop();
-    EXPECT_EQ(folder.LogMessages(), (std::vector<std::string>{"[USB] I/O ERROR", "[USB] I/O OK"}));
+    EXPECT_EQ(folder_.LogMessages(), (std::vector<std::string>{"[USB] I/O ERROR", "[USB] I/O OK"}));
 }
 
 TEST_F(RtuLink, MissingPortIsLoggedOnceAndRetried) {
@@ -197,7 +197,7 @@ TEST_F(RtuLink, MissingPortIsLoggedOnceAndRetried) {
     ASSERT_TRUE(
         test::WaitFor([&] { return std::ranges::count(trace.Lines(), "ERROR_CODE=2\n") >= 3; }));
     io.Stop();
-    EXPECT_EQ(folder.LogMessages(), std::vector<std::string>{"[USB] I/O ERROR"});
+    EXPECT_EQ(folder_.LogMessages(), std::vector<std::string>{"[USB] I/O ERROR"});
 }
 
 TEST_F(RtuLink, WrongModelIsNeverUsedAndRetriedEvery100ms) {
@@ -213,7 +213,7 @@ TEST_F(RtuLink, WrongModelIsNeverUsedAndRetriedEvery100ms) {
         const int32_t expected = MakeUsbClient(settings, slot, wirelessLan)->ExpectedModel();
         EXPECT_EQ(expected, machine == 1 ? kModelTorvikN16 : 0);
         EXPECT_FALSE(wirelessLan);
-        const int32_t before = unit.Requests();
+        const int32_t before = unit_.Requests();
         test::PauseProbe<CIoUSBClient> client(expected, settings, slot);
         EXPECT_TRUE(client.IsUnitPresent());
         client.HoldAt(kAttempts);
@@ -221,17 +221,17 @@ TEST_F(RtuLink, WrongModelIsNeverUsedAndRetriedEvery100ms) {
         ASSERT_TRUE(client.AwaitHold());
         // Each attempt is one information read followed by the 100 ms pause, nothing else.
         EXPECT_EQ(client.Pauses(), std::vector<std::chrono::milliseconds>(kAttempts, 100ms));
-        const auto requests = unit.RecentRequests();
-        ASSERT_EQ(unit.Requests() - before, static_cast<int32_t>(kAttempts));
+        const auto requests = unit_.RecentRequests();
+        ASSERT_EQ(unit_.Requests() - before, static_cast<int32_t>(kAttempts));
         EXPECT_TRUE(std::all_of(requests.end() - kAttempts, requests.end(),
                                 [&](const Bytes& request) { return request == information; }));
         EXPECT_EQ(client.TakeInputs(true).fresh[0], 0);
     }
-    EXPECT_TRUE(folder.LogMessages().empty());
+    EXPECT_TRUE(folder_.LogMessages().empty());
 }
 
 TEST_F(RtuLink, AdjustmentAndWirelessLanBlockRequests) {
-    unit.SetModelCode(kModelSeldenN4);
+    unit_.SetModelCode(kModelSeldenN4);
     CIoUSB io(UsbSettings(3));
     test::Sample sample;
     ASSERT_TRUE(test::WaitForFreshSample(io, sample));
@@ -241,8 +241,8 @@ TEST_F(RtuLink, AdjustmentAndWirelessLanBlockRequests) {
     const std::array<uint16_t, 2> written = {static_cast<uint16_t>(-20), 10000 - 500};
     RegistersToRequestBuffer(written.data(), adjust->data(), 2);
     EXPECT_EQ(test::Transfer(io, [&] { io.RequestAdjustment(kRequestWrite, 3, adjust); }), 0);
-    EXPECT_EQ(static_cast<int16_t>(unit.Register(1034)), -20);
-    EXPECT_EQ(unit.Register(1035), 9500);
+    EXPECT_EQ(static_cast<int16_t>(unit_.Register(1034)), -20);
+    EXPECT_EQ(unit_.Register(1035), 9500);
     auto readBack = std::make_shared<std::vector<uint8_t>>(4);
     EXPECT_EQ(test::Transfer(io, [&] { io.RequestAdjustment(kRequestRead, 3, readBack); }), 0);
     EXPECT_EQ(*readBack, *adjust);
@@ -266,11 +266,11 @@ TEST_F(RtuLink, AdjustmentAndWirelessLanBlockRequests) {
     ASSERT_EQ(writeRegister(LanWriteEnableCode(kModelSeldenN4)), 0);
     ASSERT_EQ(test::Transfer(io, [&] { io.RequestRegisters(kRequestWrite, block, 2001, 126); }), 0);
     ASSERT_EQ(writeRegister(0), 0);
-    EXPECT_EQ(unit.Register(2099), 0);
-    EXPECT_EQ(unit.Register(2009), 44);
-    EXPECT_EQ(unit.Register(2015), 'l' << 8 | 'p');
-    EXPECT_EQ(unit.Register(2001), 0xC0A8);
-    EXPECT_FALSE(unit.RefusedLockedWrite());
+    EXPECT_EQ(unit_.Register(2099), 0);
+    EXPECT_EQ(unit_.Register(2009), 44);
+    EXPECT_EQ(unit_.Register(2015), 'l' << 8 | 'p');
+    EXPECT_EQ(unit_.Register(2001), 0xC0A8);
+    EXPECT_FALSE(unit_.RefusedLockedWrite());
 }
 
 TEST_F(RtuLink, RefusedWirelessLanWriteFailsWellBeforeTheReplyLimit) {
@@ -284,8 +284,8 @@ TEST_F(RtuLink, RefusedWirelessLanWriteFailsWellBeforeTheReplyLimit) {
     EXPECT_EQ(test::Transfer(io, [&] { io.RequestRegisters(kRequestWrite, block, 2001, 126); }),
               kRequestFailed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, kReplyLimit / 2);
-    EXPECT_TRUE(unit.RefusedLockedWrite());
-    EXPECT_EQ(unit.Register(2001), 0xC0A8);
+    EXPECT_TRUE(unit_.RefusedLockedWrite());
+    EXPECT_EQ(unit_.Register(2001), 0xC0A8);
     EXPECT_EQ(std::ranges::count(trace.Lines(), "Exception 0x90 code 2: illegal data address\n"),
               1);
 }

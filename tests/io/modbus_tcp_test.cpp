@@ -36,40 +36,40 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
 
 class TcpLink : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(unit.StartTcp(0)); }
+    void SetUp() override { ASSERT_TRUE(unit_.StartTcp(0)); }
 
-    bool Connect() { return client.Connect("127.0.0.1", unit.Port(), 0, run); }
+    bool Connect() { return client_.Connect("127.0.0.1", unit_.Port(), 0, run_); }
 
     Bytes LastRequest() {
-        const auto requests = unit.RecentRequests();
+        const auto requests = unit_.RecentRequests();
         return requests.empty() ? Bytes() : requests.back();
     }
 
-    test::ScratchDataFolder folder;
-    CUnitEmulator unit{kModelSeldenN16, kSeldenN16WriteEnable};
-    std::atomic<int32_t> run{1};
-    std::atomic<int32_t> timeout{1};
-    std::atomic<int32_t> timeoutReads{0};  // one at the start of every wait
-    CModbusTCPClient client{[this](int32_t) {
-        ++timeoutReads;
-        return timeout.load();
+    test::ScratchDataFolder folder_;
+    CUnitEmulator unit_{kModelSeldenN16, kSeldenN16WriteEnable};
+    std::atomic<int32_t> run_{1};
+    std::atomic<int32_t> timeout_{1};
+    std::atomic<int32_t> timeoutReads_{0};  // one at the start of every wait
+    CModbusTCPClient client_{[this](int32_t) {
+        ++timeoutReads_;
+        return timeout_.load();
     }};
 };
 
 TEST_F(TcpLink, RequestsCarryConsecutiveTransactionIdentifiers) {
     ASSERT_TRUE(Connect());
-    client.SetTransactionCounter(0xFFFF);
+    client_.SetTransactionCounter(0xFFFF);
     std::array<uint16_t, 34> inputs{};
-    ASSERT_TRUE(client.ReadRegisters(inputs.data(), 1, 34));
+    ASSERT_TRUE(client_.ReadRegisters(inputs.data(), 1, 34));
     EXPECT_EQ(LastRequest(), (Bytes{0xFF, 0xFF, 0, 0, 0, 6, 1, 3, 0, 0, 0, 0x22}));
     EXPECT_EQ(inputs[0], 100);
     const std::array<uint16_t, 2> outputs = {0, 1};
-    ASSERT_TRUE(client.WriteRegisters(outputs.data(), 35, 2));
+    ASSERT_TRUE(client_.WriteRegisters(outputs.data(), 35, 2));
     // The identifier wraps to 0 after 65,535; writes count like reads.
     EXPECT_EQ(LastRequest(), (Bytes{0, 0, 0, 0, 0, 11, 1, 0x10, 0, 0x22, 0, 2, 4, 0, 0, 0, 1}));
-    EXPECT_EQ(unit.Register(36), 1);
+    EXPECT_EQ(unit_.Register(36), 1);
     std::array<uint16_t, 44> information{};
-    ASSERT_TRUE(client.ReadRegisters(information.data(), 3001, 44));
+    ASSERT_TRUE(client_.ReadRegisters(information.data(), 3001, 44));
     EXPECT_EQ(LastRequest()[1], 1);
 }
 
@@ -79,7 +79,7 @@ TEST_F(TcpLink, BrokenRepliesFailWithTheirTrace) {
         Fault fault;
         std::string trace;
     };
-    client.SetTransactionCounter(0x40);
+    client_.SetTransactionCounter(0x40);
     const Case cases[] = {
         {Fault::WrongTransaction, "Error ID 0x3f 0x40\n"},
         {Fault::Exception, "Error Length[1] Count=34 Length=3\n"},
@@ -88,39 +88,39 @@ TEST_F(TcpLink, BrokenRepliesFailWithTheirTrace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(to_string(c.fault));
         ASSERT_TRUE(Connect());
-        unit.SetFault({c.fault, 1});
+        unit_.SetFault({c.fault, 1});
         TraceCapture trace;
         std::array<uint16_t, 34> inputs{};
-        EXPECT_FALSE(client.ReadRegisters(inputs.data(), 1, 34));
+        EXPECT_FALSE(client_.ReadRegisters(inputs.data(), 1, 34));
         EXPECT_TRUE(Contains(trace.Lines(), c.trace));
     }
     // Write failures carry no trace.
     ASSERT_TRUE(Connect());
-    unit.SetFault({Fault::Exception, 1});
+    unit_.SetFault({Fault::Exception, 1});
     TraceCapture trace;
     const std::array<uint16_t, 2> outputs = {1, 1};
-    EXPECT_FALSE(client.WriteRegisters(outputs.data(), 35, 2));
+    EXPECT_FALSE(client_.WriteRegisters(outputs.data(), 35, 2));
     EXPECT_TRUE(trace.Lines().empty());
 }
 
 TEST_F(TcpLink, LeftoverBytesAreDiscardedBeforeTheNextRequest) {
     ASSERT_TRUE(Connect());
-    unit.SetFault({Fault::Duplicate, 1});
+    unit_.SetFault({Fault::Duplicate, 1});
     std::array<uint16_t, 34> inputs{};
     // The copy travels in the same write as the reply, so it waits on the socket now.
-    ASSERT_TRUE(client.ReadRegisters(inputs.data(), 1, 34));
+    ASSERT_TRUE(client_.ReadRegisters(inputs.data(), 1, 34));
     TraceCapture trace;
-    ASSERT_TRUE(client.ReadRegisters(inputs.data(), 1, 34));
+    ASSERT_TRUE(client_.ReadRegisters(inputs.data(), 1, 34));
     EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"Gomi data...len=77\n"}));
 }
 
 TEST_F(TcpLink, MissingReplyGivesUpAfterTimeout) {
     ASSERT_TRUE(Connect());
-    unit.SetFault({Fault::Silent, 1});
+    unit_.SetFault({Fault::Silent, 1});
     TraceCapture trace;
     std::array<uint16_t, 34> inputs{};
     const auto start = Clock::now();
-    EXPECT_FALSE(client.ReadRegisters(inputs.data(), 1, 34));
+    EXPECT_FALSE(client_.ReadRegisters(inputs.data(), 1, 34));
     const auto spent = Clock::now() - start;
     EXPECT_GE(spent, 900ms);
     EXPECT_LT(spent, 1s + kLoadMargin);
@@ -134,35 +134,35 @@ TEST_F(TcpLink, ConnectToAnUnreachableUnitTakesTimeoutReadAtEachWait) {
     // Each wait reads TIMEOUT anew, so a changed setting applies to the same client: the
     // second attempt lasts at least the longer time.
     for (const int32_t seconds : {1, 2}) {
-        timeout = seconds;
+        timeout_ = seconds;
         const auto start = Clock::now();
-        EXPECT_FALSE(client.Connect("127.0.0.1", blackhole.Port(), 0, run));
+        EXPECT_FALSE(client_.Connect("127.0.0.1", blackhole.Port(), 0, run_));
         const auto spent = Clock::now() - start;
         EXPECT_GE(spent, std::chrono::seconds(seconds) - 100ms);
         EXPECT_LT(spent, std::chrono::seconds(seconds) + kLoadMargin);
-        EXPECT_FALSE(client.IsOpen());
+        EXPECT_FALSE(client_.IsOpen());
     }
 
     // A stop request ends the wait within one 100 ms step, not after the 30 s.
-    timeout = 30;
-    const int32_t readsBefore = timeoutReads;
+    timeout_ = 30;
+    const int32_t readsBefore = timeoutReads_;
     Clock::time_point stopAt;
     std::thread stop([&] {
-        EXPECT_TRUE(test::WaitFor([&] { return timeoutReads > readsBefore; }));
+        EXPECT_TRUE(test::WaitFor([&] { return timeoutReads_ > readsBefore; }));
         stopAt = Clock::now();
-        run = 0;
+        run_ = 0;
     });
-    EXPECT_FALSE(client.Connect("127.0.0.1", blackhole.Port(), 0, run));
+    EXPECT_FALSE(client_.Connect("127.0.0.1", blackhole.Port(), 0, run_));
     const auto ended = Clock::now();
     stop.join();
     EXPECT_LT(ended - stopAt, CModbusTCPClient::kWaitStep + kLoadMargin);
 }
 
 TEST_F(TcpLink, RefusedAddressesFailAtOnce) {
-    EXPECT_FALSE(client.Connect("not an address", unit.Port(), 0, run));
-    EXPECT_FALSE(client.Connect("127.0.0.1", 1, 0, run));
+    EXPECT_FALSE(client_.Connect("not an address", unit_.Port(), 0, run_));
+    EXPECT_FALSE(client_.Connect("127.0.0.1", 1, 0, run_));
     std::array<uint16_t, 2> regs{};
-    EXPECT_FALSE(client.ReadRange(regs.data(), 1, 0));  // no socket: even an empty range fails
+    EXPECT_FALSE(client_.ReadRange(regs.data(), 1, 0));  // no socket: even an empty range fails
 }
 
 // LAN settings with one target per emulator; machine 0 leaves a position empty.
@@ -186,24 +186,24 @@ class LanUnits : public ::testing::Test {
   protected:
     void SetUp() override {
         for (int32_t k = 0; k < 4; ++k) {
-            units.push_back(std::make_unique<CUnitEmulator>(kModelSeldenN4, kSeldenN4WriteEnable));
-            ASSERT_TRUE(units[k]->StartTcp(0));
+            units_.push_back(std::make_unique<CUnitEmulator>(kModelSeldenN4, kSeldenN4WriteEnable));
+            ASSERT_TRUE(units_[k]->StartTcp(0));
             for (int32_t reg = 1; reg <= 16; ++reg) {
-                units[k]->SetRegister(reg, static_cast<uint16_t>(1000 * (k + 1) + reg));
+                units_[k]->SetRegister(reg, static_cast<uint16_t>(1000 * (k + 1) + reg));
             }
-            units[k]->SetRegister(33, static_cast<uint16_t>(k % 2));
+            units_[k]->SetRegister(33, static_cast<uint16_t>(k % 2));
         }
     }
 
-    uint16_t Port(int32_t k) { return units[k]->Port(); }
+    uint16_t Port(int32_t k) { return units_[k]->Port(); }
     // LAN inputs count as fresh before the first reading; wait for the unit to be polled.
     bool WaitForPolling(int32_t k) {
-        const int32_t before = units[k]->Requests();
-        return test::WaitFor([&] { return units[k]->Requests() >= before + 3; });
+        const int32_t before = units_[k]->Requests();
+        return test::WaitFor([&] { return units_[k]->Requests() >= before + 3; });
     }
 
-    test::ScratchDataFolder folder;
-    std::vector<std::unique_ptr<CUnitEmulator>> units;
+    test::ScratchDataFolder folder_;
+    std::vector<std::unique_ptr<CUnitEmulator>> units_;
 };
 
 TEST_F(LanUnits, FourUnitsWithPlaceholdersMapFourChannelsEach) {
@@ -237,9 +237,9 @@ TEST_F(LanUnits, FourUnitsWithPlaceholdersMapFourChannelsEach) {
     EXPECT_EQ(test::Transfer(
                   io, [&] { io.RequestAdjustment(kRequestWrite, 9, adjust); }, 9),
               0);
-    EXPECT_EQ(units[2]->Register(1014), 7);
-    EXPECT_EQ(units[2]->Register(1015), 9500);
-    EXPECT_EQ(units[0]->Register(1014), 0);
+    EXPECT_EQ(units_[2]->Register(1014), 7);
+    EXPECT_EQ(units_[2]->Register(1015), 9500);
+    EXPECT_EQ(units_[0]->Register(1014), 0);
     auto readBack = std::make_shared<std::vector<uint8_t>>(4);
     EXPECT_EQ(test::Transfer(
                   io, [&] { io.RequestAdjustment(kRequestRead, 9, readBack); }, 9),
@@ -270,32 +270,32 @@ TEST_F(LanUnits, TwoUnitsShareTheInputsAndTheOutputs) {
 
     const std::array<int16_t, kDoCount> outputs = {1, 1};
     io.WriteOutputs(outputs);
-    EXPECT_TRUE(
-        test::WaitFor([&] { return units[0]->Register(35) == 1 && units[1]->Register(35) == 1; }));
+    EXPECT_TRUE(test::WaitFor(
+        [&] { return units_[0]->Register(35) == 1 && units_[1]->Register(35) == 1; }));
     // DO2 goes to unit 1's first output; unit 0's second output is always 0.
-    EXPECT_EQ(units[0]->Register(36), 0);
-    EXPECT_EQ(units[1]->Register(36), 0);
+    EXPECT_EQ(units_[0]->Register(36), 0);
+    EXPECT_EQ(units_[1]->Register(36), 0);
 }
 
 TEST_F(LanUnits, OneErrorPerOutageAndOneOkAtRecovery) {
     CIoTCP io(LanSettings(1, {{Port(0), 2}}), [](int32_t) { return 1; });
     test::Sample sample;
     ASSERT_TRUE(WaitForPolling(0));
-    const int32_t before = units[0]->Connections();
-    units[0]->SetFault({Fault::CloseConnection});
-    ASSERT_TRUE(test::WaitFor([&] { return units[0]->Connections() > before + 2; }));
+    const int32_t before = units_[0]->Connections();
+    units_[0]->SetFault({Fault::CloseConnection});
+    ASSERT_TRUE(test::WaitFor([&] { return units_[0]->Connections() > before + 2; }));
     EXPECT_EQ(test::Take(io).fresh[0], 0);
-    units[0]->ClearFault();
+    units_[0]->ClearFault();
     ASSERT_TRUE(
-        test::WaitFor([&] { return test::CountOf(folder.LogMessages(), "[0] I/O OK") == 1; }));
+        test::WaitFor([&] { return test::CountOf(folder_.LogMessages(), "[0] I/O OK") == 1; }));
     ASSERT_TRUE(test::WaitForFreshSample(io, sample));
     io.Stop();
-    EXPECT_EQ(folder.LogMessages(), (std::vector<std::string>{"[0] I/O ERROR", "[0] I/O OK"}));
+    EXPECT_EQ(folder_.LogMessages(), (std::vector<std::string>{"[0] I/O ERROR", "[0] I/O OK"}));
 }
 
 TEST_F(LanUnits, RefusedConnectionIsLoggedOnceAndRetried) {
     const uint16_t closed = Port(3);
-    units[3]->Stop();
+    units_[3]->Stop();
     TraceCapture trace;
     CIoTCP io(LanSettings(1, {{closed, 2}}), [](int32_t) { return 1; });
     ASSERT_TRUE(test::WaitFor([&] {
@@ -303,7 +303,7 @@ TEST_F(LanUnits, RefusedConnectionIsLoggedOnceAndRetried) {
     }));
     EXPECT_EQ(test::Take(io).fresh[0], 0);
     io.Stop();
-    EXPECT_EQ(folder.LogMessages(), std::vector<std::string>{"[0] I/O ERROR"});
+    EXPECT_EQ(folder_.LogMessages(), std::vector<std::string>{"[0] I/O ERROR"});
 }
 
 TEST_F(LanUnits, LateReplyRebuildsTheConnection) {
@@ -311,8 +311,8 @@ TEST_F(LanUnits, LateReplyRebuildsTheConnection) {
     CIoTCP io(LanSettings(1, {{Port(0), 2}}), [](int32_t) { return 1; });
     test::Sample sample;
     ASSERT_TRUE(test::WaitForFreshSample(io, sample));
-    units[0]->SetFault({Fault::WrongTransaction, 1, 1});
-    ASSERT_TRUE(test::WaitFor([&] { return units[0]->Connections() == 2; }));
+    units_[0]->SetFault({Fault::WrongTransaction, 1, 1});
+    ASSERT_TRUE(test::WaitFor([&] { return units_[0]->Connections() == 2; }));
     ASSERT_TRUE(test::WaitForFreshSample(io, sample));
     io.Stop();
     const auto lines = trace.Lines();
@@ -331,10 +331,10 @@ TEST_F(LanUnits, RequestPendingWhileAPollingReadFailsIsServedOnANewConnection) {
     CIoTCP io(LanSettings(1, {{Port(0), 2}}), [](int32_t) { return 1; });
     test::Sample sample;
     ASSERT_TRUE(test::WaitForFreshSample(io, sample));
-    units[0]->SetRegister(1004, 12);
+    units_[0]->SetRegister(1004, 12);
     // The next polling read goes unanswered past the 1 s time-out; the request arrives meanwhile.
-    units[0]->SetFault({Fault::Silent, 1, 1});
-    ASSERT_TRUE(test::WaitFor([&] { return units[0]->FaultedRequests() == 1; }));
+    units_[0]->SetFault({Fault::Silent, 1, 1});
+    ASSERT_TRUE(test::WaitFor([&] { return units_[0]->FaultedRequests() == 1; }));
     auto readBack = std::make_shared<std::vector<uint8_t>>(4);
     EXPECT_EQ(test::Transfer(
                   io, [&] { io.RequestAdjustment(kRequestRead, 0, readBack); }, 0),
@@ -342,7 +342,7 @@ TEST_F(LanUnits, RequestPendingWhileAPollingReadFailsIsServedOnANewConnection) {
     std::array<uint16_t, 2> values{};
     RegistersFromRequestBuffer(readBack->data(), values.data(), 2);
     EXPECT_EQ(values[0], 12);
-    EXPECT_EQ(units[0]->Connections(), 2);
+    EXPECT_EQ(units_[0]->Connections(), 2);
 }
 
 TEST_F(LanUnits, WrongModelIsNeverUsedAndRetriedEverySecond) {
@@ -359,11 +359,11 @@ TEST_F(LanUnits, WrongModelIsNeverUsedAndRetriedEverySecond) {
     ASSERT_TRUE(client.AwaitHold());
     // Three attempts, each followed by the 1 s pause and nothing else.
     EXPECT_EQ(client.Pauses(), std::vector<std::chrono::milliseconds>(3, 1000ms));
-    EXPECT_EQ(units[0]->Connections(), 3);
+    EXPECT_EQ(units_[0]->Connections(), 3);
     EXPECT_EQ(test::CountOf(trace.Lines(), "IoTCPClient[0] Machine-code error.\n"), 3u);
     EXPECT_EQ(client.TakeInputs(false).fresh[0], 0);
     client.Stop();
-    EXPECT_TRUE(folder.LogMessages().empty());
+    EXPECT_TRUE(folder_.LogMessages().empty());
 }
 
 TEST_F(LanUnits, StopEndsEveryUnitWithinAStep) {
@@ -374,8 +374,8 @@ TEST_F(LanUnits, StopEndsEveryUnitWithinAStep) {
         LanSettings(4, {{Port(0), 2}, {blackhole.Port(), 2}, {Port(2), 2}, {Port(3), 2}}),
         [](int32_t) { return 30; });
     ASSERT_TRUE(WaitForPolling(0));
-    units[0]->SetFault({Fault::Silent});
-    ASSERT_TRUE(test::WaitFor([&] { return units[0]->FaultedRequests() >= 1; }));
+    units_[0]->SetFault({Fault::Silent});
+    ASSERT_TRUE(test::WaitFor([&] { return units_[0]->FaultedRequests() >= 1; }));
     const auto start = Clock::now();
     io.reset();
     // One 100 ms step, not the 30 s time-out.

@@ -29,17 +29,17 @@ constexpr std::chrono::seconds kTransferPatience{40};
 ScratchDataFolder::ScratchDataFolder() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "vantrel-modbus-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-    SetDataFolder(path);
+    path_ = mkdtemp(pattern.data());
+    SetDataFolder(path_);
 }
 
 ScratchDataFolder::~ScratchDataFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
+    std::filesystem::remove_all(path_, ignored);
 }
 
 std::vector<std::string> ScratchDataFolder::LogMessages() const {
-    std::ifstream in(std::filesystem::path(path) / std::string(kLogFileName));
+    std::ifstream in(std::filesystem::path(path_) / std::string(kLogFileName));
     std::vector<std::string> messages;
     for (std::string line; std::getline(in, line);) {
         messages.push_back(line.size() >= kLogPrefixLength ? line.substr(kLogPrefixLength) : line);
@@ -48,34 +48,34 @@ std::vector<std::string> ScratchDataFolder::LogMessages() const {
 }
 
 BlackholeListener::BlackholeListener() {
-    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        listen(listener, 0) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        listen(listener_, 0) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
         return;
     }
-    port = ntohs(address.sin_port);
+    port_ = ntohs(address.sin_port);
     // The first connection fills the queue of a backlog-0 listener; once it is established,
     // further handshakes are left unanswered. A second filler makes sure.
     for (int i = 0; i < 2; ++i) {
         const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         connect(filler, reinterpret_cast<sockaddr*>(&address), size);
-        fillers.push_back(filler);
+        fillers_.push_back(filler);
     }
-    pollfd first{fillers[0], POLLOUT, 0};
-    ready = poll(&first, 1, 2000) == 1;
+    pollfd first{fillers_[0], POLLOUT, 0};
+    ready_ = poll(&first, 1, 2000) == 1;
 }
 
 BlackholeListener::~BlackholeListener() {
-    for (const int filler : fillers) {
+    for (const int filler : fillers_) {
         close(filler);
     }
-    if (listener >= 0) {
-        close(listener);
+    if (listener_ >= 0) {
+        close(listener_);
     }
 }
 

@@ -33,12 +33,12 @@ class ScratchDataFolder {
   public:
     ScratchDataFolder();
     ~ScratchDataFolder();
-    const std::string& Path() const { return path; }
+    const std::string& Path() const { return path_; }
     // Lines of Log.txt without their time prefix.
     std::vector<std::string> LogMessages() const;
 
   private:
-    std::string path;
+    std::string path_;
 };
 
 // A loopback listener whose accept queue is full: connection attempts to it never complete,
@@ -47,14 +47,14 @@ class BlackholeListener {
   public:
     BlackholeListener();
     ~BlackholeListener();
-    bool Ready() const { return ready; }
-    uint16_t Port() const { return port; }
+    bool Ready() const { return ready_; }
+    uint16_t Port() const { return port_; }
 
   private:
-    int listener = -1;
-    std::vector<int> fillers;
-    uint16_t port = 0;
-    bool ready = false;
+    int listener_ = -1;
+    std::vector<int> fillers_;
+    uint16_t port_ = 0;
+    bool ready_ = false;
 };
 
 // Polls condition every few milliseconds until it holds or timeout passes.
@@ -89,26 +89,26 @@ class PauseProbe : public Client {
     using Client::Client;
     ~PauseProbe() override { this->Stop(); }
 
-    void HoldAt(size_t pause) { holdAt = pause; }
+    void HoldAt(size_t pause) { holdAt_ = pause; }
     // Whether the thread reached the held pause within the patience.
     bool AwaitHold() {
-        std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, kPatience, [this] { return pauses.size() >= holdAt; });
+        std::unique_lock<std::mutex> hold(lock_);
+        return changed_.wait_for(hold, kPatience, [this] { return pauses_.size() >= holdAt_; });
     }
     std::vector<std::chrono::milliseconds> Pauses() {
-        std::lock_guard<std::mutex> hold(lock);
-        return pauses;
+        std::lock_guard<std::mutex> hold(lock_);
+        return pauses_;
     }
 
   protected:
     void Pause(std::chrono::milliseconds duration) override {
-        std::unique_lock<std::mutex> hold(lock);
-        pauses.push_back(duration);
-        changed.notify_all();
-        if (pauses.size() == holdAt) {
+        std::unique_lock<std::mutex> hold(lock_);
+        pauses_.push_back(duration);
+        changed_.notify_all();
+        if (pauses_.size() == holdAt_) {
             // A stop request is seen through the run flag alone; look at it now and then.
             while (this->RunFlag() == 1) {
-                changed.wait_for(hold, kStopCheck);
+                changed_.wait_for(hold, kStopCheck);
             }
         }
     }
@@ -116,10 +116,10 @@ class PauseProbe : public Client {
   private:
     static constexpr std::chrono::milliseconds kStopCheck{5};
 
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<std::chrono::milliseconds> pauses;
-    size_t holdAt = 0;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<std::chrono::milliseconds> pauses_;
+    size_t holdAt_ = 0;
 };
 
 }  // namespace vantrel::test

@@ -32,36 +32,36 @@ std::vector<std::string> Messages(const SeenRecord& record) {
 }
 
 TEST_F(PipelineTest, ScalesAiWithAndWithoutRangeLimit) {
-    AiSettings& band = settings->CFG_AI[6];
+    AiSettings& band = settings_->CFG_AI[6];
     band.MODE = OnOff::Enable;  // input -10..10 of which 1..5 is used
-    settings->CFG_AI[7] = band;
-    settings->CFG_AI[8].MODE = OnOff::Enable;
-    settings->CFG_AI[8].PRE_UPPER = settings->CFG_AI[8].PRE_LOWER = 3.0;
-    settings->CFG_AI[8].ZERO = 7.0;
-    settings->CFG_AI[9].ZERO = -50.0;
-    settings->CFG_AI[9].SPAN = 50.0;
+    settings_->CFG_AI[7] = band;
+    settings_->CFG_AI[8].MODE = OnOff::Enable;
+    settings_->CFG_AI[8].PRE_UPPER = settings_->CFG_AI[8].PRE_LOWER = 3.0;
+    settings_->CFG_AI[8].ZERO = 7.0;
+    settings_->CFG_AI[9].ZERO = -50.0;
+    settings_->CFG_AI[9].SPAN = 50.0;
     Republish();
     Start();
     const auto r = Feed(MakeEntry({-25000, 25000, 30000, 0, 26000, -30000, 2500, 12500, 12345, 0}));
     EXPECT_THAT(std::vector<double>(r.ai.begin(), r.ai.begin() + 10),
                 ElementsAre(0.0, 100.0, 105.0, 50.0, 102.0, -5.0, 0.0, 100.0, 7.0, 0.0));
-    EXPECT_EQ(processor.Current().aiPercent[2], 10500.0);
-    EXPECT_EQ(processor.Current().aiPercent[5], -500.0);
-    EXPECT_EQ(processor.Current().aiPercent[4], 10200.0);
+    EXPECT_EQ(processor_.Current().aiPercent[2], 10500.0);
+    EXPECT_EQ(processor_.Current().aiPercent[5], -500.0);
+    EXPECT_EQ(processor_.Current().aiPercent[4], 10200.0);
 }
 
 TEST_F(PipelineTest, FirstSampleOnlyInitialisesAndSecondIsEvaluatedFresh) {
-    AlarmSettings& alarm = settings->ALARM.AI[0];
+    AlarmSettings& alarm = settings_->ALARM.AI[0];
     alarm.NUM = 2;
     alarm.ZONE[0].U = 50.0;
     alarm.ZONE[1].L = 50.0;
     SET_TEXT(alarm.ZONE[1].UPPER, "high");
     alarm.ZONE[1].RESET_OI = 1;
-    settings->CFG_OI[0].TYPE = OiType::Max;
-    settings->CFG_OI[0].PARAM_X[1] = {OperandSource::Ai, 0, 0.0};
+    settings_->CFG_OI[0].TYPE = OiType::Max;
+    settings_->CFG_OI[0].PARAM_X[1] = {OperandSource::Ai, 0, 0.0};
     Republish();
     Start();
-    EXPECT_THAT(worker->Seen(), IsEmpty());
+    EXPECT_THAT(worker_->Seen(), IsEmpty());
     const auto first = FeedValue(70.0);
     EXPECT_EQ(first.zone[0], 1);
     EXPECT_THAT(first.events, IsEmpty());
@@ -69,13 +69,13 @@ TEST_F(PipelineTest, FirstSampleOnlyInitialisesAndSecondIsEvaluatedFresh) {
     // The reset bit set by the fresh sample is no rising edge for the next one.
     FeedValue(60.0);
     EXPECT_EQ(FeedValue(65.0).oi[0], 70.0);
-    EXPECT_EQ(worker->Seen().size(), 3u);
+    EXPECT_EQ(worker_->Seen().size(), 3u);
 }
 
 class ZoneWalkTest : public PipelineTest {
   protected:
     void SetUp() override {
-        AlarmSettings& alarm = settings->ALARM.AI[0];
+        AlarmSettings& alarm = settings_->ALARM.AI[0];
         alarm.NUM = 2;
         alarm.ZONE[0].U = 50.0;
         alarm.ZONE[1].L = 60.0;
@@ -101,7 +101,7 @@ TEST_F(ZoneWalkTest, DeadBandKeepsTheSideTheValueCameFrom) {
     EXPECT_THAT(zones, ElementsAre(0, 0, 1, 1, 0));
     EXPECT_THAT(messages, ElementsAre(IsEmpty(), IsEmpty(), ElementsAre("rose"), IsEmpty(),
                                       ElementsAre("fell")));
-    const auto events = worker->Seen()[2].events;
+    const auto events = worker_->Seen()[2].events;
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].color, 0xFF0000u);
     EXPECT_EQ(events[0].kind, kEventAiZone);
@@ -111,7 +111,7 @@ TEST_F(ZoneWalkTest, DeadBandKeepsTheSideTheValueCameFrom) {
 TEST_F(ZoneWalkTest, SettingsChangeReevaluatesFreshWithoutEvents) {
     FeedValue(65.0);
     FeedValue(55.0);  // dead band, stays in zone 1
-    settings->ALARM.AI[0].ZONE[1].COLOR = 0x00FF00;
+    settings_->ALARM.AI[0].ZONE[1].COLOR = 0x00FF00;
     Republish();
     const auto fresh = FeedValue(55.0);
     EXPECT_EQ(fresh.zone[0], 0);  // lower zone, no memory
@@ -121,12 +121,12 @@ TEST_F(ZoneWalkTest, SettingsChangeReevaluatesFreshWithoutEvents) {
 }
 
 TEST_F(ZoneWalkTest, OtherSettingsDoNotRestartEvaluation) {
-    settings->ALARM.AI[0].ZONE[1].DELAY = 3;
+    settings_->ALARM.AI[0].ZONE[1].DELAY = 3;
     Republish();
     FeedValue(40.0);  // fresh after the change
     FeedValue(65.0);  // candidate, 3 ticks to go
-    settings->CFG_WEB.PORT = 8080;
-    settings->CFG_REC.PRE = 10;
+    settings_->CFG_WEB.PORT = 8080;
+    settings_->CFG_REC.PRE = 10;
     Republish();
     EXPECT_EQ(FeedValue(65.0).zone[0], 0);
     EXPECT_EQ(FeedValue(65.0).zone[0], 0);
@@ -162,7 +162,7 @@ TEST(ZoneClassify, BoundariesOfTheDefaultZones) {
 class ZoneDelayTest : public PipelineTest {
   protected:
     void SetUp() override {
-        AlarmSettings& alarm = settings->ALARM.AI[0];
+        AlarmSettings& alarm = settings_->ALARM.AI[0];
         alarm.NUM = 5;  // 20 / 40 / 60 / 80
         alarm.ZONE[3].DELAY = 5;
         SET_TEXT(alarm.ZONE[3].UPPER, "zone 4");
@@ -193,7 +193,7 @@ TEST_F(ZoneDelayTest, FallingBackDropsTheCandidate) {
     }
     EXPECT_EQ(FeedValue(70.0).zone[0], 3);
     int events = 0;
-    for (const auto& r : worker->Seen()) {
+    for (const auto& r : worker_->Seen()) {
         events += static_cast<int>(r.events.size());
     }
     EXPECT_EQ(events, 1);
@@ -202,7 +202,7 @@ TEST_F(ZoneDelayTest, FallingBackDropsTheCandidate) {
 class ZoneJumpTest : public PipelineTest {
   protected:
     void SetUp() override {
-        AlarmSettings& alarm = settings->ALARM.AI[0];
+        AlarmSettings& alarm = settings_->ALARM.AI[0];
         alarm.NUM = 5;
         for (int z = 0; z < 5; ++z) {
             alarm.ZONE[z].RESET_OI = 1u << (z + 4);
@@ -240,7 +240,7 @@ TEST_F(ZoneJumpTest, OneMessagePerZonePassedInOrder) {
 }
 
 TEST_F(PipelineTest, TriggerHoldsWhileTheChannelStaysInItsZone) {
-    AlarmSettings& alarm = settings->ALARM.AI[0];
+    AlarmSettings& alarm = settings_->ALARM.AI[0];
     alarm.NUM = 2;
     alarm.ZONE[0].U = alarm.ZONE[1].L = 50.0;
     alarm.ZONE[1].TRIG = OnOff::Enable;
@@ -254,7 +254,7 @@ TEST_F(PipelineTest, TriggerHoldsWhileTheChannelStaysInItsZone) {
 }
 
 TEST_F(PipelineTest, ChannelWithoutZonesRaisesNothing) {
-    AlarmSettings& alarm = settings->ALARM.AI[0];
+    AlarmSettings& alarm = settings_->ALARM.AI[0];
     alarm.NUM = 0;
     for (auto& zone : alarm.ZONE) {
         zone.TRIG = OnOff::Enable;
@@ -276,17 +276,17 @@ TEST_F(PipelineTest, ChannelWithoutZonesRaisesNothing) {
 }
 
 TEST_F(PipelineTest, DoStateFromZonesAndLevelInvertedToTheUnit) {
-    AlarmSettings& alarm = settings->ALARM.AI[0];
+    AlarmSettings& alarm = settings_->ALARM.AI[0];
     alarm.NUM = 2;
     alarm.ZONE[0].U = alarm.ZONE[1].L = 50.0;
     alarm.ZONE[1].DO = 0x1 | 0x4;  // DO1, and an output that does not exist
-    AlarmSettings& oiAlarm = settings->ALARM.OI[3];
+    AlarmSettings& oiAlarm = settings_->ALARM.OI[3];
     oiAlarm = alarm;
     oiAlarm.ZONE[1].DO = 0x2;
-    settings->CFG_OI[3].TYPE = OiType::Add;
-    settings->CFG_OI[3].PARAM_X[1] = {OperandSource::Ai, 1, 0.0};
-    settings->CFG_OI[3].PARAM_K[1] = {OperandSource::Const, 0, 1.0};
-    settings->CFG_DO[0].INVERT = OnOff::Enable;
+    settings_->CFG_OI[3].TYPE = OiType::Add;
+    settings_->CFG_OI[3].PARAM_X[1] = {OperandSource::Ai, 1, 0.0};
+    settings_->CFG_OI[3].PARAM_K[1] = {OperandSource::Const, 0, 1.0};
+    settings_->CFG_DO[0].INVERT = OnOff::Enable;
     Republish();
     Start();
     const auto idle = Feed(MakeEntry({RawOf(10.0), RawOf(10.0)}));
@@ -296,16 +296,16 @@ TEST_F(PipelineTest, DoStateFromZonesAndLevelInvertedToTheUnit) {
     const auto both = Feed(MakeEntry({RawOf(90.0), RawOf(90.0)}));
     EXPECT_THAT(both.doState, ElementsAre(1, 1));
     using Levels = std::array<int16_t, 2>;
-    EXPECT_THAT(io->Writes(), ElementsAre(Levels{1, 0}, Levels{0, 0}, Levels{0, 1}));
+    EXPECT_THAT(io_->Writes(), ElementsAre(Levels{1, 0}, Levels{0, 0}, Levels{0, 1}));
 }
 
 class DiTest : public PipelineTest {
   protected:
     void SetUp() override {
-        settings->ALARM.DI[0][1].DELAY = 3;
-        SET_TEXT(settings->ALARM.DI[0][1].MESSAGE, "on");
-        SET_TEXT(settings->ALARM.DI[0][0].MESSAGE, "off");
-        settings->ALARM.DI[0][1].COLOR = 0x00FF00;
+        settings_->ALARM.DI[0][1].DELAY = 3;
+        SET_TEXT(settings_->ALARM.DI[0][1].MESSAGE, "on");
+        SET_TEXT(settings_->ALARM.DI[0][0].MESSAGE, "off");
+        settings_->ALARM.DI[0][1].COLOR = 0x00FF00;
     }
     std::vector<int> Run(std::initializer_list<int16_t> levels) {
         std::vector<int> states;
@@ -321,7 +321,7 @@ TEST_F(DiTest, NewLevelIsTakenOnTheSampleAfterItsDelay) {
     Start();
     EXPECT_THAT(Run({0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0}),
                 ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0));
-    const auto seen = worker->Seen();
+    const auto seen = worker_->Seen();
     EXPECT_THAT(Messages(seen[8]), ElementsAre("on"));
     EXPECT_EQ(seen[8].events[0].kind, kEventDiState);
     EXPECT_EQ(seen[8].events[0].color, 0x00FF00u);
@@ -329,15 +329,15 @@ TEST_F(DiTest, NewLevelIsTakenOnTheSampleAfterItsDelay) {
 }
 
 TEST_F(DiTest, InvertAppliesBeforeTheDelayAndToTheFreshState) {
-    settings->CFG_DI[0].INVERT = OnOff::Enable;
+    settings_->CFG_DI[0].INVERT = OnOff::Enable;
     Republish();
     Start();
     EXPECT_THAT(Run({0, 1, 0, 0, 0, 0}), ElementsAre(1, 0, 0, 0, 0, 1));
 }
 
 TEST_F(PipelineTest, DiResetFiresOncePerRisingEdge) {
-    settings->ALARM.DI[0][1].RESET_OI = 1u << 2;
-    OiSettings& counter = settings->CFG_OI[2];  // counts samples since its last reset
+    settings_->ALARM.DI[0][1].RESET_OI = 1u << 2;
+    OiSettings& counter = settings_->CFG_OI[2];  // counts samples since its last reset
     counter.TYPE = OiType::Anasum;
     counter.PARAM_X[1] = {OperandSource::Const, 0, 1.0};
     counter.PARAM_K[1] = {OperandSource::Const, 0, 60000.0};
@@ -355,17 +355,17 @@ TEST_F(PipelineTest, DiResetFiresOncePerRisingEdge) {
 
 TEST_F(PipelineTest, EventsAreOrderedAiDiOi) {
     for (int c : {0, 3}) {
-        settings->ALARM.AI[c].NUM = 2;
-        settings->ALARM.AI[c].ZONE[0].U = settings->ALARM.AI[c].ZONE[1].L = 50.0;
-        SetText(settings->ALARM.AI[c].ZONE[1].UPPER, kMessageLength + 1,
+        settings_->ALARM.AI[c].NUM = 2;
+        settings_->ALARM.AI[c].ZONE[0].U = settings_->ALARM.AI[c].ZONE[1].L = 50.0;
+        SetText(settings_->ALARM.AI[c].ZONE[1].UPPER, kMessageLength + 1,
                 ("AI" + std::to_string(c)).c_str());
     }
-    settings->ALARM.OI[0] = settings->ALARM.AI[0];
-    SET_TEXT(settings->ALARM.OI[0].ZONE[1].UPPER, "OI0");
-    settings->CFG_OI[0].TYPE = OiType::Add;
-    settings->CFG_OI[0].PARAM_X[1] = {OperandSource::Ai, 0, 0.0};
-    settings->CFG_OI[0].PARAM_K[1] = {OperandSource::Const, 0, 1.0};
-    SET_TEXT(settings->ALARM.DI[1][1].MESSAGE, "DI1");
+    settings_->ALARM.OI[0] = settings_->ALARM.AI[0];
+    SET_TEXT(settings_->ALARM.OI[0].ZONE[1].UPPER, "OI0");
+    settings_->CFG_OI[0].TYPE = OiType::Add;
+    settings_->CFG_OI[0].PARAM_X[1] = {OperandSource::Ai, 0, 0.0};
+    settings_->CFG_OI[0].PARAM_K[1] = {OperandSource::Const, 0, 1.0};
+    SET_TEXT(settings_->ALARM.DI[1][1].MESSAGE, "DI1");
     Republish();
     Start();
     Feed(MakeEntry({RawOf(10.0), 0, 0, RawOf(10.0)}));
@@ -377,7 +377,7 @@ TEST_F(PipelineTest, EventsAreOrderedAiDiOi) {
 }
 
 TEST_F(PipelineTest, FailingFunctionKeepsThePreviousValue) {
-    OiSettings& div = settings->CFG_OI[1];
+    OiSettings& div = settings_->CFG_OI[1];
     div.TYPE = OiType::Div;
     div.PARAM_X[1] = {OperandSource::Const, 0, 10.0};
     div.PARAM_K[1] = {OperandSource::Const, 0, 1.0};
@@ -391,12 +391,12 @@ TEST_F(PipelineTest, FailingFunctionKeepsThePreviousValue) {
 }
 
 TEST_F(PipelineTest, UnknownFunctionLeavesTheLastComputedValue) {
-    settings->CFG_OI[4].TYPE = OiType::Add;
-    settings->CFG_OI[4].PARAM_A[0] = {OperandSource::Const, 0, 5.0};
+    settings_->CFG_OI[4].TYPE = OiType::Add;
+    settings_->CFG_OI[4].PARAM_A[0] = {OperandSource::Const, 0, 5.0};
     Republish();
     Start();
     EXPECT_EQ(FeedValue(0.0).oi[4], 5.0);
-    settings->CFG_OI[4].TYPE = static_cast<OiType>(18);
+    settings_->CFG_OI[4].TYPE = static_cast<OiType>(18);
     Republish();
     EXPECT_EQ(FeedValue(0.0).oi[4], 5.0);
 }
@@ -404,9 +404,9 @@ TEST_F(PipelineTest, UnknownFunctionLeavesTheLastComputedValue) {
 TEST_F(PipelineTest, ChainedOperandsReadLowerChannelsOfTheSameSample) {
     // OI0 = AI0, OI1 = OI0 (same sample), OI2 = OI3 (one sample late), OI3 = AI0.
     const auto follow = [this](int n, OperandSource source, uint16_t channel) {
-        settings->CFG_OI[n].TYPE = OiType::Add;
-        settings->CFG_OI[n].PARAM_X[1] = {source, channel, 0.0};
-        settings->CFG_OI[n].PARAM_K[1] = {OperandSource::Const, 0, 1.0};
+        settings_->CFG_OI[n].TYPE = OiType::Add;
+        settings_->CFG_OI[n].PARAM_X[1] = {source, channel, 0.0};
+        settings_->CFG_OI[n].PARAM_K[1] = {OperandSource::Const, 0, 1.0};
     };
     follow(0, OperandSource::Ai, 0);
     follow(1, OperandSource::Oi, 0);

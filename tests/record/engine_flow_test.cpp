@@ -81,7 +81,7 @@ TEST_F(EngineFlowTest, DemoSamplesAreScaledAndZonedWithAnEventPerZoneChange) {
     CSimulatedClock clock(kStartUtcMs, kBias, kPace);
     CollectingWorker collector;
     {
-        CSampling engine(config, clock, CollectingOptions(folder, collector));
+        CSampling engine(config, clock, CollectingOptions(folder_, collector));
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (collector.Seen().size() < kRecords && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(10ms);
@@ -115,8 +115,8 @@ TEST_F(EngineFlowTest, StartRemovesTheTemporaryFilesOfEndedRecorders) {
     MakeFolders("TREND");
     const std::string stale = "TREND/.20240501000000000S.TRD.tmp-" + std::to_string(ended) + "-0";
     const std::string live = ".Day.dat.tmp-" + std::to_string(getpid()) + "-0";
-    WriteText(folder + stale, "killed in the middle of a write");
-    WriteText(folder + live, "still being written");
+    WriteText(folder_ + stale, "killed in the middle of a write");
+    WriteText(folder_ + live, "still being written");
 
     CConfigBase config;
     RecorderSettings edited = *config.Current();
@@ -125,7 +125,7 @@ TEST_F(EngineFlowTest, StartRemovesTheTemporaryFilesOfEndedRecorders) {
     CSimulatedClock clock(kStartUtcMs, kBias, kPace);
     CollectingWorker collector;
     {
-        CSampling engine(config, clock, CollectingOptions(folder, collector));
+        CSampling engine(config, clock, CollectingOptions(folder_, collector));
         // The clean-up comes before the first sample.
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (collector.Seen().empty() && std::chrono::steady_clock::now() < end) {
@@ -133,8 +133,8 @@ TEST_F(EngineFlowTest, StartRemovesTheTemporaryFilesOfEndedRecorders) {
         }
     }
     ASSERT_FALSE(collector.Seen().empty());
-    EXPECT_FALSE(std::filesystem::exists(folder + stale));
-    EXPECT_EQ(ReadText(folder + live), "still being written");
+    EXPECT_FALSE(std::filesystem::exists(folder_ + stale));
+    EXPECT_EQ(ReadText(folder_ + live), "still being written");
 }
 
 }  // namespace

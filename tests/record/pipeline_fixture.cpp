@@ -46,18 +46,18 @@ std::vector<SeenRecord> CollectingWorker::Seen() const {
     return seen_;
 }
 
-PipelineTest::PipelineTest() : settings(MakeSettings()) {
-    io = std::make_shared<RecordingIo>(*settings);
+PipelineTest::PipelineTest() : settings_(MakeSettings()) {
+    io_ = std::make_shared<RecordingIo>(*settings_);
     auto collecting = std::make_unique<CollectingWorker>();
-    worker = collecting.get();
-    workers.push_back(std::move(collecting));
+    worker_ = collecting.get();
+    workers_.push_back(std::move(collecting));
 }
 
 SampleEntry& PipelineTest::MakeEntry(std::initializer_list<int16_t> ai, std::array<int16_t, 2> di,
                                      const RecorderSettings* with) {
     SampleEntry& entry = entries_.emplace_back();
-    entry.io = io;
-    entry.settings = with != nullptr ? with : settings.get();
+    entry.io = io_;
+    entry.settings = with != nullptr ? with : settings_.get();
     entry.tick.timeValue = nextTime_;
     nextTime_ += 100;
     std::copy(ai.begin(), ai.end(), entry.ai.begin());
@@ -66,7 +66,7 @@ SampleEntry& PipelineTest::MakeEntry(std::initializer_list<int16_t> ai, std::arr
 }
 
 void PipelineTest::Start() {
-    processor.Initialise(MakeEntry());
+    processor_.Initialise(MakeEntry());
 }
 
 SeenRecord PipelineTest::FeedValue(double value, std::array<int16_t, 2> di) {
@@ -74,18 +74,18 @@ SeenRecord PipelineTest::FeedValue(double value, std::array<int16_t, 2> di) {
 }
 
 SeenRecord PipelineTest::Feed(SampleEntry& entry) {
-    processor.Process(entry, workers);
-    const auto seen = worker->Seen();
+    processor_.Process(entry, workers_);
+    const auto seen = worker_->Seen();
     EXPECT_FALSE(seen.empty());
     return seen.empty() ? SeenRecord{} : seen.back();
 }
 
 void PipelineTest::Republish() {
     // Samples already made keep pointing at the record they were taken with.
-    auto next = std::make_unique<RecorderSettings>(*settings);
+    auto next = std::make_unique<RecorderSettings>(*settings_);
     ComputeCheckValues(*next);
-    retired_.push_back(std::move(settings));
-    settings = std::move(next);
+    retired_.push_back(std::move(settings_));
+    settings_ = std::move(next);
 }
 
 }  // namespace vantrel::test

@@ -78,11 +78,11 @@ class PipelineTest : public ::testing::Test {
     // Publishes the edited settings as a new record (new check values).
     void Republish();
 
-    std::unique_ptr<RecorderSettings> settings;
-    std::shared_ptr<RecordingIo> io;
-    CChannelProcessor processor;
-    CollectingWorker* worker = nullptr;
-    std::vector<std::unique_ptr<CRecordWorker>> workers;
+    std::unique_ptr<RecorderSettings> settings_;
+    std::shared_ptr<RecordingIo> io_;
+    CChannelProcessor processor_;
+    CollectingWorker* worker_ = nullptr;
+    std::vector<std::unique_ptr<CRecordWorker>> workers_;
 
   private:
     std::deque<SampleEntry> entries_;

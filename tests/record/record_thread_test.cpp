@@ -88,13 +88,13 @@ class RecordThreadTest : public StorageTest {
   protected:
     void SetUp() override {
         StorageTest::SetUp();
-        settings = MakeSettings();
+        settings_ = MakeSettings();
     }
     std::vector<SampleEntry> MakeEntries(std::size_t count, const std::shared_ptr<CIo>& io) {
         std::vector<SampleEntry> entries(count);
         for (std::size_t i = 0; i < count; ++i) {
             entries[i].io = io;
-            entries[i].settings = settings.get();
+            entries[i].settings = settings_.get();
             entries[i].tick.timeValue = static_cast<int64_t>(i) * 100;
         }
         return entries;
@@ -108,8 +108,8 @@ class RecordThreadTest : public StorageTest {
         return count;
     }
 
-    std::unique_ptr<RecorderSettings> settings;
-    std::vector<std::string> calls;
+    std::unique_ptr<RecorderSettings> settings_;
+    std::vector<std::string> calls_;
 };
 
 TEST(RecordQueue, FirstInFirstOutAndDropsTheOldestWhenFull) {
@@ -132,22 +132,22 @@ TEST(RecordQueue, FirstInFirstOutAndDropsTheOldestWhenFull) {
 TEST_F(RecordThreadTest, StopBeforeAnySampleEndsAndStopsWorkersInOrder) {
     {
         RecordWorkerList workers;
-        workers.push_back(std::make_unique<TimesWorker>(&calls, "trend"));
-        workers.push_back(std::make_unique<TimesWorker>(&calls, "report"));
+        workers.push_back(std::make_unique<TimesWorker>(&calls_, "trend"));
+        workers.push_back(std::make_unique<TimesWorker>(&calls_, "report"));
         CRecord record(std::move(workers));
     }
-    EXPECT_THAT(calls,
+    EXPECT_THAT(calls_,
                 ElementsAre("trend stop", "report stop", "trend destroyed", "report destroyed"));
 }
 
 TEST_F(RecordThreadTest, OverflowDropsTheOldestSampleAndLogsOnce) {
-    auto io = std::make_shared<RecordingIo>(*settings);
+    auto io = std::make_shared<RecordingIo>(*settings_);
     // The first sample only initialises; the second holds the thread in the gate while the
     // queue fills up to its limit, and one more drops the oldest waiting sample.
     auto entries = MakeEntries(kRecordQueueLimit + 3, io);
     RecordWorkerList workers;
     auto gate = std::make_unique<GateWorker>();
-    auto times = std::make_unique<TimesWorker>(&calls, "times");
+    auto times = std::make_unique<TimesWorker>(&calls_, "times");
     GateWorker* gatePtr = gate.get();
     TimesWorker* timesPtr = times.get();
     workers.push_back(std::move(gate));
@@ -177,18 +177,18 @@ TEST_F(RecordThreadTest, OverflowDropsTheOldestSampleAndLogsOnce) {
 }
 
 TEST_F(RecordThreadTest, QueuedSamplesWriteThroughTheReplacedIoObject) {
-    auto oldIo = std::make_shared<RecordingIo>(*settings);
-    auto newIo = std::make_shared<RecordingIo>(*settings);
+    auto oldIo = std::make_shared<RecordingIo>(*settings_);
+    auto newIo = std::make_shared<RecordingIo>(*settings_);
     std::weak_ptr<RecordingIo> oldAlive = oldIo;
-    settings->CFG_DO[1].INVERT = OnOff::Enable;
-    ComputeCheckValues(*settings);
+    settings_->CFG_DO[1].INVERT = OnOff::Enable;
+    ComputeCheckValues(*settings_);
     auto entries = MakeEntries(8, oldIo);
     for (std::size_t i = 5; i < entries.size(); ++i) {
         entries[i].io = newIo;
     }
     RecordWorkerList workers;
     auto gate = std::make_unique<GateWorker>();
-    auto times = std::make_unique<TimesWorker>(&calls, "times");
+    auto times = std::make_unique<TimesWorker>(&calls_, "times");
     GateWorker* gatePtr = gate.get();
     TimesWorker* timesPtr = times.get();
     workers.push_back(std::move(gate));
@@ -222,13 +222,13 @@ TEST_F(RecordThreadTest, QueuedSamplesWriteThroughTheReplacedIoObject) {
 }
 
 TEST_F(RecordThreadTest, DemoUnitSamplesFlowToTheWorkers) {
-    settings->CFG_TYPE.COMM = CommType::Demo;
-    settings->ALARM.AI[0].NUM = 5;
-    ComputeCheckValues(*settings);
-    auto demo = std::make_shared<CIoDEMO>(*settings);
+    settings_->CFG_TYPE.COMM = CommType::Demo;
+    settings_->ALARM.AI[0].NUM = 5;
+    ComputeCheckValues(*settings_);
+    auto demo = std::make_shared<CIoDEMO>(*settings_);
     std::vector<SampleEntry> entries(30);
     RecordWorkerList workers;
-    auto times = std::make_unique<TimesWorker>(&calls, "times");
+    auto times = std::make_unique<TimesWorker>(&calls_, "times");
     TimesWorker* timesPtr = times.get();
     workers.push_back(std::move(times));
     CRecord record(std::move(workers));
@@ -237,7 +237,7 @@ TEST_F(RecordThreadTest, DemoUnitSamplesFlowToTheWorkers) {
         std::this_thread::sleep_for(5ms);
         demo->ReadInputs(entry.fresh, entry.ai, entry.di);
         entry.io = demo;
-        entry.settings = settings.get();
+        entry.settings = settings_.get();
         entry.tick.timeValue = static_cast<int64_t>(i) * 100;
         record.Enqueue(&entry);
     }

@@ -93,7 +93,7 @@ TEST_F(CsvWriteTest, FilesThatCannotBeWrittenAreLoggedByName) {
         }
         EXPECT_EQ(std::filesystem::exists(DataPath(c.name + ".csv")), c.written);
     }
-    EXPECT_THAT(AllEntries(folder), ::testing::ElementsAre("Log.txt", "OK.csv"));
+    EXPECT_THAT(AllEntries(folder_), ::testing::ElementsAre("Log.txt", "OK.csv"));
 }
 
 }  // namespace

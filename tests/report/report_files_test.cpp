@@ -18,8 +18,8 @@ constexpr int64_t kHour = 3600;
 class ReportFilesTest : public ::testing::Test {
   protected:
     void Record(UiLanguage language) {
-        run = std::make_unique<ReportRun>(language);
-        RecorderSettings& settings = run->Edit();
+        run_ = std::make_unique<ReportRun>(language);
+        RecorderSettings& settings = run_->Edit();
         ClearReportChannels(settings);
         settings.CFG_REP.CH[0].CH_TYPE = ReportSource::Ai;
         settings.CFG_REP.CH[0].CH_NO = 3;
@@ -27,16 +27,16 @@ class ReportFilesTest : public ::testing::Test {
         std::strcpy(settings.CFG_AI[3].COMMENT, "炉,\"1\"");
         std::strcpy(settings.CFG_AI[3].UNIT, "℃");
         std::strcpy(settings.CFG_REP.COM.DAY.TITLE, "日報");
-        run->Publish();
-        run->StartAt(2024, 5, 10, 0, 0, 1);
+        run_->Publish();
+        run_->StartAt(2024, 5, 10, 0, 0, 1);
         const double values[] = {12.25, -1.5};
         for (double value : values) {
-            run->Feed(kHour, [value](RecordData& record, SampleEntry&) { record.ai[3] = value; });
+            run_->Feed(kHour, [value](RecordData& record, SampleEntry&) { record.ai[3] = value; });
         }
     }
 
-    ScratchDataFolder folder;
-    std::unique_ptr<ReportRun> run;
+    ScratchDataFolder folder_;
+    std::unique_ptr<ReportRun> run_;
 };
 
 std::string Commas(int count) {
@@ -65,12 +65,12 @@ TEST_F(ReportFilesTest, JapaneseCsvIsShiftJisWithQuotedFields) {
     expected += "\x8d\xc5\x91\xe5,12.25" + Commas(15) + "\r\n";
     expected += "\x8d\xc5\x8f\xac,-1.50" + Commas(15) + "\r\n";
     expected += "\r\n";
-    EXPECT_EQ(folder.Read("RPT/2024/05/RPT20240510.csv"), expected);
+    EXPECT_EQ(folder_.Read("RPT/2024/05/RPT20240510.csv"), expected);
 }
 
 TEST_F(ReportFilesTest, EnglishCsvUsesPlainRowNumbersAndEnglishLabels) {
     Record(UiLanguage::English);
-    const std::string csv = folder.Read("RPT/2024/05/RPT20240510.csv");
+    const std::string csv = folder_.Read("RPT/2024/05/RPT20240510.csv");
     EXPECT_NE(csv.find("\r\n1,12.25" + Commas(15) + "\r\n2,-1.50" + Commas(15) + "\r\n"),
               std::string::npos);
     EXPECT_NE(csv.find("\r\n24" + Commas(16) + "\r\nSum,10.75" + Commas(15) + "\r\nAverage,5.37" +
@@ -99,7 +99,7 @@ TEST_F(ReportFilesTest, JsonHoldsEveryKeyInOrder) {
         expected += "," + none;
     }
     expected += "]}";
-    EXPECT_EQ(folder.Read("RPT_JSON/2024/05/RPT20240510.json"), expected);
+    EXPECT_EQ(folder_.Read("RPT_JSON/2024/05/RPT20240510.json"), expected);
 }
 
 TEST(ReportFiles, FullDiskLogsEveryFileByNameAndTheNextHourWritesThem) {

@@ -18,41 +18,41 @@ ScratchDataFolder::ScratchDataFolder() {
     if (mkdtemp(pattern.data()) == nullptr) {
         ADD_FAILURE() << "mkdtemp failed";
     }
-    path = pattern + "/";
-    SetDataFolder(path);
+    path_ = pattern + "/";
+    SetDataFolder(path_);
 }
 
 ScratchDataFolder::~ScratchDataFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
+    std::filesystem::remove_all(path_, ignored);
 }
 
 std::string ScratchDataFolder::Read(const std::string& name) const {
-    std::ifstream file(path + name, std::ios::binary);
+    std::ifstream file(path_ + name, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
 }
 
 bool ScratchDataFolder::Exists(const std::string& name) const {
-    return std::filesystem::exists(path + name);
+    return std::filesystem::exists(path_ + name);
 }
 
 ReportRun::ReportRun(UiLanguage runLanguage)
-    : language(runLanguage),
-      draft(std::make_unique<RecorderSettings>()),
-      worker(std::make_unique<CRecordReport>(runLanguage)) {
-    SetDefaults(*draft);
+    : language_(runLanguage),
+      draft_(std::make_unique<RecorderSettings>()),
+      worker_(std::make_unique<CRecordReport>(runLanguage)) {
+    SetDefaults(*draft_);
     Publish();
-    sample.fresh.fill(1);
-    record.sample = &sample;
+    sample_.fresh.fill(1);
+    record_.sample = &sample_;
 }
 
 void ReportRun::Publish() {
-    ComputeCheckValues(*draft);
-    published = std::make_unique<RecorderSettings>(*draft);
-    sample.settings = published.get();
-    record.settings = published.get();
+    ComputeCheckValues(*draft_);
+    published_ = std::make_unique<RecorderSettings>(*draft_);
+    sample_.settings = published_.get();
+    record_.settings = published_.get();
 }
 
 void ReportRun::StartAt(int year, int month, int day, int hour, int minute, int second) {
@@ -63,24 +63,24 @@ void ReportRun::StartAt(int year, int month, int day, int hour, int minute, int 
     time.hour = static_cast<uint16_t>(hour);
     time.minute = static_cast<uint16_t>(minute);
     time.second = static_cast<uint16_t>(second);
-    nextSeconds = SecondsFromCalendar(time);
+    nextSeconds_ = SecondsFromCalendar(time);
 }
 
 void ReportRun::Feed(int64_t count, const ValueSetter& setter) {
-    for (int64_t i = 0; i < count; ++i, ++nextSeconds) {
-        TickRecord& tick = sample.tick;
-        SetCalendar(tick, CalendarFromSeconds(nextSeconds));
+    for (int64_t i = 0; i < count; ++i, ++nextSeconds_) {
+        TickRecord& tick = sample_.tick;
+        SetCalendar(tick, CalendarFromSeconds(nextSeconds_));
         tick.millisecond = 0;
-        tick.timeValue = nextSeconds * 1000;
+        tick.timeValue = nextSeconds_ * 1000;
         if (setter) {
-            setter(record, sample);
+            setter(record_, sample_);
         }
-        worker->OnRecord(record);
+        worker_->OnRecord(record_);
     }
 }
 
 void ReportRun::Restart() {
-    worker = std::make_unique<CRecordReport>(language);
+    worker_ = std::make_unique<CRecordReport>(language_);
 }
 
 void ClearReportChannels(RecorderSettings& settings) {

@@ -20,13 +20,13 @@ class ScratchDataFolder {
     ScratchDataFolder(const ScratchDataFolder&) = delete;
     ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
 
-    const std::string& Path() const { return path; }
+    const std::string& Path() const { return path_; }
     // Whole content of a file below the data folder; "" when missing.
     std::string Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
 
   private:
-    std::string path;
+    std::string path_;
 };
 
 // Fills a record's channel values for the second it is taken at.
@@ -39,7 +39,7 @@ class ReportRun {
     explicit ReportRun(UiLanguage language = UiLanguage::English);
 
     // Settings to edit; Publish stamps the check values and hands them to the next records.
-    RecorderSettings& Edit() { return *draft; }
+    RecorderSettings& Edit() { return *draft_; }
     void Publish();
 
     // The next record is taken at this local time.
@@ -47,26 +47,26 @@ class ReportRun {
     // count records, one per second; setter (if any) fills each.
     void Feed(int64_t count, const ValueSetter& setter = {});
     // Lets seconds pass without records (a gap).
-    void Skip(int64_t seconds) { nextSeconds += seconds; }
+    void Skip(int64_t seconds) { nextSeconds_ += seconds; }
     // A new worker on the same data folder, as after a program restart (Stop the old one first
     // for an orderly stop).
     void Restart();
-    void Stop() { worker->OnStop(); }
+    void Stop() { worker_->OnStop(); }
 
-    CRecordReport& Worker() { return *worker; }
-    const ReportHour& Hour() const { return worker->Hour(); }
-    SampleEntry& Sample() { return sample; }
-    RecordData& Record() { return record; }
-    int64_t NextSeconds() const { return nextSeconds; }
+    CRecordReport& Worker() { return *worker_; }
+    const ReportHour& Hour() const { return worker_->Hour(); }
+    SampleEntry& Sample() { return sample_; }
+    RecordData& Record() { return record_; }
+    int64_t NextSeconds() const { return nextSeconds_; }
 
   private:
-    UiLanguage language;
-    std::unique_ptr<RecorderSettings> draft;
-    std::unique_ptr<RecorderSettings> published;
-    SampleEntry sample;
-    RecordData record;
-    std::unique_ptr<CRecordReport> worker;
-    int64_t nextSeconds = 0;
+    UiLanguage language_;
+    std::unique_ptr<RecorderSettings> draft_;
+    std::unique_ptr<RecorderSettings> published_;
+    SampleEntry sample_;
+    RecordData record_;
+    std::unique_ptr<CRecordReport> worker_;
+    int64_t nextSeconds_ = 0;
 };
 
 // Settings with every report channel `None` except those the test sets.

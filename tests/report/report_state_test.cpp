@@ -17,26 +17,26 @@ uint32_t Le32(const std::vector<uint8_t>& image, size_t at) {
 class ReportStateTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        head.checkReport = 0xCAFEF00D;
-        head.rows = 29;
-        head.splitCounter = 1;
-        head.rowTimes[0] = {2024, 2, 1, 0};
-        head.rowTimes[28] = {2024, 2, 29, 0};
-        for (ReportChannel& channel : channels) {
+        head_.checkReport = 0xCAFEF00D;
+        head_.rows = 29;
+        head_.splitCounter = 1;
+        head_.rowTimes[0] = {2024, 2, 1, 0};
+        head_.rowTimes[28] = {2024, 2, 29, 0};
+        for (ReportChannel& channel : channels_) {
             channel.source = ReportSource::Ai;
             channel.SetPlaces(2);
         }
-        channels[0].StoreNumber(2, MakeReportNumber(2, -150));
-        channels[0].StoreText(3, "ERR");
-        channels[15].StoreNumber(0, MakeReportNumber(2, 0x123456789));
+        channels_[0].StoreNumber(2, MakeReportNumber(2, -150));
+        channels_[0].StoreText(3, "ERR");
+        channels_[15].StoreNumber(0, MakeReportNumber(2, 0x123456789));
     }
 
-    ReportStateHead head;
-    std::vector<ReportChannel> channels{16, ReportChannel(32)};
+    ReportStateHead head_;
+    std::vector<ReportChannel> channels_{16, ReportChannel(32)};
 };
 
 TEST_F(ReportStateTest, ImageLayout) {
-    const std::vector<uint8_t> image = EncodeReportState(head, channels);
+    const std::vector<uint8_t> image = EncodeReportState(head_, channels_);
     ASSERT_EQ(image.size(), 149656u);
     EXPECT_EQ(Le32(image, 0), 0x5A5A0001u);
     EXPECT_EQ(Le32(image, 8), 0xCAFEF00Du);
@@ -72,7 +72,7 @@ TEST_F(ReportStateTest, ImageLayout) {
 }
 
 TEST_F(ReportStateTest, RoundTrip) {
-    const std::vector<uint8_t> image = EncodeReportState(head, channels);
+    const std::vector<uint8_t> image = EncodeReportState(head_, channels_);
     std::vector<ReportChannel> restored(16, ReportChannel(32));
     for (ReportChannel& channel : restored) {
         channel.SetPlaces(2);
@@ -81,7 +81,7 @@ TEST_F(ReportStateTest, RoundTrip) {
     ASSERT_EQ(DecodeReportState(image, 0xCAFEF00D, 32, loaded, restored), ReportStateResult::Ok);
     EXPECT_EQ(loaded.rows, 29);
     EXPECT_EQ(loaded.splitCounter, 1);
-    EXPECT_EQ(loaded.rowTimes, head.rowTimes);
+    EXPECT_EQ(loaded.rowTimes, head_.rowTimes);
     EXPECT_EQ(restored[0].rows[2].number, MakeReportNumber(2, -150));
     EXPECT_EQ(restored[0].rows[3].state, CellState::Text);
     EXPECT_EQ(restored[0].rows[3].text, "ERR");
@@ -93,7 +93,7 @@ TEST_F(ReportStateTest, RoundTrip) {
 }
 
 TEST_F(ReportStateTest, RefusesImagesThatDoNotFit) {
-    const std::vector<uint8_t> image = EncodeReportState(head, channels);
+    const std::vector<uint8_t> image = EncodeReportState(head_, channels_);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -115,9 +115,9 @@ TEST_F(ReportStateTest, RefusesImagesThatDoNotFit) {
     cases.push_back({"other settings", image, 0xCAFEF00E, ReportStateResult::OtherSettings});
 
     // A consistent image holding more rows than the report has.
-    ReportStateHead damagedHead = head;
+    ReportStateHead damagedHead = head_;
     damagedHead.rows = 33;
-    cases.push_back({"too many rows", EncodeReportState(damagedHead, channels), 0xCAFEF00D,
+    cases.push_back({"too many rows", EncodeReportState(damagedHead, channels_), 0xCAFEF00D,
                      ReportStateResult::Damaged});
 
     for (const Case& c : cases) {

@@ -153,49 +153,49 @@ TEST(ReportPeriod, RowsOfEachReport) {
 class ReportChannelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        channel.source = ReportSource::Ai;
-        channel.SetPlaces(2);
+        channel_.source = ReportSource::Ai;
+        channel_.SetPlaces(2);
     }
     std::string States() const {
         std::string states;
         for (int32_t row = 0; row < 6; ++row) {
-            states += "EMNT"[static_cast<int>(channel.rows[row].state)];
+            states += "EMNT"[static_cast<int>(channel_.rows[row].state)];
         }
         return states;
     }
-    ReportChannel channel{24};
+    ReportChannel channel_{24};
 };
 
 TEST_F(ReportChannelTest, StoringMarksEarlierRowsMissingAndEmptiesLaterOnes) {
-    channel.StoreNumber(3, MakeReportNumber(2, 500));
+    channel_.StoreNumber(3, MakeReportNumber(2, 500));
     EXPECT_EQ(States(), "MMMNEE");
-    channel.StoreNumber(4, MakeReportNumber(2, -100));
-    channel.StoreText(5, "ERR");
+    channel_.StoreNumber(4, MakeReportNumber(2, -100));
+    channel_.StoreText(5, "ERR");
     EXPECT_EQ(States(), "MMMNNT");
-    EXPECT_EQ(channel.count, 2) << "text and missing cells stay out of the summary";
-    EXPECT_EQ(channel.sum.value, 400);
-    EXPECT_EQ(channel.average.value, 200);
-    EXPECT_EQ(channel.maximum.value, 500);
-    EXPECT_EQ(channel.minimum.value, -100);
+    EXPECT_EQ(channel_.count, 2) << "text and missing cells stay out of the summary";
+    EXPECT_EQ(channel_.sum.value, 400);
+    EXPECT_EQ(channel_.average.value, 200);
+    EXPECT_EQ(channel_.maximum.value, 500);
+    EXPECT_EQ(channel_.minimum.value, -100);
 
-    channel.StoreNumber(1, MakeReportNumber(1, 7));
+    channel_.StoreNumber(1, MakeReportNumber(1, 7));
     EXPECT_EQ(States(), "MNEEEE") << "a store empties every later row";
-    EXPECT_EQ(channel.rows[1].number.value, 70) << "taken with the channel's places";
-    EXPECT_EQ(channel.count, 1);
-    EXPECT_EQ(channel.sum.value, 70);
+    EXPECT_EQ(channel_.rows[1].number.value, 70) << "taken with the channel's places";
+    EXPECT_EQ(channel_.count, 1);
+    EXPECT_EQ(channel_.sum.value, 70);
 
-    channel.StoreNumber(24, MakeReportNumber(2, 1));
-    EXPECT_EQ(channel.count, 1) << "a row outside the column is ignored";
+    channel_.StoreNumber(24, MakeReportNumber(2, 1));
+    EXPECT_EQ(channel_.count, 1) << "a row outside the column is ignored";
 }
 
 TEST_F(ReportChannelTest, MarkingMissingUpToARow) {
-    channel.StoreNumber(0, MakeReportNumber(2, 1));
-    channel.MarkMissingUpTo(2);
+    channel_.StoreNumber(0, MakeReportNumber(2, 1));
+    channel_.MarkMissingUpTo(2);
     EXPECT_EQ(States(), "NMMEEE");
-    channel.Clear();
+    channel_.Clear();
     EXPECT_EQ(States(), "EEEEEE");
-    EXPECT_EQ(channel.count, 0);
-    EXPECT_EQ(channel.sum.value, 0);
+    EXPECT_EQ(channel_.count, 0);
+    EXPECT_EQ(channel_.sum.value, 0);
 }
 
 }  // namespace

@@ -51,51 +51,51 @@ TEST(StorageXdgTest, ParsesUserDirsTheWayTheDesktopDoes) {
 class StorageDocumentsFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        home = MakeTempFolder();
-        home.pop_back();
-        homeVar.emplace("HOME", home);
-        configVar.emplace("XDG_CONFIG_HOME", std::nullopt);
+        home_ = MakeTempFolder();
+        home_.pop_back();
+        homeVar_.emplace("HOME", home_);
+        configVar_.emplace("XDG_CONFIG_HOME", std::nullopt);
     }
     void TearDown() override {
-        configVar.reset();
-        homeVar.reset();
-        std::filesystem::remove_all(home);
+        configVar_.reset();
+        homeVar_.reset();
+        std::filesystem::remove_all(home_);
     }
     void WriteUserDirs(const std::string& configFolder, const std::string& text) {
         std::filesystem::create_directories(configFolder);
         WriteText(configFolder + "/user-dirs.dirs", text);
     }
 
-    std::string home;
-    std::optional<EnvOverride> homeVar;
-    std::optional<EnvOverride> configVar;
+    std::string home_;
+    std::optional<EnvOverride> homeVar_;
+    std::optional<EnvOverride> configVar_;
 };
 
 TEST_F(StorageDocumentsFolderTest, FallsBackToDocumentsInHomeWithoutUserDirs) {
-    EXPECT_EQ(DocumentsFolder(), home + "/Documents");
+    EXPECT_EQ(DocumentsFolder(), home_ + "/Documents");
 }
 
 TEST_F(StorageDocumentsFolderTest, FallsBackWhenUserDirsSetsNoDocuments) {
-    WriteUserDirs(home + "/.config", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
-    EXPECT_EQ(DocumentsFolder(), home + "/Documents");
+    WriteUserDirs(home_ + "/.config", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
+    EXPECT_EQ(DocumentsFolder(), home_ + "/Documents");
 }
 
 TEST_F(StorageDocumentsFolderTest, ReadsUserDirsFromDefaultConfigFolder) {
-    WriteUserDirs(home + "/.config", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
-    EXPECT_EQ(DocumentsFolder(), home + "/Dokumente");
+    WriteUserDirs(home_ + "/.config", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    EXPECT_EQ(DocumentsFolder(), home_ + "/Dokumente");
 }
 
 TEST_F(StorageDocumentsFolderTest, ReadsUserDirsFromXdgConfigHome) {
-    WriteUserDirs(home + "/.config", "XDG_DOCUMENTS_DIR=\"$HOME/wrong\"\n");
-    WriteUserDirs(home + "/cfg", "XDG_DOCUMENTS_DIR=\"$HOME/right\"\n");
-    EnvOverride config("XDG_CONFIG_HOME", home + "/cfg");
-    EXPECT_EQ(DocumentsFolder(), home + "/right");
+    WriteUserDirs(home_ + "/.config", "XDG_DOCUMENTS_DIR=\"$HOME/wrong\"\n");
+    WriteUserDirs(home_ + "/cfg", "XDG_DOCUMENTS_DIR=\"$HOME/right\"\n");
+    EnvOverride config("XDG_CONFIG_HOME", home_ + "/cfg");
+    EXPECT_EQ(DocumentsFolder(), home_ + "/right");
 }
 
 TEST_F(StorageDocumentsFolderTest, IgnoresRelativeXdgConfigHome) {
-    WriteUserDirs(home + "/.config", "XDG_DOCUMENTS_DIR=\"$HOME/right\"\n");
+    WriteUserDirs(home_ + "/.config", "XDG_DOCUMENTS_DIR=\"$HOME/right\"\n");
     EnvOverride config("XDG_CONFIG_HOME", "cfg");
-    EXPECT_EQ(DocumentsFolder(), home + "/right");
+    EXPECT_EQ(DocumentsFolder(), home_ + "/right");
 }
 
 }  // namespace

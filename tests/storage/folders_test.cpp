@@ -51,36 +51,36 @@ TEST(StorageDataFolderTest, EmptyPathCreatesMissingDocumentsFolder) {
 
 TEST_F(StorageTest, MakeFoldersCreatesEachLevelAndIsRepeatable) {
     EXPECT_EQ(MakeFolders("TREND", "2024", "05", ""), "TREND/2024/05/");
-    EXPECT_TRUE(fs::is_directory(folder + "TREND/2024/05"));
+    EXPECT_TRUE(fs::is_directory(folder_ + "TREND/2024/05"));
     EXPECT_EQ(MakeFolders("TREND", "2024", "05", ""), "TREND/2024/05/");
-    EXPECT_THAT(AllEntries(folder + "TREND/2024/05"), IsEmpty());
+    EXPECT_THAT(AllEntries(folder_ + "TREND/2024/05"), IsEmpty());
     EXPECT_EQ(MakeFolders("TREND", "2024", "05", "17"), "TREND/2024/05/17/");
-    EXPECT_TRUE(fs::is_directory(folder + "TREND/2024/05/17"));
+    EXPECT_TRUE(fs::is_directory(folder_ + "TREND/2024/05/17"));
 }
 
 TEST_F(StorageTest, MakeFoldersStopsAtFirstEmptyPart) {
     EXPECT_EQ(MakeFolders("RPT"), "RPT/");
     EXPECT_EQ(MakeFolders("A", "", "C"), "A/");
-    EXPECT_FALSE(fs::exists(folder + "A/C"));
-    EXPECT_FALSE(fs::exists(folder + "C"));
+    EXPECT_FALSE(fs::exists(folder_ + "A/C"));
+    EXPECT_FALSE(fs::exists(folder_ + "C"));
     EXPECT_EQ(MakeFolders(""), "");
-    EXPECT_THAT(AllEntries(folder), ElementsAre("A", "RPT"));
+    EXPECT_THAT(AllEntries(folder_), ElementsAre("A", "RPT"));
 }
 
 TEST_F(StorageTest, MakeFoldersPassesOverFailures) {
-    WriteText(folder + "FILE", "x");
+    WriteText(folder_ + "FILE", "x");
     EXPECT_EQ(MakeFolders("FILE", "sub"), "FILE/sub/");
-    EXPECT_TRUE(fs::is_regular_file(folder + "FILE"));
+    EXPECT_TRUE(fs::is_regular_file(folder_ + "FILE"));
 }
 
 TEST_F(StorageTest, ListFolderSeparatesFoldersFromFilesAndSkipsHidden) {
     MakeFolders("TREND", "2024", "05");
     MakeFolders("TREND", "2023");
-    WriteText(folder + "TREND/a.trd", "1");
-    WriteText(folder + "TREND/b.trd", "2");
-    WriteText(folder + "TREND/.hidden", "3");
+    WriteText(folder_ + "TREND/a.trd", "1");
+    WriteText(folder_ + "TREND/b.trd", "2");
+    WriteText(folder_ + "TREND/.hidden", "3");
     MakeFolders("TREND", ".cache");
-    fs::create_directory_symlink(folder + "TREND/2023", folder + "TREND/linked");
+    fs::create_directory_symlink(folder_ + "TREND/2023", folder_ + "TREND/linked");
 
     std::vector<std::string> dirs{"stale"};
     std::vector<std::string> files{"stale"};
@@ -97,8 +97,8 @@ TEST_F(StorageTest, ListFolderSeparatesFoldersFromFilesAndSkipsHidden) {
 TEST_F(StorageTest, ListFolderRefusesPartsThatLeaveTheFolder) {
     MakeFolders("TREND", "2024");
     MakeFolders("x");
-    WriteText(folder + "TREND/a.trd", "1");
-    WriteText(folder + "top.txt", "1");
+    WriteText(folder_ + "TREND/a.trd", "1");
+    WriteText(folder_ + "top.txt", "1");
     const std::vector<std::vector<std::string>> refused = {
         {"TREND", ".."}, {"TREND", ""},
         {"."},           {".."},
@@ -125,9 +125,9 @@ TEST_F(StorageTest, ListFolderOfMissingFolderIsEmpty) {
 
 TEST_F(StorageTest, ListFolderLeavesOutNamesThatAreNotUtf8) {
     MakeFolders("RPT");
-    WriteText(folder + "RPT/report\xff.csv", "1");
-    WriteText(folder + "RPT/\xe6\x97\xa5\xe5\xa0\xb1.csv", "1");  // 日報
-    WriteText(folder + "RPT/overlong\xc0\xaf.csv", "1");
+    WriteText(folder_ + "RPT/report\xff.csv", "1");
+    WriteText(folder_ + "RPT/\xe6\x97\xa5\xe5\xa0\xb1.csv", "1");  // 日報
+    WriteText(folder_ + "RPT/overlong\xc0\xaf.csv", "1");
     std::vector<std::string> dirs;
     std::vector<std::string> files;
     ListFolder({"RPT"}, dirs, files);

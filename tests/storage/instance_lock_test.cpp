@@ -13,7 +13,7 @@ namespace {
 
 TEST_F(StorageTest, SecondHolderInSameProcessIsRefusedUntilRelease) {
     CInstanceLock first;
-    CInstanceLock second(folder + ".lock");
+    CInstanceLock second(folder_ + ".lock");
     ASSERT_TRUE(first.TryAcquire());
     EXPECT_TRUE(first.TryAcquire());
     EXPECT_TRUE(first.Held());
@@ -32,7 +32,7 @@ TEST_F(StorageTest, LockFileIsHiddenAndStaysAfterRelease) {
         CInstanceLock lock;
         ASSERT_TRUE(lock.TryAcquire());
     }
-    EXPECT_TRUE(std::filesystem::exists(folder + ".lock"));
+    EXPECT_TRUE(std::filesystem::exists(folder_ + ".lock"));
     std::vector<std::string> dirs;
     std::vector<std::string> files;
     ListFolder({}, dirs, files);
@@ -42,7 +42,7 @@ TEST_F(StorageTest, LockFileIsHiddenAndStaysAfterRelease) {
 }
 
 TEST_F(StorageTest, LockInMissingFolderCannotBeOpened) {
-    CInstanceLock lock(folder + "missing/.lock");
+    CInstanceLock lock(folder_ + "missing/.lock");
     EXPECT_FALSE(lock.TryAcquire());
     EXPECT_EQ(lock.Failure(), InstanceLockFailure::CannotOpen);
     EXPECT_STREQ(to_string(InstanceLockFailure::HeldElsewhere), "held by another instance");

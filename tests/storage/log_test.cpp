@@ -39,7 +39,7 @@ TEST_F(StorageTest, LogLineCarriesLocalTimePrefixAndOneLineFeed) {
     std::time_t before = std::time(nullptr);
     Log("Start Vantrel");
     std::time_t after = std::time(nullptr);
-    std::string text = ReadText(folder + "Log.txt");
+    std::string text = ReadText(folder_ + "Log.txt");
 
     ASSERT_THAT(text, MatchesRegex("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} "
                                    "Start Vantrel\n"));
@@ -48,10 +48,10 @@ TEST_F(StorageTest, LogLineCarriesLocalTimePrefixAndOneLineFeed) {
 }
 
 TEST_F(StorageTest, LogAppendsWithoutTruncating) {
-    WriteText(folder + "Log.txt", "earlier line\n");
+    WriteText(folder_ + "Log.txt", "earlier line\n");
     Log("[1] I/O OK");
     Log("[USB] I/O ERROR");
-    auto lines = SplitLines(ReadText(folder + "Log.txt"));
+    auto lines = SplitLines(ReadText(folder_ + "Log.txt"));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "earlier line");
     EXPECT_THAT(lines[1], MatchesRegex(".{20}\\[1\\] I/O OK"));
@@ -59,9 +59,9 @@ TEST_F(StorageTest, LogAppendsWithoutTruncating) {
 }
 
 TEST_F(StorageTest, LogIntoMissingFolderIsSilentlyLost) {
-    SetDataFolder(folder + "missing/");
+    SetDataFolder(folder_ + "missing/");
     Log("Record Overflow");
-    EXPECT_THAT(AllEntries(folder), ::testing::IsEmpty());
+    EXPECT_THAT(AllEntries(folder_), ::testing::IsEmpty());
 }
 
 TEST_F(StorageTest, ConcurrentLogLinesStayWhole) {
@@ -79,7 +79,7 @@ TEST_F(StorageTest, ConcurrentLogLinesStayWhole) {
     for (auto& thread : threads) {
         thread.join();
     }
-    auto lines = SplitLines(ReadText(folder + "Log.txt"));
+    auto lines = SplitLines(ReadText(folder_ + "Log.txt"));
     ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLinesEach));
     std::vector<int> counts(kThreads);
     const std::regex whole("[0-9/]{10} [0-9:]{8} thread ([0-9]) ([a-z])\\2{299}");

@@ -38,7 +38,7 @@ TEST_F(StorageTest, WrittenBytesReadBackUnchanged) {
 }
 
 TEST_F(StorageTest, SkipMovesForwardOnlyWhenReading) {
-    WriteText(folder + "abc.bin", "0123456789");
+    WriteText(folder_ + "abc.bin", "0123456789");
     CStorage in;
     ASSERT_TRUE(in.Open("abc.bin", CStorage::kRead));
     in.Skip(3);
@@ -68,18 +68,18 @@ TEST_F(StorageTest, WriteInMissingFolderFails) {
 }
 
 TEST_F(StorageTest, FileBeingWrittenIsHiddenAndOldContentStaysUntilClose) {
-    WriteText(folder + "state.dat", "old");
+    WriteText(folder_ + "state.dat", "old");
     CStorage out;
     ASSERT_TRUE(out.Open("state.dat", CStorage::kWrite));
     ASSERT_EQ(out.Write("new content", 11), 11);
-    EXPECT_EQ(ReadText(folder + "state.dat"), "old");
+    EXPECT_EQ(ReadText(folder_ + "state.dat"), "old");
     std::vector<std::string> dirs;
     std::vector<std::string> files;
     ListFolder({}, dirs, files);
     EXPECT_THAT(files, ElementsAre("state.dat"));
     ASSERT_TRUE(out.Close());
-    EXPECT_EQ(ReadText(folder + "state.dat"), "new content");
-    EXPECT_THAT(AllEntries(folder), ElementsAre("state.dat"));
+    EXPECT_EQ(ReadText(folder_ + "state.dat"), "new content");
+    EXPECT_THAT(AllEntries(folder_), ElementsAre("state.dat"));
 }
 
 TEST_F(StorageTest, OwnerOnlyFileIsNeverReadableByOthers) {
@@ -88,17 +88,17 @@ TEST_F(StorageTest, OwnerOnlyFileIsNeverReadableByOthers) {
     ASSERT_TRUE(out.Open("secret.xml", CStorage::kWrite, false, FileVisibility::OwnerOnly));
     out.Write("pw", 2);
     // The hidden file being written is already owner-only.
-    for (const std::string& name : AllEntries(folder)) {
-        EXPECT_EQ(fs::status(folder + name).permissions() & fs::perms::all,
+    for (const std::string& name : AllEntries(folder_)) {
+        EXPECT_EQ(fs::status(folder_ + name).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write)
             << name;
     }
     EXPECT_TRUE(out.Close());
     EXPECT_EQ(WriteWholeFile("shared.txt", "x", 1), 1);
     umask(previousMask);
-    EXPECT_EQ(fs::status(folder + "secret.xml").permissions() & fs::perms::all,
+    EXPECT_EQ(fs::status(folder_ + "secret.xml").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(fs::status(folder + "shared.txt").permissions() & fs::perms::others_read,
+    EXPECT_EQ(fs::status(folder_ + "shared.txt").permissions() & fs::perms::others_read,
               fs::perms::others_read);
 }
 
@@ -108,8 +108,8 @@ TEST_F(StorageTest, DestructionCompletesTheFile) {
         ASSERT_TRUE(out.Open("done.txt", CStorage::kWrite));
         out.Write("abc", 3);
     }
-    EXPECT_EQ(ReadText(folder + "done.txt"), "abc");
-    EXPECT_THAT(AllEntries(folder), ElementsAre("done.txt"));
+    EXPECT_EQ(ReadText(folder_ + "done.txt"), "abc");
+    EXPECT_THAT(AllEntries(folder_), ElementsAre("done.txt"));
 }
 
 TEST_F(StorageTest, WholeFileRoundTripAndReplacement) {
@@ -119,26 +119,26 @@ TEST_F(StorageTest, WholeFileRoundTripAndReplacement) {
     EXPECT_EQ(ReadWholeFile("config.xml", buffer, sizeof buffer), 6);
     EXPECT_EQ(std::string(buffer, 6), "second");
     EXPECT_EQ(ReadWholeFile("config.xml", buffer, 3), 3);
-    EXPECT_EQ(ReadWholeFile(folder + "config.xml", buffer, sizeof buffer, true), 6);
+    EXPECT_EQ(ReadWholeFile(folder_ + "config.xml", buffer, sizeof buffer, true), 6);
     EXPECT_EQ(ReadWholeFile("missing.xml", buffer, sizeof buffer), -1);
     EXPECT_EQ(WriteWholeFile("empty.dat", nullptr, 0), 0);
     EXPECT_EQ(FileSize("empty.dat"), 0);
-    EXPECT_THAT(AllEntries(folder), ElementsAre("config.xml", "empty.dat"));
-    EXPECT_FALSE(fs::exists(folder + "Log.txt"));
+    EXPECT_THAT(AllEntries(folder_), ElementsAre("config.xml", "empty.dat"));
+    EXPECT_FALSE(fs::exists(folder_ + "Log.txt"));
 }
 
 TEST_F(StorageTest, FailedWholeFileWriteKeepsOldFileAndLogs) {
-    WriteText(folder + "report.dat", "intact");
+    WriteText(folder_ + "report.dat", "intact");
     MakeFolders("busy", "child");  // a folder cannot be replaced by a file
 
     EXPECT_EQ(WriteWholeFile("busy", "data", 4), -1);
     EXPECT_EQ(WriteWholeFile("nofolder/report.dat", "data", 4), -1);
     EXPECT_EQ(WriteWholeFile("report.dat", "data", -1), -1);
 
-    EXPECT_EQ(ReadText(folder + "report.dat"), "intact");
-    EXPECT_TRUE(fs::is_directory(folder + "busy/child"));
-    EXPECT_THAT(AllEntries(folder), ElementsAre("Log.txt", "busy", "report.dat"));
-    std::string log = ReadText(folder + "Log.txt");
+    EXPECT_EQ(ReadText(folder_ + "report.dat"), "intact");
+    EXPECT_TRUE(fs::is_directory(folder_ + "busy/child"));
+    EXPECT_THAT(AllEntries(folder_), ElementsAre("Log.txt", "busy", "report.dat"));
+    std::string log = ReadText(folder_ + "Log.txt");
     EXPECT_THAT(log, HasSubstr(" FILE ERROR (busy)\n"));
     EXPECT_THAT(log, HasSubstr(" FILE ERROR (nofolder/report.dat)\n"));
     EXPECT_THAT(log, HasSubstr(" FILE ERROR (report.dat)\n"));
@@ -146,7 +146,7 @@ TEST_F(StorageTest, FailedWholeFileWriteKeepsOldFileAndLogs) {
 
 TEST_F(StorageTest, WriteCutShortByFullDiskKeepsOldFile) {
     const std::string old(100, 'o');
-    WriteText(folder + "report.dat", old);
+    WriteText(folder_ + "report.dat", old);
     const std::string big(64 * 1024, 'n');
     {
         FileSizeLimit limit(4096);
@@ -161,29 +161,29 @@ TEST_F(StorageTest, WriteCutShortByFullDiskKeepsOldFile) {
         EXPECT_TRUE(result == -1 || !out.Close());
         EXPECT_EQ(out.Mode(), CStorage::kClosed);
     }
-    EXPECT_EQ(ReadText(folder + "report.dat"), old);
-    EXPECT_THAT(AllEntries(folder), ElementsAre("Log.txt", "report.dat"));
-    EXPECT_THAT(ReadText(folder + "Log.txt"), HasSubstr(" FILE ERROR (report.dat)\n"));
+    EXPECT_EQ(ReadText(folder_ + "report.dat"), old);
+    EXPECT_THAT(AllEntries(folder_), ElementsAre("Log.txt", "report.dat"));
+    EXPECT_THAT(ReadText(folder_ + "Log.txt"), HasSubstr(" FILE ERROR (report.dat)\n"));
 }
 
 TEST_F(StorageTest, RemoveFileIgnoresMissingFiles) {
-    WriteText(folder + "gone.dat", "x");
+    WriteText(folder_ + "gone.dat", "x");
     RemoveFile("gone.dat");
     RemoveFile("gone.dat");
-    EXPECT_FALSE(fs::exists(folder + "gone.dat"));
+    EXPECT_FALSE(fs::exists(folder_ + "gone.dat"));
 }
 
 TEST_F(StorageTest, FileSizeAndTime) {
-    WriteText(folder + "sized.bin", std::string(1234, 'x'));
+    WriteText(folder_ + "sized.bin", std::string(1234, 'x'));
     EXPECT_EQ(FileSize("sized.bin"), 1234);
-    EXPECT_EQ(FileSize(folder + "sized.bin", true), 1234);
+    EXPECT_EQ(FileSize(folder_ + "sized.bin", true), 1234);
     EXPECT_EQ(FileSize("missing.bin"), -1);
     MakeFolders("TREND");
     EXPECT_EQ(FileSize("TREND"), -1);
 
     // 2024-02-29 13:14:15 UTC, a Thursday, day 59 of the year counted from 0.
     const timespec stamp[2] = {{1709212455, 0}, {1709212455, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, (folder + "sized.bin").c_str(), stamp, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder_ + "sized.bin").c_str(), stamp, 0), 0);
     std::tm time{};
     ASSERT_TRUE(FileTime("sized.bin", false, time));
     EXPECT_EQ(time.tm_year + 1900, 2024);
@@ -195,7 +195,7 @@ TEST_F(StorageTest, FileSizeAndTime) {
     EXPECT_EQ(time.tm_wday, 4);
     EXPECT_EQ(time.tm_yday, 59);
     EXPECT_EQ(time.tm_isdst, 0);
-    EXPECT_TRUE(FileTime(folder + "sized.bin", true, time));
+    EXPECT_TRUE(FileTime(folder_ + "sized.bin", true, time));
     EXPECT_FALSE(FileTime("missing.bin", false, time));
 }
 

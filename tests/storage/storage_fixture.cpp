@@ -35,9 +35,9 @@ std::vector<std::string> AllEntries(const std::string& folder) {
     return names;
 }
 
-EnvOverride::EnvOverride(const char* variable, std::optional<std::string> value) : name(variable) {
+EnvOverride::EnvOverride(const char* variable, std::optional<std::string> value) : name_(variable) {
     if (const char* old = std::getenv(variable)) {
-        saved = old;
+        saved_ = old;
     }
     if (value) {
         setenv(variable, value->c_str(), 1);
@@ -47,24 +47,24 @@ EnvOverride::EnvOverride(const char* variable, std::optional<std::string> value)
 }
 
 EnvOverride::~EnvOverride() {
-    if (saved) {
-        setenv(name.c_str(), saved->c_str(), 1);
+    if (saved_) {
+        setenv(name_.c_str(), saved_->c_str(), 1);
     } else {
-        unsetenv(name.c_str());
+        unsetenv(name_.c_str());
     }
 }
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes) {
-    oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limited = old;
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limited = old_;
     limited.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limited);
 }
 
 FileSizeLimit::~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
 }
 
 }  // namespace vantrel::test

@@ -32,8 +32,8 @@ class EnvOverride {
     EnvOverride& operator=(const EnvOverride&) = delete;
 
   private:
-    std::string name;
-    std::optional<std::string> saved;
+    std::string name_;
+    std::optional<std::string> saved_;
 };
 
 // A file size limit for the life of the object: the disk then refuses bytes part-way as a full
@@ -46,20 +46,20 @@ class FileSizeLimit {
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
   private:
-    rlimit old{};
-    void (*oldHandler)(int);
+    rlimit old_{};
+    void (*oldHandler_)(int);
 };
 
 // Each test works in its own data folder, removed afterwards.
 class StorageTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = MakeTempFolder();
-        SetDataFolder(folder);
+        folder_ = MakeTempFolder();
+        SetDataFolder(folder_);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    std::string folder;
+    std::string folder_;
 };
 
 }  // namespace vantrel::test

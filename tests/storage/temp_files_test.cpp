@@ -98,17 +98,17 @@ TEST_F(StorageTest, StaleTemporaryFilesAreRemovedAndNothingElse) {
         "Day.dat.tmp-" + ended + "-0",
         ".Day.dat.tmp-" + ended + "-0x",
     };
-    WriteText(folder + stale, "");
+    WriteText(folder_ + stale, "");
     for (const std::string& name : kept) {
-        WriteText(folder + name, "keep");
+        WriteText(folder_ + name, "keep");
     }
-    fs::create_directory(folder + ".Month.dat.tmp-" + ended + "-1");
-    fs::create_directory_symlink(outside, folder + "linked");
-    fs::create_symlink(outside + ".x.tmp-" + ended + "-0", folder + ".y.tmp-" + ended + "-0");
+    fs::create_directory(folder_ + ".Month.dat.tmp-" + ended + "-1");
+    fs::create_directory_symlink(outside, folder_ + "linked");
+    fs::create_symlink(outside + ".x.tmp-" + ended + "-0", folder_ + ".y.tmp-" + ended + "-0");
 
-    const std::set<std::string> before = Tree(folder);
+    const std::set<std::string> before = Tree(folder_);
     EXPECT_EQ(RemoveStaleTempFiles(), 3);
-    const std::set<std::string> after = Tree(folder);
+    const std::set<std::string> after = Tree(folder_);
     std::set<std::string> removed;
     for (const std::string& name : before) {
         if (!after.contains(name)) {
@@ -128,7 +128,7 @@ TEST_F(StorageTest, StaleTemporaryFilesAreRemovedAndNothingElse) {
                             }),
               2);
     for (const std::string& name : kept) {
-        EXPECT_EQ(ReadText(folder + name), "keep") << name;
+        EXPECT_EQ(ReadText(folder_ + name), "keep") << name;
     }
     EXPECT_TRUE(fs::exists(outside + ".x.tmp-" + ended + "-0"));
     EXPECT_EQ(RemoveStaleTempFiles(), 0);

@@ -20,38 +20,38 @@ std::atomic<int32_t> folderCount{0};
 }
 
 ScratchDataFolder::ScratchDataFolder() {
-    root = std::filesystem::temp_directory_path() /
-           ("vantrel_trend_" + std::to_string(getpid()) + "_" + std::to_string(++folderCount));
-    std::filesystem::create_directories(root);
-    SetDataFolder(root.string());
+    root_ = std::filesystem::temp_directory_path() /
+            ("vantrel_trend_" + std::to_string(getpid()) + "_" + std::to_string(++folderCount));
+    std::filesystem::create_directories(root_);
+    SetDataFolder(root_.string());
 }
 
 ScratchDataFolder::~ScratchDataFolder() {
     std::error_code error;
-    std::filesystem::remove_all(root, error);
+    std::filesystem::remove_all(root_, error);
 }
 
 std::vector<uint8_t> ScratchDataFolder::Read(const std::string& relative) const {
-    std::ifstream in(root / relative, std::ios::binary);
+    std::ifstream in(root_ / relative, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void ScratchDataFolder::Write(const std::string& relative,
                               const std::vector<uint8_t>& bytes) const {
-    std::filesystem::create_directories((root / relative).parent_path());
-    std::ofstream out(root / relative, std::ios::binary);
+    std::filesystem::create_directories((root_ / relative).parent_path());
+    std::ofstream out(root_ / relative, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string> ScratchDataFolder::TrendFiles() const {
     std::vector<std::string> files;
-    if (!std::filesystem::exists(root / "TREND")) {
+    if (!std::filesystem::exists(root_ / "TREND")) {
         return files;
     }
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "TREND")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_ / "TREND")) {
         if (entry.is_regular_file()) {
-            files.push_back(std::filesystem::relative(entry.path(), root).string());
+            files.push_back(std::filesystem::relative(entry.path(), root_).string());
         }
     }
     std::sort(files.begin(), files.end());

@@ -18,14 +18,14 @@ class ScratchDataFolder {
   public:
     ScratchDataFolder();
     ~ScratchDataFolder();
-    const std::filesystem::path& Root() const { return root; }
+    const std::filesystem::path& Root() const { return root_; }
     std::vector<uint8_t> Read(const std::string& relative) const;
     void Write(const std::string& relative, const std::vector<uint8_t>& bytes) const;
     // Every regular file below TREND, relative to the data folder, sorted.
     std::vector<std::string> TrendFiles() const;
 
   private:
-    std::filesystem::path root;
+    std::filesystem::path root_;
 };
 
 // Local calendar fields of a time given as milliseconds since 1970 (zone state unknown).

@@ -13,25 +13,25 @@
 namespace vantrel::test {
 
 HttpClient::HttpClient(int32_t port) {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        fd = -1;
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd_);
+        fd_ = -1;
     }
 }
 
 HttpClient::~HttpClient() {
-    if (fd >= 0)
-        close(fd);
+    if (fd_ >= 0)
+        close(fd_);
 }
 
 bool HttpClient::Send(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent <= 0)
             return false;
         bytes.remove_prefix(static_cast<size_t>(sent));
@@ -40,20 +40,20 @@ bool HttpClient::Send(std::string_view bytes) {
 }
 
 void HttpClient::ShutdownWrite() {
-    shutdown(fd, SHUT_WR);
+    shutdown(fd_, SHUT_WR);
 }
 
 bool HttpClient::Fill(std::chrono::steady_clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    pollfd entry{fd, POLLIN, 0};
+    pollfd entry{fd_, POLLIN, 0};
     if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) <= 0)
         return false;
     char chunk[65536];
-    const ssize_t count = recv(fd, chunk, sizeof chunk, 0);
+    const ssize_t count = recv(fd_, chunk, sizeof chunk, 0);
     if (count <= 0)
         return false;
-    pending.append(chunk, static_cast<size_t>(count));
+    pending_.append(chunk, static_cast<size_t>(count));
     return true;
 }
 
@@ -61,13 +61,13 @@ HttpAnswer HttpClient::Read(bool headOnly, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     HttpAnswer answer;
     size_t end = std::string::npos;
-    while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
+    while ((end = pending_.find("\r\n\r\n")) == std::string::npos) {
         if (!Fill(deadline))
             return answer;
     }
     answer.received = true;
-    answer.headerText = pending.substr(0, end + 4);
-    pending.erase(0, end + 4);
+    answer.headerText = pending_.substr(0, end + 4);
+    pending_.erase(0, end + 4);
     const size_t firstEnd = answer.headerText.find("\r\n");
     answer.statusLine = answer.headerText.substr(0, firstEnd);
     for (size_t at = firstEnd + 2; at < end;) {
@@ -82,33 +82,33 @@ HttpAnswer HttpClient::Read(bool headOnly, std::chrono::milliseconds timeout) {
         return answer;
     if (answer.Has("Content-Length")) {
         const size_t length = std::strtoull(answer.headers["Content-Length"].c_str(), nullptr, 10);
-        while (pending.size() < length) {
+        while (pending_.size() < length) {
             if (!Fill(deadline))
                 break;
         }
-        answer.body = pending.substr(0, length);
-        pending.erase(0, answer.body.size());
+        answer.body = pending_.substr(0, length);
+        pending_.erase(0, answer.body.size());
     } else {
         while (Fill(deadline)) {
         }
-        answer.body.swap(pending);
+        answer.body.swap(pending_);
     }
     return answer;
 }
 
 bool HttpClient::ClosedWithoutAnswer(std::chrono::milliseconds timeout) {
-    pollfd entry{fd, POLLIN, 0};
-    if (!pending.empty() || poll(&entry, 1, static_cast<int>(timeout.count())) <= 0)
+    pollfd entry{fd_, POLLIN, 0};
+    if (!pending_.empty() || poll(&entry, 1, static_cast<int>(timeout.count())) <= 0)
         return false;
     char byte = 0;
     // A close with unread request bytes arrives as a reset.
-    const ssize_t count = recv(fd, &byte, 1, 0);
+    const ssize_t count = recv(fd_, &byte, 1, 0);
     return count == 0 || (count < 0 && errno == ECONNRESET);
 }
 
 bool HttpClient::SilentFor(std::chrono::milliseconds time) {
-    pollfd entry{fd, POLLIN, 0};
-    return pending.empty() && poll(&entry, 1, static_cast<int>(time.count())) == 0;
+    pollfd entry{fd_, POLLIN, 0};
+    return pending_.empty() && poll(&entry, 1, static_cast<int>(time.count())) == 0;
 }
 
 std::string Base64(std::string_view text) {

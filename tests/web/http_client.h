@@ -26,7 +26,7 @@ class HttpClient {
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    bool Connected() const { return fd >= 0; }
+    bool Connected() const { return fd_ >= 0; }
     bool Send(std::string_view bytes);
     void ShutdownWrite();
     // Reads one answer: header, then Content-Length bytes (or up to the close when there is no
@@ -42,8 +42,8 @@ class HttpClient {
     // Appends what arrives within the time; false on close or time-out.
     bool Fill(std::chrono::steady_clock::time_point deadline);
 
-    int fd = -1;
-    std::string pending;
+    int fd_ = -1;
+    std::string pending_;
 };
 
 // A request with Basic credentials already encoded.

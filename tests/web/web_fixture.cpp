@@ -22,10 +22,10 @@ void CopyText(char* target, const char* text) {
 }  // namespace
 
 void WebFixture::SetUp() {
-    root = std::filesystem::temp_directory_path() /
-           ("vantrel_web_" + std::to_string(getpid()) + "_" + std::to_string(++fixtureCount));
-    std::filesystem::create_directories(root / "html" / "sub");
-    SetDataFolder(root.string());
+    root_ = std::filesystem::temp_directory_path() /
+            ("vantrel_web_" + std::to_string(getpid()) + "_" + std::to_string(++fixtureCount));
+    std::filesystem::create_directories(root_ / "html" / "sub");
+    SetDataFolder(root_.string());
     WriteFile("html/index.html", "<html><body>index</body></html>\n");
     WriteFile("html/app.js", std::string(4096, 'j'));
     WriteFile("html/style.css", std::string(200, 'c'));
@@ -34,49 +34,50 @@ void WebFixture::SetUp() {
     WriteFile("html/empty.txt", "");
     WriteFile("html/sub/page.html", "<p>sub</p>");
     WriteFile("secret.txt", "top secret");
-    std::filesystem::create_symlink("../secret.txt", root / "html" / "link.txt");
+    std::filesystem::create_symlink("../secret.txt", root_ / "html" / "link.txt");
     SetWebSettings(kUser, kPassword, 0);
 
-    routes.AddGet("/sized.json", this, &SizedHandler);
-    routes.AddGet("/count.json", this, &CountingHandler);
-    routes.AddGet("/empty.txt", this, &CountingHandler);
-    routes.AddGet("/a..b.json", this, &CountingHandler);
-    routes.AddGet("/" + std::string(126, 'p'), this, &CountingHandler);
-    routes.AddGet("/gate.json", this, &GateHandler);
-    routes.AddPost("/comment.txt", this, &PostHandler);
+    routes_.AddGet("/sized.json", this, &SizedHandler);
+    routes_.AddGet("/count.json", this, &CountingHandler);
+    routes_.AddGet("/empty.txt", this, &CountingHandler);
+    routes_.AddGet("/a..b.json", this, &CountingHandler);
+    routes_.AddGet("/" + std::string(126, 'p'), this, &CountingHandler);
+    routes_.AddGet("/gate.json", this, &GateHandler);
+    routes_.AddPost("/comment.txt", this, &PostHandler);
     StartWeb();
 }
 
 void WebFixture::StartWeb() {
-    web = std::make_unique<CWeb>(routes, config, WebOptions{(root / "html").string(), "127.0.0.1"});
-    web->Start();
-    for (int i = 0; i < 500 && web->BoundPort() == 0; ++i) {
+    web_ = std::make_unique<CWeb>(routes_, config_,
+                                  WebOptions{(root_ / "html").string(), "127.0.0.1"});
+    web_->Start();
+    for (int i = 0; i < 500 && web_->BoundPort() == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_NE(web->BoundPort(), 0);
+    ASSERT_NE(web_->BoundPort(), 0);
 }
 
 void WebFixture::TearDown() {
     {
-        std::lock_guard lock(gateMutex);
-        gateOpen = true;
+        std::lock_guard lock(gateMutex_);
+        gateOpen_ = true;
     }
-    gateChanged.notify_all();
-    web.reset();
+    gateChanged_.notify_all();
+    web_.reset();
     std::error_code error;
-    std::filesystem::remove_all(root, error);
+    std::filesystem::remove_all(root_, error);
 }
 
 void WebFixture::WriteFile(const std::string& relative, const std::string& content) {
-    std::ofstream(root / relative, std::ios::binary) << content;
+    std::ofstream(root_ / relative, std::ios::binary) << content;
 }
 
 void WebFixture::SetWebSettings(const char* login, const char* password, uint32_t port) {
-    RecorderSettings edited = *config.Current();
+    RecorderSettings edited = *config_.Current();
     CopyText(edited.CFG_WEB.LOGIN, login);
     CopyText(edited.CFG_WEB.PASSWORD, password);
     edited.CFG_WEB.PORT = port;
-    ASSERT_TRUE(config.Save(edited));
+    ASSERT_TRUE(config_.Save(edited));
 }
 
 HttpAnswer WebFixture::Fetch(const std::string& request) {
@@ -88,7 +89,7 @@ HttpAnswer WebFixture::Fetch(const std::string& request) {
 bool WebFixture::AllSlotsFree(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     // While the server runs, its accept loop holds the slot for the next connection.
-    while (web->FreeSlotCount() < kSlotCount - 1) {
+    while (web_->FreeSlotCount() < kSlotCount - 1) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -99,7 +100,7 @@ bool WebFixture::AllSlotsFree(std::chrono::milliseconds timeout) {
 int32_t WebFixture::SizedHandler(const char* request, char* buffer, int32_t capacity, void* owner) {
     auto& self = *static_cast<WebFixture*>(owner);
     self.NoteRequest(request);
-    const int32_t length = std::min(self.sizedLength.load(), capacity);
+    const int32_t length = std::min(self.sizedLength_.load(), capacity);
     // Varied but compressible content so a broken gzip stream cannot pass by accident.
     for (int32_t i = 0; i < length; ++i)
         buffer[i] = static_cast<char>('a' + (i * 7 + i / 13) % 26);
@@ -110,7 +111,7 @@ int32_t WebFixture::CountingHandler(const char* request, char* buffer, int32_t c
                                     void* owner) {
     auto& self = *static_cast<WebFixture*>(owner);
     self.NoteRequest(request);
-    ++self.getCalls;
+    ++self.getCalls_;
     const std::string text = "{\"ok\":1}";
     if (capacity < static_cast<int32_t>(text.size()))
         return -1;
@@ -121,10 +122,10 @@ int32_t WebFixture::CountingHandler(const char* request, char* buffer, int32_t c
 int32_t WebFixture::GateHandler(const char* request, char* buffer, int32_t capacity, void* owner) {
     auto& self = *static_cast<WebFixture*>(owner);
     {
-        std::unique_lock lock(self.gateMutex);
-        ++self.gateWaiting;
-        self.gateChanged.notify_all();
-        self.gateChanged.wait(lock, [&] { return self.gateOpen; });
+        std::unique_lock lock(self.gateMutex_);
+        ++self.gateWaiting_;
+        self.gateChanged_.notify_all();
+        self.gateChanged_.wait(lock, [&] { return self.gateOpen_; });
     }
     return CountingHandler(request, buffer, capacity, owner);
 }
@@ -133,9 +134,9 @@ int32_t WebFixture::PostHandler(const char* request, char* body, int32_t length,
     auto& self = *static_cast<WebFixture*>(owner);
     self.NoteRequest(request);
     (void)body;
-    ++self.postCalls;
-    self.postLength = length;
-    return self.postResult.load();
+    ++self.postCalls_;
+    self.postLength_ = length;
+    return self.postResult_.load();
 }
 
 }  // namespace vantrel::test

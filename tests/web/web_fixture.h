@@ -29,7 +29,7 @@ class WebFixture : public ::testing::Test {
 
     void WriteFile(const std::string& relative, const std::string& content);
     void SetWebSettings(const char* login, const char* password, uint32_t port);
-    int32_t Port() const { return web->BoundPort(); }
+    int32_t Port() const { return web_->BoundPort(); }
     // One request on a new connection.
     HttpAnswer Fetch(const std::string& request);
     // Waits until no connection holds a slot any more.
@@ -42,31 +42,31 @@ class WebFixture : public ::testing::Test {
     static int32_t GateHandler(const char* request, char* buffer, int32_t capacity, void* owner);
     static int32_t PostHandler(const char* request, char* body, int32_t length, void* owner);
 
-    std::filesystem::path root;
-    CConfigBase config;
-    CRamfile routes;
-    std::unique_ptr<CWeb> web;
+    std::filesystem::path root_;
+    CConfigBase config_;
+    CRamfile routes_;
+    std::unique_ptr<CWeb> web_;
 
-    std::atomic<int32_t> sizedLength{0};
-    std::atomic<int32_t> getCalls{0};
-    std::atomic<int32_t> postCalls{0};
-    std::atomic<int64_t> postLength{-1};
-    std::atomic<int32_t> postResult{1};
+    std::atomic<int32_t> sizedLength_{0};
+    std::atomic<int32_t> getCalls_{0};
+    std::atomic<int32_t> postCalls_{0};
+    std::atomic<int64_t> postLength_{-1};
+    std::atomic<int32_t> postResult_{1};
     std::string LastRequest() {
-        std::lock_guard lock(requestMutex);
-        return lastRequest;
+        std::lock_guard lock(requestMutex_);
+        return lastRequest_;
     }
     void NoteRequest(const char* request) {
-        std::lock_guard lock(requestMutex);
-        lastRequest = request;
+        std::lock_guard lock(requestMutex_);
+        lastRequest_ = request;
     }
-    std::mutex requestMutex;
-    std::string lastRequest;
+    std::mutex requestMutex_;
+    std::string lastRequest_;
 
-    std::mutex gateMutex;
-    std::condition_variable gateChanged;
-    bool gateOpen = false;
-    int32_t gateWaiting = 0;
+    std::mutex gateMutex_;
+    std::condition_variable gateChanged_;
+    bool gateOpen_ = false;
+    int32_t gateWaiting_ = 0;
 };
 
 }  // namespace vantrel::test

@@ -158,16 +158,16 @@ TEST_F(WebServerTest, HeadOfVirtualFileDoesNotCallTheHandlerAndKeepsTheConnectio
     const HttpAnswer answer = client.Read(true);
     EXPECT_EQ(answer.statusLine, "HTTP/1.1 200");
     EXPECT_EQ(answer.headers.at("Content-Length"), "33554432");
-    EXPECT_EQ(getCalls.load(), 0);
+    EXPECT_EQ(getCalls_.load(), 0);
     ASSERT_TRUE(client.Send(Get("/count.json", kCredentials)));
     const HttpAnswer next = client.Read();
     EXPECT_EQ(next.body, "{\"ok\":1}");  // no stray body bytes came before it
-    EXPECT_EQ(getCalls.load(), 1);
+    EXPECT_EQ(getCalls_.load(), 1);
 }
 
 TEST_F(WebServerTest, JsonIsCompressedFrom1024Bytes) {
     for (const int32_t length : {1023, 1024, 300000}) {
-        sizedLength = length;
+        sizedLength_ = length;
         std::string expected(static_cast<size_t>(length), 0);
         SizedHandler("", expected.data(), length, this);
         const HttpAnswer answer = Fetch(Get("/sized.json", kCredentials));
@@ -195,7 +195,7 @@ TEST_F(WebServerTest, StaticScriptIsCompressedAndCssIsNot) {
 }
 
 TEST_F(WebServerTest, EmptyVirtualAnswerHasExactHeader) {
-    sizedLength = 0;
+    sizedLength_ = 0;
     const HttpAnswer answer = Fetch(Get("/sized.json", kCredentials));
     EXPECT_EQ(answer.headerText,
               "HTTP/1.1 200\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
@@ -225,26 +225,26 @@ TEST_F(WebServerTest, PostLimitsAndAnswers) {
         ASSERT_TRUE(client.Send(Post("/comment.txt?t=1", "Content-Length: 5\r\n") + "hello"));
         const HttpAnswer answer = client.Read();
         EXPECT_EQ(answer.headerText, "HTTP/1.0 200\r\n\r\n");
-        EXPECT_EQ(postLength.load(), 5);
+        EXPECT_EQ(postLength_.load(), 5);
         EXPECT_EQ(LastRequest(), "/comment.txt?t=1");
         EXPECT_TRUE(client.ClosedWithoutAnswer());  // a POST never keeps the connection
     }
     // No Content-Length: an empty body.
     EXPECT_EQ(Fetch(Post("/comment.txt", "")).statusLine, "HTTP/1.0 200");
-    EXPECT_EQ(postLength.load(), 0);
+    EXPECT_EQ(postLength_.load(), 0);
     // The handler's refusal, an unknown path, and a POST to "/" (kept as "/") give 400.
-    postResult = 0;
+    postResult_ = 0;
     EXPECT_EQ(Fetch(Post("/comment.txt", "")).statusLine, "HTTP/1.0 400");
-    postResult = 1;
+    postResult_ = 1;
     EXPECT_EQ(Fetch(Post("/nothing.txt", "")).statusLine, "HTTP/1.0 400");
     EXPECT_EQ(Fetch(Post("/", "")).statusLine, "HTTP/1.0 400");
-    const int32_t calls = postCalls.load();
+    const int32_t calls = postCalls_.load();
     EXPECT_EQ(Fetch(Post("/comment.txt", "Content-Length: 33554433\r\n")).statusLine,
               "HTTP/1.0 413");
     EXPECT_EQ(Fetch(Post("/comment.txt", "Content-Length: 99999999999999999999999\r\n")).statusLine,
               "HTTP/1.0 413");
     EXPECT_EQ(Fetch(Post("/comment.txt", "Content-Length: -5\r\n")).statusLine, "HTTP/1.0 400");
-    EXPECT_EQ(postCalls.load(), calls);
+    EXPECT_EQ(postCalls_.load(), calls);
     // Without credentials: 401 before anything else.
     EXPECT_EQ(Fetch("POST /comment.txt HTTP/1.1\r\nContent-Length: 1\r\n\r\nx").statusLine,
               "HTTP/1.0 401");
@@ -259,7 +259,7 @@ TEST_F(WebServerTest, PostOfLargestBodyIsRead) {
     const HttpAnswer answer = client.Read(false, milliseconds(60000));
     sender.join();
     EXPECT_EQ(answer.statusLine, "HTTP/1.0 200");
-    EXPECT_EQ(postLength.load(), 33554432);
+    EXPECT_EQ(postLength_.load(), 33554432);
 }
 
 TEST_F(WebServerTest, ShortPostBodyGives400WithoutCallingTheHandler) {
@@ -276,7 +276,7 @@ TEST_F(WebServerTest, ShortPostBodyGives400WithoutCallingTheHandler) {
             client.Send(Post("/comment.txt", "Content-Length: 100\r\n") + std::string(50, 'x')));
         EXPECT_EQ(client.Read().statusLine, "HTTP/1.0 400");  // after 1 s without data
     }
-    EXPECT_EQ(postCalls.load(), 0);
+    EXPECT_EQ(postCalls_.load(), 0);
 }
 
 TEST_F(WebServerTest, MalformedRequestsCloseWithoutAnswer) {
@@ -303,7 +303,7 @@ TEST_F(WebServerTest, MalformedRequestsCloseWithoutAnswer) {
 }
 
 TEST_F(WebServerTest, NegativeHandlerResultDropsTheConnection) {
-    routes.AddGet("/fail.json", this, [](const char*, char*, int32_t, void*) { return -1; });
+    routes_.AddGet("/fail.json", this, [](const char*, char*, int32_t, void*) { return -1; });
     HttpClient client(Port());
     ASSERT_TRUE(client.Send(Get("/fail.json", kCredentials)));
     EXPECT_TRUE(client.ClosedWithoutAnswer());
@@ -318,23 +318,23 @@ TEST_F(WebServerTest, TwentyFirstConnectionWaitsForAFreeSlot) {
         ASSERT_TRUE(held.back()->Send(Get("/gate.json", kCredentials)));
     }
     {
-        std::unique_lock lock(gateMutex);
-        ASSERT_TRUE(
-            gateChanged.wait_for(lock, std::chrono::seconds(10), [&] { return gateWaiting > 0; }));
+        std::unique_lock lock(gateMutex_);
+        ASSERT_TRUE(gateChanged_.wait_for(lock, std::chrono::seconds(10),
+                                          [&] { return gateWaiting_ > 0; }));
     }
-    for (int i = 0; i < 200 && web->FreeSlotCount() != 0; ++i) {
+    for (int i = 0; i < 200 && web_->FreeSlotCount() != 0; ++i) {
         std::this_thread::sleep_for(milliseconds(10));
     }
-    ASSERT_EQ(web->FreeSlotCount(), 0);
+    ASSERT_EQ(web_->FreeSlotCount(), 0);
     HttpClient extra(Port());
     ASSERT_TRUE(extra.Connected());
     ASSERT_TRUE(extra.Send(Get("/notes.txt", kCredentials)));
     EXPECT_TRUE(extra.SilentFor(milliseconds(1500)));
     {
-        std::lock_guard lock(gateMutex);
-        gateOpen = true;
+        std::lock_guard lock(gateMutex_);
+        gateOpen_ = true;
     }
-    gateChanged.notify_all();
+    gateChanged_.notify_all();
     EXPECT_EQ(extra.Read().body, "plain notes\n");
     for (auto& client : held)
         EXPECT_EQ(client->Read().body, "{\"ok\":1}");
@@ -384,34 +384,34 @@ class BodyTricklers {
   public:
     BodyTricklers(int32_t port, int32_t count) {
         for (int32_t i = 0; i < count; ++i)
-            threads.emplace_back([this, port] { Run(port); });
+            threads_.emplace_back([this, port] { Run(port); });
     }
     ~BodyTricklers() {
-        stop = true;
-        for (std::thread& thread : threads)
+        stop_ = true;
+        for (std::thread& thread : threads_)
             thread.join();
     }
 
     // Connections made so far; each one stands in the server's accept queue or holds a slot.
-    int32_t Connections() const { return connections.load(); }
+    int32_t Connections() const { return connections_.load(); }
 
   private:
     void Run(int32_t port) {
-        while (!stop) {
+        while (!stop_) {
             HttpClient client(port);
             if (!client.Send(Post("/comment.txt", "Content-Length: 33554432\r\n"))) {
                 std::this_thread::sleep_for(milliseconds(10));
                 continue;
             }
-            ++connections;
-            while (!stop && client.Send("b"))
+            ++connections_;
+            while (!stop_ && client.Send("b"))
                 std::this_thread::sleep_for(milliseconds(500));
         }
     }
 
-    std::atomic<bool> stop{false};
-    std::atomic<int32_t> connections{0};
-    std::vector<std::thread> threads;
+    std::atomic<bool> stop_{false};
+    std::atomic<int32_t> connections_{0};
+    std::vector<std::thread> threads_;
 };
 
 TEST_F(WebServerTest, TricklingPostBodiesDoNotHoldTheSlots) {
@@ -421,9 +421,9 @@ TEST_F(WebServerTest, TricklingPostBodiesDoNotHoldTheSlots) {
         BodyTricklers tricklers(Port(), kSlotCount);
         // The normal client connects behind all of them, so it waits for a slot to free.
         for (int i = 0;
-             i < 3000 && (tricklers.Connections() < kSlotCount || web->FreeSlotCount() != 0); ++i)
+             i < 3000 && (tricklers.Connections() < kSlotCount || web_->FreeSlotCount() != 0); ++i)
             std::this_thread::sleep_for(milliseconds(10));
-        ASSERT_EQ(web->FreeSlotCount(), 0);
+        ASSERT_EQ(web_->FreeSlotCount(), 0);
         const auto start = std::chrono::steady_clock::now();
         HttpClient client(Port());
         ASSERT_TRUE(client.Send(Get("/notes.txt", kCredentials)));
@@ -436,7 +436,7 @@ TEST_F(WebServerTest, TricklingPostBodiesDoNotHoldTheSlots) {
     EXPECT_LT(waited, kBodyGrace + std::chrono::seconds(4));
     RecordProperty("normal_client_wait_ms",
                    static_cast<int>(std::chrono::duration_cast<milliseconds>(waited).count()));
-    EXPECT_EQ(postCalls.load(), 0);
+    EXPECT_EQ(postCalls_.load(), 0);
     EXPECT_TRUE(AllSlotsFree());
 }
 
@@ -448,7 +448,7 @@ TEST_F(WebServerTest, SlowlyTypedShortBodyStillArrives) {
         ASSERT_TRUE(client.Send(piece));
     }
     EXPECT_EQ(client.Read().statusLine, "HTTP/1.0 200");
-    EXPECT_EQ(postLength.load(), 4);
+    EXPECT_EQ(postLength_.load(), 4);
 }
 
 TEST_F(WebServerTest, ConnectionPersistsOnlyWhenTheClientExpectsIt) {
@@ -518,9 +518,9 @@ TEST_F(WebServerTest, HeaderNamesIgnoreCase) {
          "HTTP/1.0 200", 2},
     };
     for (const Case& c : cases) {
-        postLength = -1;
+        postLength_ = -1;
         EXPECT_EQ(Fetch(c.request).statusLine, c.status) << c.request;
-        EXPECT_EQ(postLength.load(), c.postLength) << c.request;
+        EXPECT_EQ(postLength_.load(), c.postLength) << c.request;
     }
 }
 
@@ -530,7 +530,7 @@ TEST_F(WebServerTest, PortChangeRestartsOnTheNewPort) {
     int32_t newPort = 0;
     {
         CRamfile spareRoutes;
-        CWeb probe(spareRoutes, config, WebOptions{(root / "html").string(), "127.0.0.1"});
+        CWeb probe(spareRoutes, config_, WebOptions{(root_ / "html").string(), "127.0.0.1"});
         probe.port = 0;
         probe.running = true;
         probe.StartServerThread();
@@ -541,17 +541,17 @@ TEST_F(WebServerTest, PortChangeRestartsOnTheNewPort) {
     }
     ASSERT_NE(newPort, 0);
     SetWebSettings(kUser, kPassword, static_cast<uint32_t>(newPort));
-    web->restartInProgress = 1;
-    web->StartRestartThread();
+    web_->restartInProgress = 1;
+    web_->StartRestartThread();
     const auto start = std::chrono::steady_clock::now();
-    while (web->restartInProgress == 1 &&
+    while (web_->restartInProgress == 1 &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
         std::this_thread::sleep_for(milliseconds(20));
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(1000));
-    EXPECT_EQ(web->restartInProgress.load(), 0);
-    EXPECT_EQ(web->port.load(), newPort);
-    EXPECT_EQ(web->BoundPort(), newPort);
+    EXPECT_EQ(web_->restartInProgress.load(), 0);
+    EXPECT_EQ(web_->port.load(), newPort);
+    EXPECT_EQ(web_->BoundPort(), newPort);
     HttpClient onNew(newPort);
     ASSERT_TRUE(onNew.Send(Get("/notes.txt", kCredentials)));
     EXPECT_EQ(onNew.Read().body, "plain notes\n");
@@ -563,7 +563,7 @@ TEST_F(WebServerTest, ListenerFailureIsReportedAndEndsTheServer) {
     std::vector<std::string> messages;
     std::mutex messagesMutex;
     CRamfile spareRoutes;
-    CWeb second(spareRoutes, config, WebOptions{(root / "html").string(), "127.0.0.1"});
+    CWeb second(spareRoutes, config_, WebOptions{(root_ / "html").string(), "127.0.0.1"});
     second.SetErrorSink([&](std::string_view text) {
         std::lock_guard lock(messagesMutex);
         messages.emplace_back(text);

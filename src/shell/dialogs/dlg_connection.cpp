@@ -25,7 +25,7 @@ const Text kUnitLabel{"I/Oユニット", "I/O Unit"};
 const Text kCountLabel{"台数", "Number of units"};
 const Text kTimeoutHeader{"タイムアウト[秒]", "Timeout[s]"};
 
-enum LanColumn { kColumnAddress, kColumnPort, kColumnTimeout };
+enum LanColumn { Address, Port, Timeout };
 
 }  // namespace
 
@@ -76,8 +76,8 @@ CDlgConnection::CDlgConnection(RecorderSettings& settings, QWidget* parent)
     lanLayout->addWidget(Label(kCountLabel), 0, 0);
     lanLayout->addWidget(count_, 0, 1, 1, 2);
     const auto columns = LanColumnLabels();
-    lanLayout->addWidget(Label(columns[kColumnAddress]), 1, 1);
-    lanLayout->addWidget(Label(columns[kColumnPort]), 1, 2);
+    lanLayout->addWidget(Label(columns[Address]), 1, 1);
+    lanLayout->addWidget(Label(columns[Port]), 1, 2);
     lanLayout->addWidget(Label(kTimeoutHeader), 1, 3);
     lanLayout->addWidget(Label(kUnitLabel), 1, 4);
 
@@ -90,15 +90,15 @@ CDlgConnection::CDlgConnection(RecorderSettings& settings, QWidget* parent)
         LanRow& row = rows_[i];
         row.address = new CInputIPAddress(this);
         row.address->SetAddress(TextOf(target.IPADR));
-        row.address->SetMessage(columns[kColumnAddress]);
+        row.address->SetMessage(columns[Address]);
         row.port = new CInputNumberUint(this);
         row.port->SetRange(schema::kTcpPort, schema::kTcpPortDefault);
         row.port->SetValue(target.PORT);
-        row.port->SetMessage(columns[kColumnPort]);
+        row.port->SetMessage(columns[Port]);
         row.timeout = new CInputNumberUint(this);
         row.timeout->SetRange(schema::kTimeout, schema::kTimeoutDefault);
         row.timeout->SetValue(target.TIMEOUT);
-        row.timeout->SetMessage(columns[kColumnTimeout]);
+        row.timeout->SetMessage(columns[Timeout]);
         row.machine = new CSelectCombo(this);
         for (const char* name : {"None", "SELDEN N16", "SELDEN N4"}) {
             row.machine->AddItem(QString::fromLatin1(name));
