@@ -8,6 +8,7 @@ packages=(
     libexpat1-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libmodbus-dev socat
+    libmosquitto-dev
     # The fleet collector and its peers: PostgreSQL client, JSON parser, and the
     # broker and database server the fleet tests start.
     libpq-dev rapidjson-dev mosquitto mosquitto-clients postgresql

@@ -145,20 +145,20 @@ PayloadError ReadItems(const Value& items, Payload& payload) {
             return error;
         }
         switch (payload.kind) {
-            case PayloadKind::Samples: {
+            case MessageKind::Samples: {
                 SampleItem& sample =
                     payload.samples.emplace_back(SampleItem{seq, std::move(ts), {}});
                 error = ReadSample(item, payload.channels.size(), sample);
                 break;
             }
-            case PayloadKind::Events: {
+            case MessageKind::Events: {
                 EventItem& event = payload.events.emplace_back();
                 event.seq = seq;
                 event.ts = std::move(ts);
                 error = ReadEvent(item, event);
                 break;
             }
-            case PayloadKind::Reports: {
+            case MessageKind::Reports: {
                 ReportItem& report = payload.reports.emplace_back();
                 report.seq = seq;
                 report.ts = std::move(ts);
@@ -173,13 +173,13 @@ PayloadError ReadItems(const Value& items, Payload& payload) {
     return PayloadError::None;
 }
 
-bool ReadKind(const Value& root, PayloadKind& kind) {
+bool ReadKind(const Value& root, MessageKind& kind) {
     std::string text;
     if (!ReadText(root, "kind", text)) {
         return false;
     }
-    for (const PayloadKind candidate :
-         {PayloadKind::Samples, PayloadKind::Events, PayloadKind::Reports}) {
+    for (const MessageKind candidate :
+         {MessageKind::Samples, MessageKind::Events, MessageKind::Reports}) {
         if (text == to_string(candidate)) {
             kind = candidate;
             return true;
@@ -195,13 +195,13 @@ bool IsRecorderName(std::string_view name) {
 
 }  // namespace
 
-std::string_view to_string(PayloadKind kind) {
+std::string_view to_string(MessageKind kind) {
     switch (kind) {
-        case PayloadKind::Samples:
+        case MessageKind::Samples:
             return "samples";
-        case PayloadKind::Events:
+        case MessageKind::Events:
             return "events";
-        case PayloadKind::Reports:
+        case MessageKind::Reports:
             return "reports";
     }
     return "?";
@@ -263,7 +263,7 @@ PayloadError ParsePayload(std::string_view text, Payload& payload) {
     if (!ReadKind(document, payload.kind)) {
         return PayloadError::Kind;
     }
-    if (payload.kind == PayloadKind::Samples) {
+    if (payload.kind == MessageKind::Samples) {
         const PayloadError error = ReadChannels(document, payload.channels);
         if (error != PayloadError::None) {
             return error;

@@ -10,7 +10,7 @@ namespace vantrel {
 
 // One message of a recorder's MQTT feed: a compact JSON object of one kind of items, each
 // numbered by the recorder's sequence (shared by all kinds, unique per recorder).
-enum class PayloadKind { Samples, Events, Reports };
+enum class MessageKind { Samples, Events, Reports };
 
 enum class PayloadError {
     None,
@@ -28,7 +28,7 @@ enum class PayloadError {
     Topic,
 };
 
-std::string_view to_string(PayloadKind kind);
+std::string_view to_string(MessageKind kind);
 std::string_view to_string(PayloadError error);
 
 struct ChannelInfo {
@@ -64,7 +64,7 @@ struct ReportItem {
 
 struct Payload {
     std::string recorder;
-    PayloadKind kind = PayloadKind::Samples;
+    MessageKind kind = MessageKind::Samples;
     std::vector<ChannelInfo> channels;  // samples only; values[i] belongs to channels[i]
     std::vector<SampleItem> samples;
     std::vector<EventItem> events;
