@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "api/trend_api.h"
 #include "storage/storage.h"
+#include "storage/thread_annotations.h"
 #include "storage/time_prefix.h"
 #include "storage/utf8.h"
 #include "trend/record_trend.h"
@@ -25,10 +25,8 @@ constexpr size_t kMaxChannelDigits = 2;
 // A zone name of the settings is at most 24 bytes; since is empty or 17 digits.
 constexpr size_t kMaxZoneBytes = 24;
 constexpr size_t kSinceDigits = 17;
-// kAckKeep lines of well under kLineRoom bytes each; a larger file is not ours to read.
+// kAckKeep lines of a few hundred bytes each; a larger file is not ours to read.
 constexpr int64_t kMaxAckFileBytes = 1 << 20;
-// One line: six short texts (names and a zone of at most 48 bytes, an address, two times).
-constexpr int32_t kLineRoom = 512;
 
 struct Ack {
     std::string channel;
@@ -61,39 +59,59 @@ bool ParseAck(std::string_view body, Ack& ack) {
            (ack.since.empty() || (ack.since.size() == kSinceDigits && IsDigits(ack.since)));
 }
 
-// The kept lines of kAckFile, oldest first.
-std::vector<std::string> ReadAckLines() {
-    std::vector<std::string> lines;
+// One kept acknowledgement: its fields in kAckFields order.
+using AckRecord = std::array<std::string, 6>;
+constexpr std::array<std::string_view, 6> kAckFields = {"Time",    "User", "Address",
+                                                        "Channel", "Zone", "Since"};
+
+// The file is rewritten whole by each acknowledgement; two at once must not lose one.
+Mutex ackFileMutex;
+
+// The kept records of kAckFile, oldest first. A line that is not one record (a hand edit, a
+// torn tail) is skipped.
+std::vector<AckRecord> ReadAcks() REQUIRES(ackFileMutex) {
+    std::vector<AckRecord> acks;
     const int64_t size = FileSize(kAckFile);
-    if (size <= 0 || size > kMaxAckFileBytes)
-        return lines;
+    if (size <= 0 || size > kMaxAckFileBytes) {
+        return acks;
+    }
     std::string text(static_cast<size_t>(size), '\0');
     const int64_t read = ReadWholeFile(kAckFile, text.data(), size);
     text.resize(static_cast<size_t>(std::max<int64_t>(read, 0)));
     for (size_t start = 0; start < text.size();) {
         const size_t end = std::min(text.find('\n', start), text.size());
-        if (end > start)
-            lines.push_back(text.substr(start, end - start));
+        const std::string_view line(text.data() + start, end - start);
+        AckRecord record;
+        size_t field = 0;
+        for (size_t from = 0; field < record.size(); ++field) {
+            const size_t tab = std::min(line.find('\t', from), line.size());
+            record[field] = line.substr(from, tab - from);
+            if (tab == line.size()) {
+                break;
+            }
+            from = tab + 1;
+        }
+        if (field == record.size() - 1) {
+            acks.push_back(std::move(record));
+        }
         start = end + 1;
     }
-    return lines;
+    return acks;
 }
 
-std::string AckLine(const PostContext& context, const Ack& ack) {
-    std::string line(kLineRoom, '\0');
-    CJson json(line.data(), kLineRoom);
-    json.Begin();
+// A field as it may stand in a line: tabs and line breaks would split the record.
+std::string FieldText(std::string_view text) {
+    std::string field(text);
+    std::ranges::replace_if(
+        field, [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    return field;
+}
+
+AckRecord MakeAck(const PostContext& context, const Ack& ack) {
     std::string time = LocalTimePrefix();
     time.pop_back();  // the prefix ends with a space
-    json.AddString("Time", time);
-    json.AddString("User", context.user);
-    json.AddString("Address", context.address);
-    json.AddString("Channel", ack.channel);
-    json.AddString("Zone", ack.zone);
-    json.AddString("Since", ack.since);
-    const int32_t length = json.End();
-    line.resize(static_cast<size_t>(std::max(length, 0)));
-    return line;
+    return {time,     FieldText(context.user), FieldText(context.address), ack.channel, ack.zone,
+            ack.since};
 }
 
 // The comment text, cut at a character boundary to what a comment may hold.
@@ -113,17 +131,21 @@ int32_t AlarmAckTxt(const PostContext& context, const char*, char* body, int32_t
         !ParseAck(std::string_view(body, static_cast<size_t>(length)), ack)) {
         return 0;
     }
-    const std::string line = AckLine(context, ack);
-    if (line.empty())
-        return 0;
-    std::vector<std::string> lines = ReadAckLines();
-    lines.push_back(line);
-    const size_t drop = lines.size() > kAckKeep ? lines.size() - kAckKeep : 0;
-    std::string text;
-    for (size_t i = drop; i < lines.size(); ++i)
-        text += lines[i] + "\n";
-    if (WriteWholeFile(kAckFile, text.data(), static_cast<int64_t>(text.size())) < 0)
-        return 0;
+    {
+        MutexLock lock(ackFileMutex);
+        std::vector<AckRecord> acks = ReadAcks();
+        acks.push_back(MakeAck(context, ack));
+        const size_t drop = acks.size() > kAckKeep ? acks.size() - kAckKeep : 0;
+        std::string text;
+        for (size_t i = drop; i < acks.size(); ++i) {
+            for (size_t field = 0; field < acks[i].size(); ++field) {
+                text += acks[i][field] + (field + 1 < acks[i].size() ? "\t" : "\n");
+            }
+        }
+        if (WriteWholeFile(kAckFile, text.data(), static_cast<int64_t>(text.size())) < 0) {
+            return 0;
+        }
+    }
     CRecordTrend::View trend(*static_cast<CRecordTrend*>(owner));
     PenDataBuffer& buffer = trend.Buffer();
     // With recording stopped there is no block to hold the comment; the file keeps the record.
@@ -133,16 +155,23 @@ int32_t AlarmAckTxt(const PostContext& context, const char*, char* body, int32_t
 }
 
 int32_t AlarmAckJson(const char*, char* buffer, int32_t capacity, void*) {
-    std::string text = "{\"Ack\":[";
-    const std::vector<std::string> lines = ReadAckLines();
-    for (size_t i = 0; i < lines.size(); ++i)
-        text += (i > 0 ? "," : "") + lines[i];
-    text += "]}";
-    if (text.size() >= static_cast<size_t>(capacity))
-        return -1;
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
-    return static_cast<int32_t>(text.size());
+    std::vector<AckRecord> acks;
+    {
+        MutexLock lock(ackFileMutex);
+        acks = ReadAcks();
+    }
+    CJson json(buffer, capacity);
+    json.Begin();
+    json.OpenArray("Ack");
+    for (const AckRecord& record : acks) {
+        json.OpenElement();
+        for (size_t field = 0; field < record.size(); ++field) {
+            json.AddString(kAckFields[field], record[field]);
+        }
+        json.CloseObject();
+    }
+    json.CloseArray();
+    return json.End();
 }
 
 void RegisterAlarmAckApi(CRamfile& routes, CRecordTrend& trend) {

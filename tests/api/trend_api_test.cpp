@@ -422,6 +422,25 @@ TEST_F(TrendApiTest, AcknowledgementsComeOnlyFromThisServersPagesAndAreKept) {
     EXPECT_NE(trend.find("\"message\":\"ACK OI2 LOW trend\"}"), std::string::npos) << trend;
 }
 
+// The acknowledgement file is ours but lies in the open data folder: whatever a hand edit or a
+// torn write leaves in it, the answer stays valid JSON and the next acknowledgement keeps the
+// good lines.
+TEST_F(TrendApiTest, AcknowledgementsSurviveADamagedFile) {
+    const std::string kept = "20240501 000002.000\tan \"odd\" user\t10.0.0.1\tAI2\tLOW\t\n";
+    const std::string damaged = "{\"Time\":\"cut\n\xff\xfe\tx\n\t\t\t\t\t\t\textra\n";
+    const std::string file = kept + damaged;
+    folder_.Write(std::string(kAckFile), std::vector<uint8_t>(file.begin(), file.end()));
+    EXPECT_EQ(Body("/alarm_ack.json"),
+              "{\"Ack\":[{\"Time\":\"20240501 000002.000\",\"User\":\"an \\\"odd\\\" user\","
+              "\"Address\":\"10.0.0.1\",\"Channel\":\"AI2\",\"Zone\":\"LOW\",\"Since\":\"\"}]}");
+
+    EXPECT_EQ(PostAck("Origin: http://recorder\r\nX-Requested-With: x\r\n", "AI1\tHIGH\t"), "200");
+    const std::vector<uint8_t> after = folder_.Read(std::string(kAckFile));
+    const std::string text(after.begin(), after.end());
+    EXPECT_TRUE(text.starts_with(kept)) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+}
+
 TEST_F(TrendApiTest, OiUseNamesTheComputedInputsWithAFunction) {
     EXPECT_EQ(Body("/oi_use.json"), "") << "nothing before the first record";
     RecorderSettings settings = driver_.settings;
