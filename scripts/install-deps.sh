@@ -9,6 +9,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libmodbus-dev socat libsystemd-dev
     libmosquitto-dev
+    # The fleet collector and its peers: PostgreSQL client, JSON parser, and the
+    # broker and database server the fleet tests start.
+    libpq-dev rapidjson-dev mosquitto mosquitto-clients postgresql
     qt6-base-dev
 )
 # CPack's Debian generator finds the programs' library dependencies with these.
@@ -16,11 +19,11 @@ package_tools=(dpkg-dev file)
 case "${1:-}" in
     # The package test also checks the package with lintian, the unit with systemd-analyze and
     # the extracted recorder with curl.
-    --tests) packages+=(mosquitto chromium xvfb x11-utils trayer fonts-ipafont-gothic clang
+    --tests) packages+=(chromium xvfb x11-utils trayer fonts-ipafont-gothic clang
                         libclang-rt-14-dev "${package_tools[@]}" lintian systemd curl) ;;
     --package) packages+=("${package_tools[@]}") ;;
     # Peers and load tools the benchmarks compare against.
-    --bench) packages+=(rapidjson-dev wrk nginx-light civetweb slowhttptest curl) ;;
+    --bench) packages+=(wrk nginx-light civetweb slowhttptest curl) ;;
 esac
 
 missing=()

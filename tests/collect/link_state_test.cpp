@@ -1,0 +1,28 @@
+#include "collect/link_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+TEST(LinkStateTest, OneLinePerOutageAndOneAtRecovery) {
+    std::vector<std::string> lines;
+    CLinkState link("Database", [&](const std::string& line) { lines.push_back(line); });
+    const auto start = CLinkState::Clock::now();
+    link.Up(start);
+    link.Up(start);
+    link.Down("connection refused", start);
+    link.Down("connection refused", start + std::chrono::seconds(1));
+    link.Down("timeout", start + std::chrono::seconds(2));
+    link.Up(start + std::chrono::seconds(12));
+    link.Up(start + std::chrono::seconds(13));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Database connected",
+                                               "Database unavailable: connection refused",
+                                               "Database available again after 12 s"}));
+}
+
+}  // namespace
+}  // namespace vantrel
