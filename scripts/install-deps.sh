@@ -8,10 +8,11 @@ packages=(
     libexpat1-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libmodbus-dev socat
+    libmosquitto-dev
     qt6-base-dev
 )
 case "${1:-}" in
-    --tests) packages+=(chromium xvfb x11-utils trayer fonts-ipafont-gothic clang libclang-rt-14-dev) ;;
+    --tests) packages+=(mosquitto chromium xvfb x11-utils trayer fonts-ipafont-gothic clang libclang-rt-14-dev) ;;
     # Peers and load tools the benchmarks compare against.
     --bench) packages+=(rapidjson-dev wrk nginx-light civetweb slowhttptest curl) ;;
 esac

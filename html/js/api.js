@@ -62,6 +62,22 @@ export async function postComment({ file, levels = [], id, color, text }) {
   return response.ok;
 }
 
+// Acknowledges a channel's zone; since is its start as 17 digits, or empty when
+// the page does not know it. The custom header marks a script of this page: the
+// recorder refuses the request without it, as a cross-site form cannot send one.
+export async function postAlarmAck({ channel, zone, since }) {
+  try {
+    const response = await fetch('/alarm_ack.txt', {
+      method: 'POST',
+      headers: { 'Content-Type': 'text/plain; charset=utf-8', 'X-Requested-With': 'XMLHttpRequest' },
+      body: `${channel}\t${zone}\t${since}`,
+    });
+    return response.ok;
+  } catch {
+    return false;
+  }
+}
+
 export function colorToInt(hex) {
   return Number.parseInt(hex.replace('#', ''), 16) || 0;
 }

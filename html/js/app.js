@@ -8,6 +8,7 @@ import { EventsView } from './view_events.js';
 import { StoredView } from './view_stored.js';
 import { ReportsView } from './view_reports.js';
 import { Poller } from './poller.js';
+import { restoreDisplay, isDark, setDark, setKiosk } from './display.js';
 
 const STATUS_POLL_MS = 1000;
 const DEFAULT_VIEW = 'overview';
@@ -26,8 +27,18 @@ class App {
   }
 
   start() {
+    restoreDisplay();
     applyStatic(document);
     this.renderLanguageButtons();
+    this.renderDisplayButtons();
+    document.getElementById('theme-toggle').addEventListener('click', () => {
+      setDark(!isDark());
+      this.renderDisplayButtons();
+      // Charts take their colours from the theme when they are drawn.
+      for (const view of Object.values(this.views)) view.onLanguage?.();
+    });
+    document.getElementById('kiosk-toggle').addEventListener('click', () => setKiosk(true));
+    document.getElementById('kiosk-exit').addEventListener('click', () => setKiosk(false));
     for (const button of document.querySelectorAll('[data-lang]')) {
       button.addEventListener('click', () => setLanguage(button.dataset.lang));
     }
@@ -56,6 +67,12 @@ class App {
       button.classList.toggle('on', button.dataset.lang === lang());
       button.setAttribute('aria-pressed', String(button.dataset.lang === lang()));
     }
+  }
+
+  renderDisplayButtons() {
+    const theme = document.getElementById('theme-toggle');
+    theme.classList.toggle('on', isDark());
+    theme.setAttribute('aria-pressed', String(isDark()));
   }
 
   route() {

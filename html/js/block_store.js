@@ -1,7 +1,10 @@
-// The browser's copy of the recorder's trend buffer: times, ids and pen values
-// in preallocated typed arrays, so that polling for hours allocates nothing
-// that grows. Room is twice the capacity; the live part is moved to the front
-// when the end is reached, which costs one copy per `capacity` blocks.
+// The browser's copy of the recorder's trend: times, ids and pen values in
+// preallocated typed arrays, so that polling for hours allocates nothing that
+// grows. It outlives the recorder's buffer, which starts again with every file,
+// so the newest blocks here are the recorder's buffer and older ones are the
+// history the page has already shown. Room is twice the capacity; the live part
+// is moved to the front when the end is reached, which costs one copy per
+// `capacity` blocks.
 export const BUFFER_BLOCKS = 50000;
 export const PEN_COUNT = 16;
 
@@ -35,7 +38,15 @@ export class BlockStore {
     this.ids[i] = id;
     for (let p = 0; p < this.ys.length; p++) this.ys[p][i] = values[p];
     this.end++;
-    if (this.length > this.capacity) this.start++;
+    if (this.length > this.capacity) {
+      this.start++;
+      this.dropOldEvents();
+    }
+  }
+
+  // event: { x, ... } of a block already appended.
+  appendEvent(event) {
+    this.events.push(event);
   }
 
   compact() {
@@ -47,9 +58,7 @@ export class BlockStore {
     this.end = n;
   }
 
-  // Keeps the newest n blocks (the recorder dropped the older ones).
-  keepNewest(n) {
-    if (this.length > n) this.start = this.end - n;
+  dropOldEvents() {
     const first = this.length > 0 ? this.xs[this.start] : Infinity;
     if (this.events.length > 0 && this.events[0].x < first) {
       this.events = this.events.filter((e) => e.x >= first);
@@ -68,6 +77,10 @@ export class BlockStore {
     return this.length > 0 ? this.ids[this.end - 1] : null;
   }
 
+  lastX() {
+    return this.length > 0 ? this.xs[this.end - 1] : null;
+  }
+
   // [xs, ys of the given pens] as views without copying, except that a pen
   // with NaN values comes as a copy with null there, which uPlot draws as a gap.
   view(penIndexes) {
@@ -79,4 +92,17 @@ export class BlockStore {
 
 function withGaps(values) {
   return values.includes(NaN) ? Array.from(values, (v) => (Number.isNaN(v) ? null : v)) : values;
+}
+
+// Where a whole answer of the recorder (its buffer from the first block) joins
+// the blocks held: the index of its first block newer than lastX, the newest
+// held. The recorder's buffer starts again with each file, so the older held
+// blocks stay as history. An answer that ends before lastX (the recorder's
+// clock went back) gives -1: the held blocks do not lead up to it.
+export function joinIndex(times, lastX) {
+  if (lastX === null || times.length === 0) return 0;
+  if (times[times.length - 1] < lastX) return -1;
+  let i = 0;
+  while (i < times.length && times[i] <= lastX) i++;
+  return i;
 }

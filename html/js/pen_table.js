@@ -1,5 +1,6 @@
-// The pen list beside a chart: show/hide, colour, name, value and range;
-// a click on a row puts that pen's scale on the value axis.
+// The pen list beside a chart: show/hide, colour, name, value and range, under
+// the time the values belong to; a click on a row puts that pen's scale on the
+// value axis.
 import { t, formatNumber } from './i18n.js';
 import { el, clear } from './ui.js';
 
@@ -9,12 +10,17 @@ export class PenTable {
     this.onToggle = onToggle;
     this.onSelect = onSelect;
     this.rows = [];
+    this.timeLabel = el('span');
+    this.time = el('b');
   }
 
   // pens: [{ label, comment, color, lower, upper, places, unit, visible, step }]
   render(pens, selected) {
     clear(this.table);
+    this.timeLabel = el('span', { class: 'muted' });
+    this.time = el('b', { class: 'values-time' }, '--');
     this.table.append(
+      el('caption', {}, this.timeLabel, ' ', this.time),
       el(
         'thead',
         {},
@@ -42,6 +48,12 @@ export class PenTable {
       return { row, value, swatch };
     });
     this.table.append(body);
+  }
+
+  // label: what the time is ("Cursor", "Latest"); text: the formatted time.
+  setTime(label, text) {
+    if (this.timeLabel.textContent !== label) this.timeLabel.textContent = label;
+    if (this.time.textContent !== text) this.time.textContent = text;
   }
 
   select(index) {

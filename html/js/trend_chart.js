@@ -1,13 +1,17 @@
 // One trend chart on uPlot: pens with their own display ranges, a time axis in
-// local time, event and comment markers, follow/zoom/pan of the time range and
-// a click that picks a block.
+// local time, event and comment markers, follow/zoom/pan of the time range, a
+// readout of the time under the cursor, and a click that picks a block. On a
+// touch screen a tap only holds the readout there; its own button picks.
 import uPlot from '../lib/uPlot.esm.js';
-import { formatDate, lang } from './i18n.js';
+import { formatDate, lang, t } from './i18n.js';
+import { el } from './ui.js';
+import { themeColor } from './display.js';
 
 const FALLBACK_STATE_RANGE = [-0.25, 1.25];
 const CLICK_SLOP_PX = 4;
 const WHEEL_ZOOM_STEP = 1.25;
 const MIN_SPAN_S = 1;
+const READOUT_GAP_PX = 10;
 
 export const SPANS_S = [60, 600, 1800, 3600, 0];
 
@@ -63,6 +67,7 @@ function markerPlugin(chart) {
           const { left, top, width, height } = u.bbox;
           const [min, max] = [u.scales.x.min, u.scales.x.max];
           const dpr = uPlot.pxRatio;
+          const labelBackground = themeColor('--chart-label');
           ctx.save();
           ctx.beginPath();
           ctx.rect(left, top, width, height);
@@ -89,7 +94,7 @@ function markerPlugin(chart) {
                 ctx.textBaseline = 'top';
                 ctx.textAlign = 'left';
                 const w = ctx.measureText(m.text).width;
-                ctx.fillStyle = 'rgba(255,255,255,0.85)';
+                ctx.fillStyle = labelBackground;
                 ctx.fillRect(x + 14 * dpr, top + 1 * dpr, w + 6 * dpr, 15 * dpr);
                 ctx.fillStyle = m.color;
                 ctx.fillText(m.text, x + 17 * dpr, top + 2 * dpr);
@@ -129,7 +134,16 @@ export class TrendChart {
     // The span that "latest" returns to after a zoom or pan.
     this.followSpan = SPANS_S[1];
     this.paused = false;
+    // The recorder's latest sample time, where a following view ends; null
+    // for a chart of stored data, which ends at its last block.
+    this.now = null;
     this.u = null;
+    // Time of the block a tap holds the readout at, or null.
+    this.pinnedX = null;
+    this.readoutTime = el('span', { class: 'readout-time' });
+    this.readoutPick = el('button', { type: 'button', class: 'btn primary readout-pick', hidden: true, onclick: () => this.pickPinned() });
+    this.readout = el('div', { class: 'chart-readout', hidden: true, role: 'status' }, this.readoutTime, this.readoutPick);
+    container.append(this.readout);
     this.resizeObserver = new ResizeObserver(() => this.resize());
     this.resizeObserver.observe(container);
   }
@@ -183,8 +197,8 @@ export class TrendChart {
     if (pens.length === 0) scales.p = { auto: false, range: () => [0, 100] };
     const axisScale = pens.length === 0 ? 'p' : `p${this.selected}`;
     const places = sel ? sel.places : 0;
-    const axisStroke = '#3d4a5c';
-    const grid = { stroke: '#dde3ea', width: 1 };
+    const axisStroke = themeColor('--chart-axis');
+    const grid = { stroke: themeColor('--chart-grid'), width: 1 };
     const opts = {
       width: Math.max(this.container.clientWidth, 200),
       height: Math.max(this.container.clientHeight, 160),
@@ -218,7 +232,7 @@ export class TrendChart {
       plugins: [markerPlugin(this)],
       hooks: {
         setSelect: [(u) => this.onSelect(u)],
-        setCursor: [(u) => this.onCursor?.(u.cursor.idx)],
+        setCursor: [(u) => this.cursorMoved(u.cursor.idx)],
       },
     };
     this.u = new uPlot(opts, this.plotData(), this.container);
@@ -229,6 +243,13 @@ export class TrendChart {
   attachPointer() {
     const over = this.u.over;
     let down = null;
+    let pointer = 'mouse';
+    over.addEventListener('pointerdown', (e) => {
+      pointer = e.pointerType;
+    });
+    over.addEventListener('pointermove', (e) => {
+      if (e.pointerType === 'mouse' && this.pinnedX !== null) this.unpin();
+    });
     over.addEventListener('mousedown', (e) => {
       down = { x: e.clientX, y: e.clientY };
     });
@@ -237,7 +258,9 @@ export class TrendChart {
       const moved = Math.hypot(e.clientX - down.x, e.clientY - down.y);
       down = null;
       const idx = this.u.cursor.idx;
-      if (moved <= CLICK_SLOP_PX && idx != null && this.onPick) this.onPick(idx);
+      if (moved > CLICK_SLOP_PX || idx == null) return;
+      if (pointer === 'mouse') this.onPick?.(idx);
+      else this.pin(idx);
     });
     over.addEventListener(
       'wheel',
@@ -248,6 +271,60 @@ export class TrendChart {
       },
       { passive: false },
     );
+  }
+
+  cursorMoved(idx) {
+    if (this.pinnedX !== null) return;
+    this.showReadout(idx);
+    this.onCursor?.(idx);
+  }
+
+  pin(idx) {
+    this.pinnedX = this.data[0][idx];
+    this.showPinned();
+  }
+
+  unpin() {
+    this.pinnedX = null;
+    this.cursorMoved(this.u?.cursor.idx ?? null);
+  }
+
+  // The held block's index moves when old blocks leave the data.
+  pinnedIndex() {
+    const idx = indexOfX(this.data[0], this.pinnedX);
+    return idx < 0 ? null : idx;
+  }
+
+  showPinned() {
+    const idx = this.pinnedIndex();
+    if (idx === null) this.pinnedX = null;
+    this.showReadout(idx);
+    this.onCursor?.(idx);
+  }
+
+  pickPinned() {
+    const idx = this.pinnedIndex();
+    if (idx !== null) this.onPick?.(idx);
+  }
+
+  // Time of the block under the cursor (to the millisecond) beside the cursor.
+  showReadout(idx) {
+    const x = idx == null ? undefined : this.data[0][idx];
+    if (!this.u || x === undefined) {
+      this.readout.hidden = true;
+      return;
+    }
+    this.readoutTime.textContent = formatDate(new Date(x * 1000), true);
+    this.readoutPick.hidden = this.pinnedX === null || !this.onPick;
+    this.readoutPick.textContent = t('comment.title');
+    this.readout.hidden = false;
+    const box = this.container.getBoundingClientRect();
+    const over = this.u.over.getBoundingClientRect();
+    const at = over.left - box.left + this.u.valToPos(x, 'x');
+    const width = this.readout.offsetWidth;
+    const left = at + READOUT_GAP_PX + width <= box.width ? at + READOUT_GAP_PX : at - READOUT_GAP_PX - width;
+    this.readout.style.left = `${Math.max(0, left)}px`;
+    this.readout.style.top = `${over.top - box.top}px`;
   }
 
   onSelect(u) {
@@ -266,6 +343,7 @@ export class TrendChart {
       this.u.setData(this.plotData(), false);
       this.applyView();
     });
+    if (this.pinnedX !== null) this.showPinned();
   }
 
   // Without pens the chart still shows its time axis over the x values.
@@ -276,6 +354,10 @@ export class TrendChart {
   setMarkers(markers) {
     this.markers = markers;
     if (!this.paused) this.u?.redraw(false, false);
+  }
+
+  setNow(x) {
+    this.now = x;
   }
 
   setPaused(paused) {
@@ -293,7 +375,7 @@ export class TrendChart {
   dataRange() {
     const xs = this.data[0];
     if (xs.length === 0) {
-      const now = Date.now() / 1000;
+      const now = this.now ?? Date.now() / 1000;
       return [now - 60, now];
     }
     const first = xs[0];
@@ -305,8 +387,10 @@ export class TrendChart {
     const [first, last] = this.dataRange();
     const v = this.view;
     if (v.mode === 'fixed') return [v.min, v.max];
-    // A buffer shorter than the span grows from the left edge, as on a paper chart.
-    if (v.mode === 'follow' && v.span > 0) return last - first < v.span ? [first, first + v.span] : [last - v.span, last];
+    if (v.mode === 'follow' && v.span > 0) {
+      const end = this.now === null ? last : Math.max(last, this.now);
+      return [end - v.span, end];
+    }
     return [first, last];
   }
 
@@ -336,6 +420,19 @@ export class TrendChart {
     const height = Math.max(this.container.clientHeight, 160);
     if (width !== this.u.width || height !== this.u.height) this.u.setSize({ width, height });
   }
+}
+
+// Index of x in the rising times xs, or -1.
+function indexOfX(xs, x) {
+  let lo = 0;
+  let hi = xs.length - 1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (xs[mid] === x) return mid;
+    if (xs[mid] < x) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  return -1;
 }
 
 const axisFormats = new Map();

@@ -21,13 +21,18 @@ export function el(tag, attrs = {}, ...children) {
   return node;
 }
 
-// Black or white text, whichever reads better on the given background.
+// Black or white text, whichever contrasts more with the background (WCAG
+// relative luminance); one of the two always reaches 4.5:1.
 export function textOn(hex) {
   const n = Number.parseInt(String(hex).replace('#', ''), 16) || 0;
-  const r = (n >> 16) & 255;
-  const g = (n >> 8) & 255;
-  const b = n & 255;
-  return 0.299 * r + 0.587 * g + 0.114 * b > 150 ? '#111' : '#fff';
+  const channel = (c) => {
+    const v = c / 255;
+    return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  };
+  const luminance = 0.2126 * channel((n >> 16) & 255) + 0.7152 * channel((n >> 8) & 255) + 0.0722 * channel(n & 255);
+  const onBlack = (luminance + 0.05) / 0.05;
+  const onWhite = 1.05 / (luminance + 0.05);
+  return onBlack >= onWhite ? '#111' : '#fff';
 }
 
 let toastTimer = 0;
@@ -75,6 +80,27 @@ export function askComment(when, send) {
   };
   dialog.showModal();
   text.focus();
+}
+
+// Asks before an action that cannot be taken back; answers true only for an
+// explicit OK. Cancel, Escape and closing the dialog all answer false, and the
+// safe choice has the focus so that Enter does not confirm by accident.
+export function confirmAction({ title, text, ok, cancel }) {
+  const dialog = document.getElementById('confirm-dialog');
+  const okButton = document.getElementById('confirm-ok');
+  const cancelButton = document.getElementById('confirm-cancel');
+  document.getElementById('confirm-title').textContent = title;
+  document.getElementById('confirm-text').textContent = text;
+  okButton.textContent = ok;
+  cancelButton.textContent = cancel;
+  return new Promise((resolve) => {
+    okButton.onclick = () => dialog.close('ok');
+    cancelButton.onclick = () => dialog.close('cancel');
+    dialog.addEventListener('close', () => resolve(dialog.returnValue === 'ok'), { once: true });
+    dialog.returnValue = '';
+    dialog.showModal();
+    cancelButton.focus();
+  });
 }
 
 export function clear(node) {

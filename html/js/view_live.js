@@ -1,14 +1,19 @@
 // Live trend: the recorder's trend buffer, polled incrementally (code=, id=),
-// drawn with the 16 pens of trendconfig.json.
+// drawn with the 16 pens of trendconfig.json. The page keeps what it has shown
+// when the recorder's buffer starts again with a new file.
 import { getJson, postComment, colorToInt, channelLabel, penLabel } from './api.js';
 import { t, formatTime, timeToDate, formatDate } from './i18n.js';
 import { TrendChart, SPANS_S } from './trend_chart.js';
 import { PenTable, penValueText } from './pen_table.js';
-import { BlockStore, PEN_COUNT } from './block_store.js';
-import { el, clear, askComment } from './ui.js';
+import { BlockStore, PEN_COUNT, joinIndex } from './block_store.js';
+import { fileBlocksBetween, fileSampleAt, storedBefore } from './file_gap.js';
+import { PaletteSwitch } from './palette.js';
+import { el, clear, askComment, toast } from './ui.js';
 import { Poller } from './poller.js';
 
 const POLL_MS = 500;
+// A fresh page starts with this much stored history, the longest span but All.
+const HISTORY_S = 3600;
 const EVENT_ROWS = 500;
 const PERF_KEEP = 200;
 
@@ -32,6 +37,7 @@ export function livePens(config) {
       index,
       active: p.Type !== '',
       type: p.Type,
+      key: `${p.Type}${p.No}`,
       label: penLabel(p.Type, p.No, p.Name),
       comment: p.Comment,
       color: p.Color,
@@ -67,6 +73,12 @@ export class LiveView {
     this.pens = [];
     this.active = [];
     this.comments = [];
+    // Time of the first block of the recorder's buffer, which is also the
+    // name of the file it becomes; Infinity while the buffer is empty.
+    this.bufferStart = Infinity;
+    // The held buffers that became files: [{ start, end }] (seconds), the start
+    // naming the file.
+    this.files = [];
     this.commentKey = '';
     this.eventKey = '';
     this.values = new Float64Array(PEN_COUNT);
@@ -89,7 +101,16 @@ export class LiveView {
         this.table.select(row);
       },
     });
+    this.palette = new PaletteSwitch(document.getElementById('lv-palette'), () => this.colourPens());
     this.bindToolbar();
+  }
+
+  colourPens() {
+    const shown = this.active.map((i) => this.pens[i]);
+    this.palette.apply(shown);
+    this.chart.setPens(shown);
+    this.renderPens();
+    this.showMonitor();
   }
 
   bindToolbar() {
@@ -163,8 +184,7 @@ export class LiveView {
     this.renderToolbar();
     document.getElementById('lv-speed').textContent = config?.Speed || '--';
     this.chart.data = this.store.view(this.active);
-    this.chart.setPens(this.active.map((i) => this.pens[i]));
-    this.renderPens();
+    this.colourPens();
   }
 
   renderPens() {
@@ -189,10 +209,24 @@ export class LiveView {
     }
     const t0 = performance.now();
     const whole = !incremental || data.continueCode === -1;
-    if (whole) this.store.clear();
-    this.append(data.Trend || []);
-    this.store.keepNewest(data.TotalLength);
-    this.updateComments(data.Comment || []);
+    let blocks = data.Trend || [];
+    if (whole) {
+      if (this.store.length === 0 && blocks.length > 0) await this.loadStored(blocks[0]);
+      const from = joinIndex(
+        blocks.map((b) => toSeconds(b.Time)),
+        this.store.lastX(),
+      );
+      if (from < 0) {
+        this.store.clear();
+        this.files = [];
+      } else {
+        blocks = blocks.slice(from);
+        await this.fillFromFile(blocks[0]);
+        if (Number.isFinite(this.bufferStart)) this.files.push({ start: this.bufferStart, end: this.store.lastX() });
+      }
+    }
+    this.append(blocks);
+    this.updateComments(data.Comment || [], data.TotalLength);
     this.updateMonitor(data.Monitor);
     // A hidden chart only takes the data; it is drawn when its view is shown.
     const view = this.store.view(this.active);
@@ -216,18 +250,73 @@ export class LiveView {
       for (let p = 0; p < pens.length; p++) values[p] = penValue(pens[p], block.Org[p], block.Real[p]);
       this.store.append(x, block.Id, values);
       for (const e of block.Event) {
-        this.store.events.push({ x, time: block.Time, label: channelLabel(e.type, e.ch_no), name: e.ch_name, message: e.message, color: e.color });
+        this.store.appendEvent({ x, time: block.Time, label: channelLabel(e.type, e.ch_no), name: e.ch_name, message: e.message, color: e.color });
       }
     }
   }
 
-  updateComments(list) {
-    const key = list.map((c) => `${c.pos}|${c.color}|${c.message}`).join('\n');
+  // A fresh page starts with the last hour before the recorder's buffer, from
+  // the stored files, so that every span is full from the start. Files of
+  // another pen layout are left out; ids run on across files, so the stored
+  // samples get the ids that lead up to the buffer's first.
+  async loadStored(first) {
+    let stored;
+    try {
+      stored = await storedBefore({ before: toSeconds(first.Time), seconds: HISTORY_S, penCount: PEN_COUNT });
+    } catch {
+      return;
+    }
+    const sameLayout = this.pens.every((pen) => !pen.active || stored.keys.get(pen.index) === pen.key);
+    if (stored.blocks.length === 0 || !sameLayout) return;
+    const firstId = first.Id - stored.blocks.length;
+    stored.blocks.forEach((block, k) => this.store.append(block.x, firstId + k, block.values));
+    for (const e of stored.events) this.store.appendEvent(e);
+    this.comments.push(...stored.comments);
+    this.files.push(...stored.files);
+  }
+
+  // Ids run on across files, so a new buffer whose first block is not the one
+  // after the newest held means that the blocks between went into the file
+  // written meanwhile: they are taken from it, so the trend has no seam.
+  async fillFromFile(next) {
+    const store = this.store;
+    const lastId = store.lastId();
+    if (!next || lastId === null || next.Id === lastId + 1 || !Number.isFinite(this.bufferStart)) return;
+    let gap = null;
+    try {
+      gap = await fileBlocksBetween({
+        fileStart: this.bufferStart,
+        speed: this.config?.Speed,
+        after: store.lastX(),
+        before: toSeconds(next.Time),
+        penCount: PEN_COUNT,
+      });
+    } catch {
+      return;
+    }
+    if (!gap || gap.blocks.length !== next.Id - lastId - 1) return;
+    gap.blocks.forEach((block, k) => store.append(block.x, lastId + 1 + k, block.values));
+    for (const e of gap.events) store.appendEvent(e);
+    this.comments.push(...gap.comments);
+  }
+
+  // list: the comments of the recorder's buffer, by block position in it; the
+  // buffer is the newest `total` blocks held. Comments of older held blocks
+  // were shown before the buffer started again and stay.
+  updateComments(list, total) {
+    const store = this.store;
+    const offset = store.length - total;
+    const bufferStart = total > 0 && offset >= 0 ? store.xAt(offset) : Infinity;
+    const first = store.length > 0 ? store.xAt(0) : Infinity;
+    const key = `${first}|${bufferStart}\n${list.map((c) => `${c.pos}|${c.color}|${c.message}`).join('\n')}`;
     if (key === this.commentKey) return;
     this.commentKey = key;
-    this.comments = list
-      .filter((c) => c.pos >= 0 && c.pos < this.store.length)
-      .map((c) => ({ x: this.store.xAt(c.pos), color: c.color, message: c.message }));
+    this.bufferStart = bufferStart;
+    const history = this.comments.filter((c) => c.x >= first && c.x < bufferStart);
+    const held = list
+      .filter((c) => c.pos + offset >= 0 && c.pos + offset < store.length)
+      .map((c) => ({ x: store.xAt(c.pos + offset), color: c.color, message: c.message }));
+    this.comments = [...history, ...held];
     this.eventKey = '';
   }
 
@@ -235,12 +324,14 @@ export class LiveView {
     if (!monitor) return;
     this.monitor = monitor;
     this.app.setLatestTime(monitor.Time);
+    this.chart.setNow(toSeconds(monitor.Time));
     if (this.cursorIdx == null) this.showMonitor();
   }
 
   showMonitor() {
     const m = this.monitor;
     if (!m) return;
+    this.table.setTime(t('live.latest'), formatTime(m.Time));
     this.active.forEach((i, row) => {
       const pen = this.pens[i];
       const v = penValue(pen, m.Pen[i].Org, m.Pen[i].Real);
@@ -255,6 +346,7 @@ export class LiveView {
       return;
     }
     const data = this.chart.data;
+    this.table.setTime(t('live.cursor'), formatDate(new Date(data[0][idx] * 1000), true));
     this.active.forEach((i, row) => this.table.setValue(row, penValueText(this.pens[i], data[row + 1][idx])));
   }
 
@@ -281,11 +373,31 @@ export class LiveView {
   }
 
   pick(idx) {
-    const id = this.store.idAt(idx);
     const x = this.store.xAt(idx);
+    if (x >= this.bufferStart) {
+      const id = this.store.idAt(idx);
+      askComment(new Date(x * 1000), async (text, color) => {
+        const ok = await postComment({ file: 'Buffer', id, color: colorToInt(color), text });
+        if (ok) this.poller.now();
+        return ok;
+      });
+      return;
+    }
+    // An older sample is in the file its buffer became, if it was written.
+    const file = this.files.find((f) => x >= f.start && x <= f.end);
+    if (!file) {
+      toast(t('live.historyComment'), 'error');
+      return;
+    }
     askComment(new Date(x * 1000), async (text, color) => {
-      const ok = await postComment({ file: 'Buffer', id, color: colorToInt(color), text });
-      if (ok) this.poller.now();
+      const at = await fileSampleAt({ fileStart: file.start, speed: this.config?.Speed, x }).catch(() => null);
+      if (!at) return false;
+      const ok = await postComment({ file: at.name, levels: at.levels, id: at.pos, color: colorToInt(color), text });
+      if (ok) {
+        this.comments.push({ x, color, message: text });
+        this.eventKey = '';
+        this.renderEvents();
+      }
       return ok;
     });
   }

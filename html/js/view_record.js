@@ -1,8 +1,9 @@
 // Recording control: stop, normal start and trigger start through
-// trend_status.json?rec=…, with the state the recorder reports back.
+// trend_status.json?rec=…, with the state the recorder reports back. Stopping
+// ends the file being recorded, so it is asked for first.
 import { getJson } from './api.js';
 import { t } from './i18n.js';
-import { toast } from './ui.js';
+import { toast, confirmAction } from './ui.js';
 
 export class RecordView {
   constructor(app) {
@@ -13,6 +14,15 @@ export class RecordView {
   }
 
   async request(mode) {
+    if (mode === 'stop' && this.app.status?.Rec !== 'stop') {
+      const confirmed = await confirmAction({
+        title: t('record.stopTitle'),
+        text: t('record.stopConfirm'),
+        ok: t('record.stopOk'),
+        cancel: t('record.stopCancel'),
+      });
+      if (!confirmed) return;
+    }
     try {
       const status = await getJson(`/trend_status.json?rec=${mode}`);
       if (status) this.app.setStatus(status);
@@ -24,6 +34,10 @@ export class RecordView {
 
   // Called by the application with every status answer.
   renderStatus(status) {
+    const banner = document.getElementById('rc-mode');
+    banner.dataset.state = status.Rec;
+    document.getElementById('rc-mode-title').textContent = t(`rec.${status.Rec}`);
+    document.getElementById('rc-mode-help').textContent = t(`mode.${status.Rec}`, { state: t(`trig.${status.Trig}`) });
     const rec = document.getElementById('rc-state');
     rec.textContent = t(`rec.${status.Rec}`);
     rec.dataset.state = status.Rec;

@@ -4,6 +4,7 @@ import uPlot from '../lib/uPlot.esm.js';
 import { t, lang } from './i18n.js';
 import { FolderBrowser } from './folder_browser.js';
 import { el, clear, toast } from './ui.js';
+import { themeColor } from './display.js';
 
 const SUMMARIES = ['Sum', 'Average', 'Max', 'Min'];
 const REPORT_NAME = /^RPT(\d{4})(\d{2})?(\d{2})?(_X)?\.json$/;
@@ -12,6 +13,9 @@ const PALETTE = [
   '#bcbd22', '#393b79', '#ad494a', '#637939', '#7b4173', '#3182bd', '#e6550d', '#31a354',
 ];
 const INDEX_KEYS = { Day: 'rp.hour', Month: 'rp.day', Year: 'rp.month' };
+// What the report files hold in a cell of a row that had no samples.
+const MISSING = '--------';
+const pad = (n) => String(n).padStart(2, '0');
 
 export function describeReport(name) {
   const m = REPORT_NAME.exec(name);
@@ -97,6 +101,19 @@ export class ReportsView {
     return `${value}${type === 'Day' ? '時' : type === 'Month' ? '日' : '月'}`;
   }
 
+  // A daily row is titled with the hour it ends (24 for midnight): it shows
+  // the hour it covers, "20:00–21:00".
+  rowLabel(value) {
+    return this.report.Type === 'Day' ? `${pad(value - 1)}:00–${pad(value)}:00` : this.indexLabel(value);
+  }
+
+  // A missing value is an hour (day, month) without samples, not an alarm: an
+  // empty cell that says so when pointed at.
+  cell(text) {
+    if (text === MISSING) return el('td', { class: 'num nodata', title: t('rp.noData') }, '');
+    return el('td', { class: cellNumber(text) === null && text !== '' ? 'num special' : 'num' }, text);
+  }
+
   renderTable() {
     const report = this.report;
     const cols = this.columns();
@@ -119,18 +136,15 @@ export class ReportsView {
         el(
           'tr',
           {},
-          el('th', { class: 'sticky' }, this.indexLabel(index)),
-          cols.map(({ ch }) => {
-            const text = ch.Data[row] ?? '';
-            return el('td', { class: cellNumber(text) === null && text !== '' ? 'num special' : 'num' }, text);
-          }),
+          el('th', { class: 'sticky' }, this.rowLabel(index)),
+          cols.map(({ ch }) => this.cell(ch.Data[row] ?? '')),
         ),
       );
     });
     table.append(body);
     const foot = el('tfoot');
     for (const key of SUMMARIES) {
-      foot.append(el('tr', {}, el('th', { class: 'sticky' }, t(`rp.${key}`)), cols.map(({ ch }) => el('td', { class: 'num' }, ch[key]))));
+      foot.append(el('tr', {}, el('th', { class: 'sticky' }, t(`rp.${key}`)), cols.map(({ ch }) => this.cell(ch[key]))));
     }
     table.append(foot);
   }
@@ -142,7 +156,8 @@ export class ReportsView {
     this.plot?.destroy();
     const xs = (report.TimeIndex || []).map((_, row) => row);
     const data = [xs, ...cols.map(({ ch }) => ch.Data.map(cellNumber))];
-    const grid = { stroke: '#dde3ea', width: 1 };
+    const grid = { stroke: themeColor('--chart-grid'), width: 1 };
+    const axis = themeColor('--chart-axis');
     this.plot = new uPlot(
       {
         width: Math.max(box.clientWidth, 300),
@@ -159,12 +174,13 @@ export class ReportsView {
         ],
         axes: [
           {
+            stroke: axis,
             grid,
             ticks: grid,
             font: '12px system-ui, sans-serif',
             values: (u, splits) => splits.map((v) => (Number.isInteger(v) && report.TimeIndex[v] != null ? this.indexLabel(report.TimeIndex[v]) : '')),
           },
-          { grid, ticks: grid, font: '12px system-ui, sans-serif', size: 70 },
+          { stroke: axis, grid, ticks: grid, font: '12px system-ui, sans-serif', size: 70 },
         ],
       },
       data,

@@ -1,16 +1,34 @@
-// Stored trends: browse TREND, open a TRD file as a chart with its pens,
-// events and comments, and add comments to the file.
-import { postComment, colorToInt, channelLabel, penLabel } from './api.js';
+// Stored trends: a time range drawn from as many TRD files as it spans, or one
+// file picked from the TREND folders, as a chart with its pens, events and
+// comments; comments are added to the file their block belongs to.
+import { postComment, colorToInt } from './api.js';
 import { t, timeToDate, formatDate } from './i18n.js';
 import { TrendChart } from './trend_chart.js';
 import { PenTable, penValueText } from './pen_table.js';
 import { FolderBrowser } from './folder_browser.js';
 import { renderEventRows } from './view_live.js';
+import { mergeTrdFiles, readRangeFiles, pad } from './stored_trend.js';
+import { PaletteSwitch } from './palette.js';
 import { el, clear, askComment, toast } from './ui.js';
 
-// Pen types of TRD_PEN_INF and channel types of EVENT_DATA use different codes.
-const PEN_KINDS = { 1: 'AI', 2: 'DI', 3: 'OI', 4: 'DO', 5: 'OI' };
-const EVENT_KINDS = { 0: 'AI', 1: 'DI', 3: 'OI' };
+const HOUR_MS = 3600 * 1000;
+
+// The value of a datetime-local input (to the second) for a date.
+function inputTime(date) {
+  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}T${pad(date.getHours())}:${pad(date.getMinutes())}:${pad(date.getSeconds())}`;
+}
+
+function startOfDay(date, daysBack = 0) {
+  return new Date(date.getFullYear(), date.getMonth(), date.getDate() - daysBack);
+}
+
+// The quick ranges, ending at `now` (the recorder's latest sample time).
+const QUICK_RANGES = {
+  hour: (now) => [new Date(now.getTime() - HOUR_MS), now],
+  today: (now) => [startOfDay(now), now],
+  yesterday: (now) => [startOfDay(now, 1), new Date(startOfDay(now).getTime() - 1)],
+};
+
 const TRD_NAME = /^(\d{4})(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})(\d{3})?/;
 
 export function describeTrd(name) {
@@ -19,38 +37,9 @@ export function describeTrd(name) {
   return formatDate(new Date(+m[1], +m[2] - 1, +m[3], +m[4], +m[5], +m[6]));
 }
 
-export function storedPens(file) {
-  return (file.TRD_PEN_INF || []).map((p) => {
-    const type = PEN_KINDS[p.type] || '';
-    const step = type === 'DI' || type === 'DO';
-    return {
-      type,
-      label: penLabel(type, p.ch_no, p.ch_name),
-      comment: p.ch_comment,
-      color: p.pen_color,
-      lower: p.disp_scale_0,
-      upper: p.disp_scale_100,
-      scale0: p.scale_0,
-      scale100: p.scale_100,
-      places: p.point,
-      unit: p.unit,
-      on: p.on_name,
-      off: p.off_name,
-      step,
-      visible: true,
-    };
-  });
-}
-
-// A value the recorder could not compute stays null: a gap in the chart.
-function storedValue(pen, raw) {
-  if (raw == null) return null;
-  if (pen.type === 'AI') return pen.scale0 + (raw / 10000) * (pen.scale100 - pen.scale0);
-  return raw;
-}
-
 export class StoredView {
-  constructor() {
+  constructor(app) {
+    this.app = app;
     this.browser = new FolderBrowser(document.getElementById('st-crumbs'), document.getElementById('st-listing'), {
       endpoint: '/trend_dir.json',
       rootKey: 'st.root',
@@ -73,6 +62,28 @@ export class StoredView {
     document.getElementById('st-zoom-in').onclick = () => this.chart?.zoom(0.5);
     document.getElementById('st-zoom-out').onclick = () => this.chart?.zoom(2);
     document.getElementById('st-all').onclick = () => this.chart?.setView({ mode: 'all' });
+    this.palette = new PaletteSwitch(document.getElementById('st-palette'), () => this.render());
+    for (const button of document.querySelectorAll('#st-quick [data-quick]')) {
+      button.onclick = () => this.quickRange(button.dataset.quick);
+    }
+    document.getElementById('st-show').onclick = () => {
+      const from = new Date(document.getElementById('st-from').value);
+      const to = new Date(document.getElementById('st-to').value);
+      if (Number.isNaN(from.getTime()) || Number.isNaN(to.getTime()) || to < from) {
+        toast(t('st.badRange'), 'error');
+        return;
+      }
+      this.openRange(from, new Date(to.getTime() + 999));
+    };
+  }
+
+  quickRange(name) {
+    const latest = this.app.latestTime;
+    const now = latest ? timeToDate(latest) : new Date();
+    const [from, to] = QUICK_RANGES[name](now);
+    document.getElementById('st-from').value = inputTime(from);
+    document.getElementById('st-to').value = inputTime(to);
+    return this.openRange(from, to);
   }
 
   show() {
@@ -84,36 +95,57 @@ export class StoredView {
 
   onLanguage() {
     this.browser.refresh();
-    if (this.data) this.render();
+    if (this.shown) this.render();
   }
 
   async openFile(levels, name) {
-    const data = await this.browser.fetchFile('/trend_file.json', levels, name);
-    if (!data) {
+    const trd = await this.browser.fetchFile('/trend_file.json', levels, name);
+    if (!trd) {
       toast(t('st.failed'), 'error');
       return;
     }
-    this.file = { levels, name };
-    this.data = data;
+    this.shown = { files: [{ levels, name, trd }], title: () => `${describeTrd(name)}  (${name})`, reload: () => this.openFile(levels, name) };
+    this.render();
+  }
+
+  // Reads the files of the range one answer at a time (the recorder serves one
+  // file per request) and draws them as one chart.
+  async openRange(from, to) {
+    const progress = document.getElementById('st-progress');
+    let files;
+    try {
+      files = await readRangeFiles(from, to, (n, count) => {
+        progress.textContent = count > 0 ? t('st.loading', { n, count }) : '';
+      });
+    } catch {
+      toast(t('st.failed'), 'error');
+      return;
+    }
+    progress.textContent = t('st.filesInRange', { count: files.length });
+    this.shown = {
+      files,
+      from: from.getTime() / 1000,
+      to: to.getTime() / 1000,
+      title: () => `${formatDate(from)} – ${formatDate(to)}`,
+      reload: () => this.openRange(from, to),
+    };
     this.render();
   }
 
   render() {
-    const data = this.data;
-    const { name } = this.file;
+    const { files, from, to, title } = this.shown;
+    const doc = mergeTrdFiles(files, from, to);
+    this.doc = doc;
+    const { xs, ys, pens } = doc;
     document.getElementById('st-file').hidden = false;
-    document.getElementById('st-file-name').textContent = `${describeTrd(name)}  (${name})`;
-    const pens = storedPens(data);
-    const records = data.TREND_DATA || [];
-    const xs = records.map((r) => timeToDate(r.Time).getTime() / 1000);
-    const ys = pens.map((pen, p) => records.map((r) => storedValue(pen, r.Data[p])));
+    document.getElementById('st-file-name').textContent = title();
     this.xs = xs;
     this.pens = pens;
     this.ys = ys;
     const facts = clear(document.getElementById('st-facts'));
     facts.append(
       el('dt', {}, t('st.samples')),
-      el('dd', {}, String(records.length)),
+      el('dd', {}, String(xs.length)),
       el('dt', {}, t('st.from')),
       el('dd', {}, xs.length ? formatDate(new Date(xs[0] * 1000), true) : '--'),
       el('dt', {}, t('st.to')),
@@ -125,31 +157,13 @@ export class StoredView {
         onCursor: (idx) => this.showCursor(idx),
       });
     }
+    this.palette.apply(pens);
     this.chart.view = { mode: 'all' };
     this.chart.data = [xs, ...ys];
     this.chart.setPens(pens);
     this.table.render(pens, this.chart.selected);
     this.showCursor(null);
-    const at = (pos) => xs[Math.min(Math.max(pos, 0), xs.length - 1)];
-    const events = (data.EVENT_DATA || []).map((e) => ({
-      x: timeToDate(e.time).getTime() / 1000,
-      time: e.time,
-      label: channelLabel(EVENT_KINDS[e.type] || '', e.ch_no),
-      name: e.ch_name,
-      message: e.message,
-      color: e.color,
-      kind: 'event',
-    }));
-    const comments = (data.COMMENT_DATA || []).map((c) => ({
-      x: at(c.pos),
-      time: c.time,
-      label: t('ev.comment'),
-      name: '',
-      message: c.comment,
-      text: c.comment,
-      color: c.color,
-      kind: 'comment',
-    }));
+    const { events, comments } = doc;
     this.chart.setMarkers([...events, ...comments]);
     renderEventRows(
       document.getElementById('st-events'),
@@ -158,6 +172,9 @@ export class StoredView {
   }
 
   showCursor(idx) {
+    if (!this.xs?.length) return;
+    const at = idx ?? this.xs.length - 1;
+    this.table.setTime(t(idx == null ? 'st.to' : 'live.cursor'), formatDate(new Date(this.xs[at] * 1000), true));
     this.pens?.forEach((pen, row) => {
       const v = idx == null ? this.ys[row][this.ys[row].length - 1] : this.ys[row][idx];
       this.table.setValue(row, penValueText(pen, v));
@@ -165,10 +182,11 @@ export class StoredView {
   }
 
   pick(idx) {
-    const { levels, name } = this.file;
+    const { file, pos } = this.doc.sources[idx];
+    const { levels, name } = this.doc.files[file];
     askComment(new Date(this.xs[idx] * 1000), async (text, color) => {
-      const ok = await postComment({ file: name, levels, id: idx, color: colorToInt(color), text });
-      if (ok) await this.openFile(levels, name);
+      const ok = await postComment({ file: name, levels, id: pos, color: colorToInt(color), text });
+      if (ok) await this.shown.reload();
       return ok;
     });
   }

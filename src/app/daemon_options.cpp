@@ -1,5 +1,7 @@
 #include "app/daemon_options.h"
 
+#include "publish/publish_settings.h"
+
 namespace vantrel {
 
 bool ParseDaemonOptions(const std::vector<std::string_view>& arguments, DaemonOptions& options,
@@ -24,6 +26,13 @@ bool ParseDaemonOptions(const std::vector<std::string_view>& arguments, DaemonOp
                 return false;
             }
             options.language = arguments[++i];
+        } else if (argument == "--publish") {
+            BrokerAddress address;
+            if (i + 1 >= arguments.size() || !ParseBrokerUrl(arguments[i + 1], address)) {
+                error = "--publish needs mqtt://host[:port] or mqtts://host[:port]";
+                return false;
+            }
+            options.publishUrl = arguments[++i];
         } else if (argument == "--check-config") {
             options.checkConfig = true;
             // The file is optional, so a following option is not taken for it.

@@ -7,7 +7,7 @@
 namespace vantrel {
 
 inline constexpr std::string_view kDaemonUsage =
-    "Usage: vantreld [--data DIR] [--trace] [--html DIR] [--lang en|ja]\n"
+    "Usage: vantreld [--data DIR] [--trace] [--html DIR] [--lang en|ja] [--publish URL]\n"
     "       vantreld [--data DIR] --check-config [FILE]\n"
     "Records the configured I/O units until SIGINT or SIGTERM.\n"
     "  --data DIR   data folder, created for the owner only when missing (default:\n"
@@ -16,6 +16,10 @@ inline constexpr std::string_view kDaemonUsage =
     "  --html DIR   folder of the browser application served by the web server\n"
     "  --lang CODE  language of report row titles and labels, en or ja (default: the\n"
     "               tray application's choice)\n"
+    "  --publish URL\n"
+    "               publish samples, events and report rows to this MQTT broker\n"
+    "               (mqtt://host[:port] or mqtts://host[:port]), overriding the URL of\n"
+    "               publish.conf in the data folder and turning publishing on\n"
     "  --check-config [FILE]\n"
     "               check a settings file (default: config.xml in the data folder) and\n"
     "               exit: 0 when the recorder would accept it, 1 when it would refuse it\n"
@@ -29,6 +33,7 @@ struct DaemonOptions {
     std::string language;  // "en" or "ja"; empty: the per-user profile's choice
     bool checkConfig = false;
     std::string checkConfigFile;  // empty: config.xml in the data folder
+    std::string publishUrl;       // empty: publish.conf decides
 };
 
 // Reads the command line (without the program name). False with a message in error when an

@@ -88,6 +88,7 @@ int Run(const DaemonOptions& options) {
     CPosixClock clock;
     SamplingOptions sampling;
     sampling.web.htmlFolder = options.htmlFolder;
+    sampling.publishUrl = options.publishUrl;
     auto engine = std::make_unique<CSampling>(config, clock, std::move(sampling));
 
     int signal = 0;

@@ -61,8 +61,11 @@ void CSampling::Run() {
     const RecorderSettings* settings = config_.Current();
     SetIo(CreateIo(*settings, config_));
     auto routes = std::make_unique<CRamfile>();
-    auto record = std::make_unique<CRecord>(options_.makeWorkers ? options_.makeWorkers()
-                                                                 : MakeRecordWorkers(*routes));
+    int32_t biasMinutes = 0;
+    clock_.ReadZone(biasMinutes);
+    auto record = std::make_unique<CRecord>(
+        options_.makeWorkers ? options_.makeWorkers()
+                             : MakeRecordWorkers(*routes, {options_.publishUrl, biasMinutes}));
     auto web = std::make_unique<CWeb>(*routes, config_, options_.web);
 
     int64_t lastTime = 0;

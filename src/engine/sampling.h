@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <thread>
 
 #include "engine/clock_source.h"
@@ -23,6 +24,8 @@ struct SamplingOptions {
     WebOptions web;
     // The record workers; empty: the standard trend and report workers with their web routes.
     std::function<RecordWorkerList()> makeWorkers;
+    // Broker URL that overrides publish.conf and turns publishing on; empty: the file decides.
+    std::string publishUrl;
 };
 
 // The engine: its thread turns every clock tick into a sample, hands it to the record thread,

@@ -18,6 +18,7 @@ class CRecordReport : public CRecordWorker {
     void OnStop() override;
 
     const ReportHour& Hour() const { return hour_; }
+    void SetRowListener(ReportRowListener listener) { hour_.SetRowListener(std::move(listener)); }
 
   private:
     ReportHour hour_;

@@ -75,6 +75,7 @@ void ReportDay::SetHour(const RowTime& t, std::span<const HourSample> samples) {
             StoreError(i, n);
         }
     }
+    RowStored(n);
     SaveState();
     WriteFiles();
     if (n == rows_ - 1 && parent_ != nullptr) {

@@ -77,6 +77,7 @@ void ReportFrame::SetFromChild(const RowTime& childRow0,
                 break;
         }
     }
+    RowStored(n);
     if (n == rows_ - 1) {
         MarkMissing();
         if (parent_ != nullptr) {
@@ -85,6 +86,12 @@ void ReportFrame::SetFromChild(const RowTime& childRow0,
     }
     SaveState();
     WriteFiles();
+}
+
+void ReportFrame::RowStored(int32_t n) const {
+    if (rowListener_ != nullptr && *rowListener_) {
+        (*rowListener_)(*this, n);
+    }
 }
 
 void ReportFrame::ApplySettings(const RecorderSettings& newSettings) {

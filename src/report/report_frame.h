@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,6 +19,10 @@ namespace vantrel {
 inline constexpr std::string_view kMissingText = "--------";
 // Appended to the file names of a period split by a change of the report settings.
 inline constexpr std::string_view kSplitSuffix = "_X";
+
+class ReportFrame;
+// Told of every row of a report as soon as it is stored, on the record thread.
+using ReportRowListener = std::function<void(const ReportFrame& frame, int32_t row)>;
 
 // One report (daily, monthly or yearly): 16 report channels of up to 32 rows, saved to its
 // state file after every change and written out as a CSV and a JSON file. Runs on the record
@@ -72,6 +77,8 @@ class ReportFrame {
     bool HasValues() const;
     void SetLanguage(UiLanguage newLanguage) { language_ = newLanguage; }
     UiLanguage Language() const { return language_; }
+    // The listener outlives the report; null: nobody listens.
+    void SetRowListener(const ReportRowListener* listener) { rowListener_ = listener; }
 
   protected:
     // TITLE and OFFSET of this report in CFG_REP.
@@ -81,6 +88,8 @@ class ReportFrame {
     // Fields of a row time that tell rows apart: 4 (to the hour), 3 (day) or 2 (month).
     virtual int32_t TimeFields() const = 0;
 
+    // Tells the row listener that row n was stored.
+    void RowStored(int32_t n) const;
     // Ends the current period: unfilled rows missing, files written, state removed.
     void ClosePeriod();
     // "_X" when the period was split.
@@ -98,6 +107,7 @@ class ReportFrame {
     ReportFrame* parent_;
     RowTimes rowTimes_{};
     UiLanguage language_ = UiLanguage::Japanese;
+    const ReportRowListener* rowListener_ = nullptr;
 };
 
 }  // namespace vantrel

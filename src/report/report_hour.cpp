@@ -74,6 +74,14 @@ void ReportHour::Add(const RecordData& record) {
     }
 }
 
+void ReportHour::SetRowListener(ReportRowListener listener) {
+    rowListener_ = std::move(listener);
+    for (ReportFrame* frame : {static_cast<ReportFrame*>(&day_), static_cast<ReportFrame*>(&month_),
+                               static_cast<ReportFrame*>(&year_)}) {
+        frame->SetRowListener(&rowListener_);
+    }
+}
+
 void ReportHour::Flush() {
     day_.Flush();
 }

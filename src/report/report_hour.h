@@ -27,6 +27,8 @@ class ReportHour {
     void Add(const RecordData& record);
     // At stop: state files and report files of all three reports.
     void Flush();
+    // Every row stored in any of the three reports goes to listener.
+    void SetRowListener(ReportRowListener listener);
 
     const ReportDay& Day() const { return day_; }
     const ReportMonth& Month() const { return month_; }
@@ -45,6 +47,7 @@ class ReportHour {
     std::unique_ptr<const RecorderSettings> settings_;
     bool hasPrevious_ = false;
     TickRecord previous_;
+    ReportRowListener rowListener_;
 };
 
 }  // namespace vantrel

@@ -1,5 +1,7 @@
 #include "report/report_hour_sample.h"
 
+#include <cmath>
+
 namespace vantrel {
 
 void HourSample::SetPlaces(int32_t places) {
@@ -19,6 +21,8 @@ void HourSample::Reset() {
 }
 
 void HourSample::Add(double v, bool valid) {
+    // A computed channel can yield infinity or NaN; such a sample is never an accepted result.
+    valid = valid && std::isfinite(v);
     current.value = TruncateScaled(v, current.scale);
     if (count == 0) {
         maximum.value = current.value;

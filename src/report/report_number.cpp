@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace vantrel {
 
@@ -28,7 +29,11 @@ ReportNumber MakeReportNumber(int32_t places, int64_t value) {
 }
 
 int64_t TruncateScaled(double v, int32_t scale) {
-    return static_cast<int64_t>(v * scale);
+    const double scaled = v * scale;
+    if (std::isnan(scaled)) {
+        return 0;
+    }
+    return static_cast<int64_t>(std::clamp(scaled, -kReportScaledLimit, kReportScaledLimit));
 }
 
 ReportNumber NumberFromDouble(double v, int32_t places) {

@@ -26,7 +26,12 @@ int32_t ScaleOfPlaces(int32_t places);
 
 ReportNumber MakeReportNumber(int32_t places, int64_t value);
 
-// trunc(v * scale) toward zero, as the platform's conversion does it.
+// Scaled report values stay within this bound, ten times the settings' largest value at three
+// places, so that an hour's sum of 36,000 samples still fits in 64 bits.
+inline constexpr double kReportScaledLimit = 1e14;
+
+// trunc(v * scale) toward zero, as the platform's conversion does it; beyond the bound (an
+// infinite computed value) it is held at the bound, and a value that is not a number reads 0.
 int64_t TruncateScaled(double v, int32_t scale);
 
 // v with the given places, truncated toward zero.

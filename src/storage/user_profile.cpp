@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "storage/trim.h"
+
 namespace vantrel {
 namespace {
 
@@ -11,15 +13,6 @@ namespace {
 constexpr std::streamsize kMaxProfileBytes = 1 << 20;
 
 std::atomic<int32_t> userLanguage{static_cast<int32_t>(UiLanguage::Japanese)};
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 std::string_view Unquote(std::string_view value) {
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {

@@ -162,6 +162,14 @@ void CJson::AddUInt(std::string_view name, uint32_t value) {
     Put(",");
 }
 
+void CJson::AddUInt64(std::string_view name, uint64_t value) {
+    char text[kNumberText];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    PutName(name, "");
+    Put(std::string_view(text, result.ptr));
+    Put(",");
+}
+
 void CJson::AddReal(std::string_view name, double value) {
     PutName(name, "");
     PutNumber(value);

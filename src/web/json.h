@@ -27,6 +27,7 @@ class CJson {
     void OpenElement();
     void AddInt(std::string_view name, int32_t value);
     void AddUInt(std::string_view name, uint32_t value);
+    void AddUInt64(std::string_view name, uint64_t value);
     void AddReal(std::string_view name, double value);
     void AddString(std::string_view name, std::string_view text);
     void AddColor(std::string_view name, uint32_t colour);

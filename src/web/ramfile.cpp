@@ -70,4 +70,31 @@ int32_t CRamfile::Post(const char* request, char* body, int32_t length) {
     return Call(postFiles_, request, body, length);
 }
 
+void CRamfile::AddContextPost(std::string_view path, void* owner, RamfileContextHandler handler) {
+    std::lock_guard guard(lock_);
+    for (auto& file : contextPostFiles_) {
+        if (file.path == path) {
+            file.owner = owner;
+            file.handler = handler;
+            return;
+        }
+    }
+    contextPostFiles_.push_back({std::string(path), owner, handler});
+}
+
+int32_t CRamfile::Post(const char* request, char* body, int32_t length,
+                       const PostContext& context) {
+    std::lock_guard guard(lock_);
+    if (const int32_t index = IndexOf(postFiles_, request); index >= 0) {
+        const VirtualFile& file = *postFiles_[static_cast<size_t>(index)];
+        return file.handler(request, body, length, file.owner);
+    }
+    const std::string_view key = MatchKey(request);
+    for (const ContextPostFile& file : contextPostFiles_) {
+        if (file.path == key)
+            return file.handler(context, request, body, length, file.owner);
+    }
+    return 0;
+}
+
 }  // namespace vantrel

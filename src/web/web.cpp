@@ -299,6 +299,24 @@ int32_t CWeb::PostVirtualFile(const char* path, char* body, int32_t length) {
     return virtualFiles_.Post(path, body, length);
 }
 
+int32_t CWeb::PostVirtualFileWith(const PostContext& context, const char* path, char* body,
+                                  int32_t length) {
+    return virtualFiles_.Post(path, body, length, context);
+}
+
+std::string CWeb::PeerAddress(int32_t socket) {
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* address =
+        peer.ss_family == AF_INET6
+            ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr)
+            : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(&peer)->sin_addr);
+    return inet_ntop(peer.ss_family, address, text, sizeof text) != nullptr ? text : "";
+}
+
 int32_t CWeb::GetVirtualFile(const char* path, char* buffer, int32_t capacity) {
     return virtualFiles_.Get(path, buffer, capacity);
 }

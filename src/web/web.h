@@ -78,6 +78,9 @@ class CWeb : public CWebServer {
     int32_t ReadFile(const char* path, char* buffer, int32_t capacity) override;
     int32_t FindVirtualFile(const char* path) override;
     int32_t PostVirtualFile(const char* path, char* body, int32_t length) override;
+    int32_t PostVirtualFileWith(const PostContext& context, const char* path, char* body,
+                                int32_t length) override;
+    std::string PeerAddress(int32_t socket) override;
     int32_t GetVirtualFile(const char* path, char* buffer, int32_t capacity) override;
     void WaitForSlot(int32_t milliseconds) override;
     void ReturnSlot(ConnectionSlot* slot) override;

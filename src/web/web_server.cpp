@@ -24,6 +24,10 @@ constexpr std::string_view kContentLength = "Content-Length:";
 constexpr std::string_view kAuthorization = "Authorization: Basic ";
 constexpr std::string_view kModifiedSince = "If-Modified-Since: ";
 constexpr std::string_view kConnection = "Connection:";
+constexpr std::string_view kHost = "Host:";
+constexpr std::string_view kOrigin = "Origin:";
+constexpr std::string_view kReferer = "Referer:";
+constexpr std::string_view kRequestedWith = "X-Requested-With:";
 
 // Connection options, case-insensitive; HTTP/1.0 closes after each answer unless asked not to.
 constexpr std::string_view kKeepAliveOption = "keep-alive";
@@ -62,6 +66,16 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
+// The value of a header line that begins with prefix, without the white space around it.
+std::string HeaderValue(const char* line, std::string_view prefix) {
+    std::string_view value(line + prefix.size());
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
+    return std::string(value);
+}
+
 // Whether a header line begins with prefix, its field name (up to the colon) in any case.
 bool StartsWithHeader(const char* line, std::string_view prefix) {
     const size_t nameLength = prefix.find(':');
@@ -93,6 +107,7 @@ bool ListsOption(std::string_view options, std::string_view option) {
 
 struct RequestHead {
     int64_t contentLength = 0;
+    PostContext post;
     char modifiedSince[kModifiedSinceLength + 1] = {};
     bool keepAliveAsked = false;
     bool closeAsked = false;
@@ -162,6 +177,15 @@ int32_t CWebServer::ReadFile(const char*, char*, int32_t) {
 int32_t CWebServer::FindVirtualFile(const char*) {
     return -1;
 }
+int32_t CWebServer::PostVirtualFileWith(const PostContext&, const char* path, char* body,
+                                        int32_t length) {
+    return PostVirtualFile(path, body, length);
+}
+
+std::string CWebServer::PeerAddress(int32_t) {
+    return {};
+}
+
 int32_t CWebServer::PostVirtualFile(const char*, char*, int32_t) {
     return 0;
 }
@@ -372,6 +396,16 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
             head.contentLength = ReadDecimal(line + kContentLength.size());
         } else if (StartsWithHeader(line, kAuthorization)) {
             context.authorised = CheckCredentials(line + kAuthorization.size(), context.path.path);
+            if (context.authorised != 0)
+                head.post.user = DecodeBasicCredentials(line + kAuthorization.size()).user;
+        } else if (StartsWithHeader(line, kHost)) {
+            head.post.host = HeaderValue(line, kHost);
+        } else if (StartsWithHeader(line, kOrigin)) {
+            head.post.origin = HeaderValue(line, kOrigin);
+        } else if (StartsWithHeader(line, kReferer)) {
+            head.post.referer = HeaderValue(line, kReferer);
+        } else if (StartsWithHeader(line, kRequestedWith)) {
+            head.post.requestedWith = true;
         } else if (StartsWithHeader(line, kModifiedSince)) {
             std::strncpy(head.modifiedSince, line + kModifiedSince.size(), kModifiedSinceLength);
         } else if (StartsWithHeader(line, kConnection)) {
@@ -384,8 +418,10 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
     // with "Connection: close" and end the connection after this request.
     if (head.closeAsked || (version == kHttp10 && !head.keepAliveAsked))
         context.keepAlive = 0;
-    if (method == Method::Post)
-        return HandlePost(context, head.contentLength);
+    if (method == Method::Post) {
+        head.post.address = PeerAddress(context.socket);
+        return HandlePost(context, head.contentLength, head.post);
+    }
     return HandleGet(context, method == Method::Head, head.modifiedSince);
 }
 
@@ -466,7 +502,8 @@ RequestResult CWebServer::SendBody(ConnectionContext& context, char* body, int32
                                                                         : RequestResult::Close;
 }
 
-RequestResult CWebServer::HandlePost(ConnectionContext& context, int64_t bodyLength) {
+RequestResult CWebServer::HandlePost(ConnectionContext& context, int64_t bodyLength,
+                                     const PostContext& post) {
     if (context.authorised == 0)
         return SendStatus(context, 401);
     if (bodyLength > kMaxPostBody)
@@ -479,7 +516,7 @@ RequestResult CWebServer::HandlePost(ConnectionContext& context, int64_t bodyLen
         return SendStatus(context, 400);
     bool accepted = false;
     if (ReadBody(context, body, length)) {
-        accepted = PostVirtualFile(context.path.path, body, length) > 0;
+        accepted = PostVirtualFileWith(post, context.path.path, body, length) > 0;
     }
     Release(body);
     return SendStatus(context, accepted ? 200 : 400);

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "storage/thread_annotations.h"
 #include "web/http_date.h"
 #include "web/http_response.h"
+#include "web/post_context.h"
 
 namespace vantrel {
 
@@ -100,6 +102,11 @@ class CWebServer {
     virtual int32_t ReadFile(const char* path, char* buffer, int32_t capacity);
     virtual int32_t FindVirtualFile(const char* path);
     virtual int32_t PostVirtualFile(const char* path, char* body, int32_t length);
+    // A POST with who sent it and from where; the default ignores the context.
+    virtual int32_t PostVirtualFileWith(const PostContext& context, const char* path, char* body,
+                                        int32_t length);
+    // The client's IP address as text; the default knows none.
+    virtual std::string PeerAddress(int32_t socket);
     virtual int32_t GetVirtualFile(const char* path, char* buffer, int32_t capacity);
     // Called by the server thread while every slot is busy; returns after at most the time, or
     // earlier once a slot is free. The default just waits.
@@ -134,7 +141,8 @@ class CWebServer {
     RequestResult SendStatus(ConnectionContext& context, int32_t code);
     int32_t CheckCredentials(const char* encoded, const char* path);
     RequestResult HandleGet(ConnectionContext& context, bool head, const char* modifiedSince);
-    RequestResult HandlePost(ConnectionContext& context, int64_t bodyLength);
+    RequestResult HandlePost(ConnectionContext& context, int64_t bodyLength,
+                             const PostContext& post);
     RequestResult SendBody(ConnectionContext& context, char* body, int32_t length);
 
     ConnectionSlot slots_[kSlotCount];

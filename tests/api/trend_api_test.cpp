@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "api/alarm_ack_api.h"
+#include "api/oi_use_api.h"
 #include "config/config_base.h"
 #include "http_client.h"
 #include "trd_fixture.h"
@@ -33,6 +35,8 @@ class TrendApiTest : public ::testing::Test {
         ASSERT_TRUE(config_.Save(edited));
         std::filesystem::create_directories(folder_.Root() / "html");
         RegisterTrendApi(routes_, driver_.trend);
+        RegisterAlarmAckApi(routes_, driver_.trend);
+        RegisterOiUseApi(routes_, driver_.trend);
         web_ = std::make_unique<CWeb>(routes_, config_,
                                       WebOptions{(folder_.Root() / "html").string(), "127.0.0.1"});
         web_->Start();
@@ -78,6 +82,16 @@ class TrendApiTest : public ::testing::Test {
                                 " HTTP/1.1\r\nAuthorization: Basic " + Base64(kCredentials) +
                                 "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
                                 body));
+        return client.Read().statusLine.substr(9, 3);
+    }
+
+    // POSTs an acknowledgement with the given extra header lines; the answer's status.
+    std::string PostAck(const std::string& headers, const std::string& body) {
+        HttpClient client(web_->BoundPort());
+        EXPECT_TRUE(
+            client.Send("POST /alarm_ack.txt HTTP/1.1\r\nHost: recorder\r\nAuthorization: Basic " +
+                        Base64(kCredentials) + "\r\n" + headers +
+                        "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
         return client.Read().statusLine.substr(9, 3);
     }
 
@@ -364,6 +378,77 @@ TEST(TrendJsonSpace, AnswerTooLargeIsEmptyAndLogged) {
     const auto log = folder.Read("Log.txt");
     EXPECT_NE(std::string(log.begin(), log.end()).find("Memory error (trend.json)"),
               std::string::npos);
+}
+
+TEST_F(TrendApiTest, AcknowledgementsComeOnlyFromThisServersPagesAndAreKept) {
+    Record(2);
+    const std::string same = "Origin: http://recorder\r\nX-Requested-With: XMLHttpRequest\r\n";
+    const std::string body = "AI1\tHIGH\t20240501000001000";
+    struct Refusal {
+        const char* what;
+        std::string headers;
+        std::string body;
+    };
+    const Refusal refusals[] = {
+        {"no custom header (a cross-site form)", "Origin: http://recorder\r\n", body},
+        {"another origin", "Origin: http://evil.example\r\nX-Requested-With: x\r\n", body},
+        {"neither origin nor referer", "X-Requested-With: x\r\n", body},
+        {"a channel without zones", same, "DI1\tON\t"},
+        {"no zone", same, "AI1\t\t"},
+        {"a since that is not a time", same, "AI1\tHIGH\tyesterday"},
+    };
+    for (const Refusal& r : refusals) {
+        EXPECT_EQ(PostAck(r.headers, r.body), "400") << r.what;
+    }
+    EXPECT_EQ(Body("/alarm_ack.json"), "{\"Ack\":[]}");
+    EXPECT_TRUE(folder_.Read(std::string(kAckFile)).empty());
+
+    EXPECT_EQ(PostAck(same, body), "200");
+    EXPECT_EQ(
+        PostAck("Referer: http://recorder/#overview\r\nX-Requested-With: x\r\n", "OI2\tLOW\t"),
+        "200");
+    const std::string acks = Body("/alarm_ack.json");
+    EXPECT_NE(acks.find("\"User\":\"trend\",\"Address\":\"127.0.0.1\",\"Channel\":\"AI1\","
+                        "\"Zone\":\"HIGH\",\"Since\":\"20240501000001000\"}"),
+              std::string::npos)
+        << acks;
+    EXPECT_NE(acks.find("\"Channel\":\"OI2\",\"Zone\":\"LOW\",\"Since\":\"\"}]}"),
+              std::string::npos)
+        << acks;
+    // Each acknowledgement is also a comment on the newest block of the trend.
+    const std::string trend = Body("/trend.json");
+    EXPECT_NE(trend.find("\"pos\":1,\"message\":\"ACK AI1 HIGH trend\"}"), std::string::npos)
+        << trend;
+    EXPECT_NE(trend.find("\"message\":\"ACK OI2 LOW trend\"}"), std::string::npos) << trend;
+}
+
+// The acknowledgement file is ours but lies in the open data folder: whatever a hand edit or a
+// torn write leaves in it, the answer stays valid JSON and the next acknowledgement keeps the
+// good lines.
+TEST_F(TrendApiTest, AcknowledgementsSurviveADamagedFile) {
+    const std::string kept = "20240501 000002.000\tan \"odd\" user\t10.0.0.1\tAI2\tLOW\t\n";
+    const std::string damaged = "{\"Time\":\"cut\n\xff\xfe\tx\n\t\t\t\t\t\t\textra\n";
+    const std::string file = kept + damaged;
+    folder_.Write(std::string(kAckFile), std::vector<uint8_t>(file.begin(), file.end()));
+    EXPECT_EQ(Body("/alarm_ack.json"),
+              "{\"Ack\":[{\"Time\":\"20240501 000002.000\",\"User\":\"an \\\"odd\\\" user\","
+              "\"Address\":\"10.0.0.1\",\"Channel\":\"AI2\",\"Zone\":\"LOW\",\"Since\":\"\"}]}");
+
+    EXPECT_EQ(PostAck("Origin: http://recorder\r\nX-Requested-With: x\r\n", "AI1\tHIGH\t"), "200");
+    const std::vector<uint8_t> after = folder_.Read(std::string(kAckFile));
+    const std::string text(after.begin(), after.end());
+    EXPECT_TRUE(text.starts_with(kept)) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+}
+
+TEST_F(TrendApiTest, OiUseNamesTheComputedInputsWithAFunction) {
+    EXPECT_EQ(Body("/oi_use.json"), "") << "nothing before the first record";
+    RecorderSettings settings = driver_.settings;
+    settings.CFG_OI[1].TYPE = OiType::Add;
+    settings.CFG_OI[15].TYPE = OiType::Sqrt;
+    driver_.Publish(settings);
+    driver_.Run(1);
+    EXPECT_EQ(Body("/oi_use.json"), "{\"Used\":[0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,1]}");
 }
 
 }  // namespace

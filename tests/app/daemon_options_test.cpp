@@ -13,20 +13,31 @@ TEST(DaemonOptions, CommandLines) {
     };
     const Case cases[] = {
         {{}, true, {}},
-        {{"--data", "/tmp/d", "--trace"}, true, {"/tmp/d", "", true, false, "", false, ""}},
-        {{"--html", "web", "--help"}, true, {"", "web", false, true, "", false, ""}},
+        {{"--data", "/tmp/d", "--trace"}, true, {"/tmp/d", "", true, false, "", false, "", ""}},
+        {{"--html", "web", "--help"}, true, {"", "web", false, true, "", false, "", ""}},
         {{"--data"}, false, {}},
         {{"--data", ""}, false, {}},
         {{"--html"}, false, {}},
         {{"--verbose"}, false, {}},
         {{"/tmp/d"}, false, {}},
-        {{"--lang", "en"}, true, {"", "", false, false, "en", false, ""}},
-        {{"--lang", "ja", "--trace"}, true, {"", "", true, false, "ja", false, ""}},
+        {{"--lang", "en"}, true, {"", "", false, false, "en", false, "", ""}},
+        {{"--lang", "ja", "--trace"}, true, {"", "", true, false, "ja", false, "", ""}},
         {{"--lang", "fr"}, false, {}},
         {{"--lang"}, false, {}},
-        {{"--check-config"}, true, {"", "", false, false, "", true, ""}},
-        {{"--check-config", "/tmp/c.xml"}, true, {"", "", false, false, "", true, "/tmp/c.xml"}},
-        {{"--check-config", "--data", "/d"}, true, {"/d", "", false, false, "", true, ""}},
+        {{"--check-config"}, true, {"", "", false, false, "", true, "", ""}},
+        {{"--check-config", "/tmp/c.xml"},
+         true,
+         {"", "", false, false, "", true, "/tmp/c.xml", ""}},
+        {{"--check-config", "--data", "/d"}, true, {"/d", "", false, false, "", true, "", ""}},
+        {{"--publish", "mqtt://127.0.0.1:1883"},
+         true,
+         {"", "", false, false, "", false, "", "mqtt://127.0.0.1:1883"}},
+        {{"--publish", "mqtts://broker"},
+         true,
+         {"", "", false, false, "", false, "", "mqtts://broker"}},
+        {{"--publish"}, false, {}},
+        {{"--publish", "http://broker"}, false, {}},
+        {{"--publish", "--trace"}, false, {}},
     };
     for (const Case& c : cases) {
         DaemonOptions options;
@@ -41,6 +52,7 @@ TEST(DaemonOptions, CommandLines) {
             EXPECT_EQ(options.language, c.expected.language) << line;
             EXPECT_EQ(options.checkConfig, c.expected.checkConfig) << line;
             EXPECT_EQ(options.checkConfigFile, c.expected.checkConfigFile) << line;
+            EXPECT_EQ(options.publishUrl, c.expected.publishUrl) << line;
         } else {
             EXPECT_FALSE(error.empty()) << line;
         }

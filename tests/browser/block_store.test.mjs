@@ -1,7 +1,7 @@
 // The page's copy of the trend buffer: order, capacity, compaction and trimming.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { BlockStore } from '../../html/js/block_store.js';
+import { BlockStore, joinIndex } from '../../html/js/block_store.js';
 
 function filled(capacity, count) {
   const store = new BlockStore(capacity, 2);
@@ -28,17 +28,32 @@ test('keeps the newest blocks in order across compactions', () => {
   }
 });
 
-test('trimming to the recorder length drops old blocks and their events', () => {
-  const store = filled(10, 8);
-  store.events.push({ x: 1 }, { x: 5 }, { x: 7 });
-  store.keepNewest(4);
-  assert.deepEqual(Array.from(store.view([])[0]), [4, 5, 6, 7]);
-  assert.deepEqual(store.events.map((e) => e.x), [5, 7]);
-  store.keepNewest(10);
-  assert.equal(store.length, 4);
+test('blocks pushed out by the capacity take their events with them', () => {
+  const store = new BlockStore(4, 1);
+  for (let i = 0; i < 4; i++) {
+    store.append(i, i, [i]);
+    store.appendEvent({ x: i });
+  }
+  store.append(4, 4, [4]);
+  store.append(5, 5, [5]);
+  assert.deepEqual(Array.from(store.view([])[0]), [2, 3, 4, 5]);
+  assert.deepEqual(store.events.map((e) => e.x), [2, 3]);
   store.clear();
   assert.equal(store.length, 0);
   assert.equal(store.lastId(), null);
+  assert.equal(store.lastX(), null);
+});
+
+test('a buffer that started again joins the held blocks after the newest of them', () => {
+  const cases = [
+    { what: 'nothing held', times: [5, 6], lastX: null, from: 0 },
+    { what: 'a new file after the held blocks', times: [11, 12, 13], lastX: 10, from: 0 },
+    { what: 'overlap with the held blocks', times: [8, 9, 10, 11], lastX: 10, from: 3 },
+    { what: 'nothing new', times: [9, 10], lastX: 10, from: 2 },
+    { what: 'an empty buffer', times: [], lastX: 10, from: 0 },
+    { what: 'the clock went back', times: [3, 4], lastX: 10, from: -1 },
+  ];
+  for (const c of cases) assert.equal(joinIndex(c.times, c.lastX), c.from, c.what);
 });
 
 test('values the recorder could not compute come out as null, which the chart draws as a gap', () => {

@@ -28,11 +28,12 @@ export async function launch() {
 }
 
 // A page with the recorder's credentials that records console errors and page exceptions.
-export async function openPage(browser, recorder, { locale = 'ja-JP', width = 1280, height = 800 } = {}) {
+export async function openPage(browser, recorder, { locale = 'ja-JP', width = 1280, height = 800, touch = false } = {}) {
   const context = await browser.newContext({
     httpCredentials: { username: recorder.login, password: recorder.password },
     viewport: { width, height },
     locale,
+    hasTouch: touch,
   });
   const page = await context.newPage();
   const problems = [];
@@ -45,4 +46,33 @@ export async function openPage(browser, recorder, { locale = 'ja-JP', width = 12
 
 export function screenshot(page, name) {
   return page.screenshot({ path: join(ARTEFACTS, `${name}.png`), fullPage: true });
+}
+
+const WAIT_MS = 20000;
+
+// Polls check until it answers something truthy, which it returns.
+export async function waitFor(check, what, timeout = WAIT_MS) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
+export async function go(page, view) {
+  await page.evaluate((v) => {
+    location.hash = v;
+  }, view);
+  await page.waitForSelector(`#view-${view}:not([hidden])`);
+}
+
+// Closes the browser and stops the recorder, which must end cleanly (exit code 0).
+export async function closeAll(browser, recorder) {
+  await browser?.close();
+  if (!recorder) return;
+  const result = await recorder.stop();
+  recorder.cleanup();
+  if (result.code !== 0) throw new Error(`vantreld stopped with ${JSON.stringify(result)}: ${recorder.stderr()}`);
 }

@@ -37,14 +37,19 @@ function zoneXml([name, color, lower, upper, up, down], z) {
   return `<ZONE${z}><NAME>${name}</NAME><COLOR>${color}</COLOR><LEVEL><L>${lower.toFixed(1)}</L><U>${upper.toFixed(1)}</U></LEVEL><MESSAGE><UPPER>${up}</UPPER><LOWER>${down}</LOWER></MESSAGE></ZONE${z}>`;
 }
 
-function configXml(port) {
+// Recording settings of the default recorder: stopped, 100 ms.
+export const STOPPED = '<ASTART>Stop</ASTART><SPEED>100ms</SPEED>';
+// Recording from the start into the shortest files allowed: 1000 blocks of 100 ms.
+export const SHORT_FILES = '<ASTART>Start</ASTART><SPEED>100ms</SPEED><NORMAL><MODE>Samples</MODE><SAMPLES>1000</SAMPLES></NORMAL>';
+
+function configXml(port, record) {
   return `<?xml version="1.0" encoding="UTF-8"?>
 <VTR1>
  <CFG_TYPE><COMM>Demo</COMM></CFG_TYPE>
  <CFG_WEB><PORT>${port}</PORT><LOGIN>${LOGIN}</LOGIN><PASSWORD>${PASSWORD}</PASSWORD></CFG_WEB>
  <CFG_AI><AI0><NAME>Boiler</NAME><COMMENT>Steam drum</COMMENT><UNIT>kPa</UNIT>
   <ALARM><NUM>${ZONES.length}</NUM>${ZONES.map(zoneXml).join('')}</ALARM></AI0></CFG_AI>
- <CFG_REC><ASTART>Stop</ASTART><SPEED>100ms</SPEED></CFG_REC>
+ <CFG_REC>${record}</CFG_REC>
  <CFG_PEN>
   <PEN14><CH_TYPE>Di</CH_TYPE><CH_NO>0</CH_NO><COLOR>3355443</COLOR><RANGE><UPPER>4.0</UPPER><LOWER>-1.0</LOWER></RANGE></PEN14>
   <PEN15><CH_TYPE>Do</CH_TYPE><CH_NO>0</CH_NO><COLOR>10040064</COLOR><RANGE><UPPER>2.0</UPPER><LOWER>-3.0</LOWER></RANGE></PEN15>
@@ -84,10 +89,10 @@ function seededReport() {
   });
 }
 
-export async function startRecorder(vantreld) {
+export async function startRecorder(vantreld, { record = STOPPED } = {}) {
   const data = mkdtempSync(join(tmpdir(), 'vantrel-browser-'));
   const port = await freePort();
-  writeFileSync(join(data, 'config.xml'), configXml(port));
+  writeFileSync(join(data, 'config.xml'), configXml(port, record));
   const reportFolder = join(data, 'RPT_JSON', ...SEEDED_REPORT.levels);
   mkdirSync(reportFolder, { recursive: true });
   writeFileSync(join(reportFolder, SEEDED_REPORT.file), seededReport());
@@ -118,6 +123,11 @@ export async function startRecorder(vantreld) {
     data,
     auth,
     stderr: () => stderr,
+    async json(path) {
+      const r = await fetch(`${url}${path}`, { headers: { Authorization: auth } });
+      if (r.status !== 200) throw new Error(`${path}: ${r.status}`);
+      return r.json();
+    },
     async stop() {
       child.kill('SIGTERM');
       const timer = setTimeout(() => child.kill('SIGKILL'), STOP_TIMEOUT_MS);

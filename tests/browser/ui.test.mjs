@@ -4,44 +4,24 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { startRecorder, filesBelow, REPO, SEEDED_REPORT } from './recorder.mjs';
-import { launch, openPage, screenshot } from './browser.mjs';
+import { launch, openPage, screenshot, waitFor, go as goTo, closeAll } from './browser.mjs';
 
 const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
-const WAIT_MS = 20000;
 
 let recorder;
 let browser;
 let session;
 
-async function api(path) {
-  const r = await fetch(`${recorder.url}${path}`, { headers: { Authorization: recorder.auth } });
-  assert.equal(r.status, 200, path);
-  return r.json();
-}
+const api = (path) => recorder.json(path);
+const go = (view) => goTo(session.page, view);
 
-async function waitFor(check, what, timeout = WAIT_MS) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 200));
-  }
-}
-
-async function go(view) {
-  await session.page.evaluate((v) => {
-    location.hash = v;
-  }, view);
-  await session.page.waitForSelector(`#view-${view}:not([hidden])`);
-}
-
-// Clicks the middle of a chart's plotting area and adds a comment there.
+// Clicks near the newest data of a chart's plotting area (the live chart keeps
+// older blocks than the recorder's buffer holds) and adds a comment there.
 async function commentOnChart(box, text) {
   const page = session.page;
   const over = page.locator(`${box} .u-over`);
   const area = await over.boundingBox();
-  await page.mouse.move(area.x + area.width * 0.6, area.y + area.height * 0.5);
+  await page.mouse.move(area.x + area.width * 0.95, area.y + area.height * 0.5);
   await page.mouse.down();
   await page.mouse.up();
   await page.waitForSelector('#comment-dialog[open]');
@@ -58,14 +38,7 @@ before(async () => {
   await session.page.waitForSelector('#ov-ai .card');
 });
 
-after(async () => {
-  await browser?.close();
-  if (recorder) {
-    const result = await recorder.stop();
-    recorder.cleanup();
-    assert.equal(result.code, 0, `vantreld stopped with ${JSON.stringify(result)}: ${recorder.stderr()}`);
-  }
-});
+after(() => closeAll(browser, recorder));
 
 test('Basic authentication guards pages and data', async () => {
   const cases = [
@@ -89,6 +62,13 @@ test('overview shows every channel and its values change', async () => {
   await go('overview');
   const counts = await page.evaluate(() => ['ov-ai', 'ov-oi', 'ov-di', 'ov-do'].map((id) => document.querySelectorAll(`#${id} .card`).length));
   assert.deepEqual(counts, [16, 16, 2, 2]);
+  // The test settings give no OI a function: they are left out until the switch shows them.
+  const shownOi = () => page.$$eval('#ov-oi .card', (cards) => cards.filter((c) => !c.hidden).length);
+  await waitFor(async () => (await shownOi()) === 0, 'OI cards without a function left out');
+  await page.check('#ov-unused');
+  assert.equal(await shownOi(), 16);
+  await page.uncheck('#ov-unused');
+  assert.equal(await shownOi(), 0);
   const read = () => page.$$eval('#ov-ai .card .value', (nodes) => nodes.map((n) => n.textContent));
   const first = await read();
   assert.ok(first.every((v) => /^-?\d+(\.\d+)?$/.test(v)), `AI values are numbers: ${first}`);
@@ -97,11 +77,100 @@ test('overview shows every channel and its values change', async () => {
   const zone = await page.textContent('[data-ch="AI1"] .badge');
   assert.ok(['LOW', 'NORMAL', 'HIGH'].includes(zone), `AI1 zone: ${zone}`);
   assert.equal(await page.textContent('[data-ch="AI1"] .ch-name'), 'Boiler');
+  assert.equal(await page.textContent('[data-ch="AI1"] .ch-comment'), 'Steam drum');
+  assert.deepEqual(
+    await page.$$eval('[data-ch="AI2"] .ch-name, [data-ch="AI2"] .ch-comment', (n) => n.map((x) => x.textContent)),
+    ['', ''],
+    'a default name that repeats the channel tag is shown once',
+  );
   assert.equal(await page.textContent('[data-ch="AI1"] .unit'), 'kPa');
   const status = await page.textContent('#st-link-value');
   assert.ok(status.length > 0);
   assert.notEqual(await page.textContent('#st-time-value'), '--');
   await screenshot(page, 'overview');
+});
+
+// WCAG contrast of two computed colours "rgb(r, g, b)".
+function contrast(a, b) {
+  const luminance = (css) => {
+    const [r, g, bl] = css.match(/\d+/g).slice(0, 3).map((v) => {
+      const c = Number(v) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+test('DI and DO states are in view at 1366x850 and their badges read at 4.5:1 or better', async () => {
+  const page = session.page;
+  await page.setViewportSize({ width: 1366, height: 850 });
+  try {
+    await go('overview');
+    const badges = await page.$$eval('#ov-di .value, #ov-do .value', (nodes) =>
+      nodes.map((n) => {
+        const style = getComputedStyle(n);
+        return { text: n.textContent, fg: style.color, bg: style.backgroundColor, bottom: n.getBoundingClientRect().bottom };
+      }),
+    );
+    assert.equal(badges.length, 4);
+    for (const b of badges) {
+      assert.ok(b.bottom <= 850, `${b.text} is below the fold`);
+      assert.ok(contrast(b.fg, b.bg) >= 4.5, `${b.text}: ${b.fg} on ${b.bg}`);
+    }
+  } finally {
+    await page.setViewportSize({ width: 1280, height: 800 });
+  }
+});
+
+test('the zone panel lists the channels in a named zone with the zone colour and since when', async () => {
+  const page = session.page;
+  await go('overview');
+  await page.waitForSelector('#ov-alarms:not([hidden]) [data-alarm="AI1"]');
+  const row = await page.$eval('[data-alarm="AI1"]', (tr) => ({
+    cells: [...tr.cells].map((td) => td.textContent),
+    zoneColor: getComputedStyle(tr.querySelector('.badge')).backgroundColor,
+  }));
+  assert.deepEqual(row.cells.slice(1, 3), ['AI1', 'Boiler']);
+  assert.ok(['LOW', 'NORMAL', 'HIGH'].includes(row.cells[3]), row.cells[3]);
+  const card = await page.$eval('[data-ch="AI1"] .badge', (b) => getComputedStyle(b).backgroundColor);
+  assert.equal(row.zoneColor, card, 'the same colour as the card');
+  assert.match(row.cells[5], /\d{4}\/\d{2}\/\d{2} \d{2}:\d{2}:\d{2}/);
+  // A zone change seen by the page is dated at the change.
+  const first = row.cells[3];
+  const changed = await waitFor(async () => {
+    const cells = await page.$eval('[data-alarm="AI1"]', (tr) => [...tr.cells].map((td) => td.textContent));
+    return cells[3] !== first && cells;
+  }, 'a zone change of AI1');
+  assert.match(changed[5], /^\d{4}/, 'a change seen by the page has its own time');
+  assert.equal(await page.$('[data-alarm="AI2"]'), null, 'channels without zones are not listed');
+  await screenshot(page, 'overview-zones');
+});
+
+test('a zone stays highlighted until acknowledged; the acknowledgement names who and from where', async () => {
+  const { context, page, problems } = await openPage(browser, recorder);
+  // A fixed overview in which AI1 stays in its HIGH zone.
+  const overview = await api('/over_view.json');
+  overview.AI[0] = { ...overview.AI[0], Zone: 'HIGH', Color: '#d0312d' };
+  await context.route('**/over_view.json', (route) => route.fulfill({ json: overview }));
+  await context.route('**/event.json', (route) => route.fulfill({ json: { Event: [] } }));
+  try {
+    await page.goto(`${recorder.url}/#overview`);
+    await page.waitForSelector('[data-alarm="AI1"].unacked button.ack');
+    await screenshot(page, 'overview-unacknowledged');
+    const refused = await page.evaluate(async () => (await fetch('/alarm_ack.txt', { method: 'POST', body: 'AI1\tHIGH\t' })).status);
+    assert.equal(refused, 400, 'a request without the page\'s header is refused');
+    await page.click('[data-alarm="AI1"] button.ack');
+    await page.waitForSelector('[data-alarm="AI1"].acked');
+    assert.match(await page.textContent('[data-alarm="AI1"] td:last-child'), new RegExp(`^✓ ${recorder.login} \\d{4}/`));
+    const acks = (await api('/alarm_ack.json')).Ack;
+    assert.equal(acks.length, 1);
+    assert.deepEqual([acks[0].User, acks[0].Address, acks[0].Channel, acks[0].Zone], [recorder.login, '127.0.0.1', 'AI1', 'HIGH']);
+    assert.deepEqual(problems.filter((p) => !p.includes('400')), []);
+  } finally {
+    await context.close();
+  }
 });
 
 test('recording started from the page is reported back', async () => {
@@ -201,12 +270,47 @@ test('a comment added on the live chart comes back', async () => {
   await screenshot(session.page, 'live-comment');
 });
 
+test('stop asks first, and recording goes on unless the stop is confirmed', async () => {
+  const page = session.page;
+  await go('record');
+  await page.waitForSelector('#rc-mode[data-state="start"]');
+  assert.equal(await page.textContent('#rc-mode-title'), '記録中 (通常)', 'the active mode is shown plainly');
+  assert.ok(await page.isVisible('[data-rec="start"] .action-current'), 'the active button is marked');
+  const stops = [];
+  const onRequest = (request) => {
+    if (request.url().includes('rec=stop')) stops.push(request.url());
+  };
+  page.on('request', onRequest);
+  const dismissals = [
+    { how: 'Keep recording', dismiss: () => page.click('#confirm-cancel') },
+    { how: 'Escape', dismiss: () => page.keyboard.press('Escape') },
+    { how: 'Enter on the focused safe choice', dismiss: () => page.keyboard.press('Enter') },
+  ];
+  try {
+    for (const d of dismissals) {
+      await page.click('[data-rec="stop"]');
+      await page.waitForSelector('#confirm-dialog[open]');
+      const text = await page.textContent('#confirm-text');
+      assert.match(text, /ファイルを今書き出し/, 'the dialog names what stopping does');
+      if (d.how === 'Keep recording') await screenshot(page, 'record-stop-confirm');
+      await d.dismiss();
+      await page.waitForSelector('#confirm-dialog', { state: 'hidden' });
+      assert.deepEqual(stops, [], `${d.how} sent no stop`);
+      assert.equal((await api('/trend_status.json')).Rec, 'start', `${d.how} keeps recording`);
+    }
+  } finally {
+    page.off('request', onRequest);
+  }
+});
+
 test('stopping writes a TRD file that the stored-trend view opens and draws', async () => {
   const page = session.page;
   const trdFiles = () => filesBelow(recorder.data, 'TREND').filter((f) => f.endsWith('.TRD')).sort();
   const before = trdFiles().length;
   await go('record');
   await page.click('[data-rec="stop"]');
+  await page.waitForSelector('#confirm-dialog[open]');
+  await page.click('#confirm-ok');
   await waitFor(async () => (await api('/trend_status.json')).Rec === 'stop', 'stopped');
   // The switch from trigger to normal recording may have written a short file; take the newest.
   const files = await waitFor(() => {
@@ -245,9 +349,15 @@ test('a seeded report shows its table, summary rows and chart', async () => {
     summaries: document.querySelectorAll('#rp-table tfoot tr').length,
     columns: document.querySelectorAll('#rp-table thead th').length,
     sum: document.querySelector('#rp-table tfoot tr td').textContent,
-    missing: document.querySelectorAll('#rp-table td.special').length,
+    first: document.querySelector('#rp-table tbody th').textContent,
+    last: [...document.querySelectorAll('#rp-table tbody th')].at(-1).textContent,
+    missing: [...document.querySelectorAll('#rp-table td.nodata')].map((td) => td.textContent),
+    dashes: [...document.querySelectorAll('#rp-table td')].filter((td) => td.textContent.includes('---')).length,
   }));
-  assert.deepEqual(table, { rows: 24, summaries: 4, columns: 4, sum: '1234.50', missing: 3 });
+  assert.deepEqual(table, {
+    ...{ rows: 24, summaries: 4, columns: 4, sum: '1234.50' },
+    ...{ first: '00:00–01:00', last: '23:00–24:00', missing: ['', '', ''], dashes: 0 },
+  });
   await screenshot(page, 'report-table');
   await page.click('#rp-file [data-mode="chart"]');
   await page.waitForSelector('#rp-chart .u-over');
@@ -281,6 +391,31 @@ test('events view lists the recorder events, newest first', async () => {
   assert.equal(rows[0].channel, 'AI1');
   assert.ok(['Boiler low', 'Boiler normal', 'Boiler high'].includes(rows[0].message), rows[0].message);
   await screenshot(page, 'events');
+  // Comments of the live trend are listed with the events.
+  await api('/trend_status.json?rec=start');
+  const id = await waitFor(async () => (await api('/trend.json')).Trend?.at(-1)?.Id, 'a block to comment on');
+  const posted = await fetch(`${recorder.url}/comment.txt?file=Buffer&id=${id}&color=255`, {
+    method: 'POST',
+    headers: { Authorization: recorder.auth },
+    body: 'Valve check',
+  });
+  assert.equal(posted.status, 200);
+  await page.waitForSelector('#ev-table td:text("Valve check")');
+  const filters = [
+    { kind: 'comment', text: '', check: (r) => r.channel === 'コメント' },
+    { kind: 'event', text: '', check: (r) => r.channel === 'AI1' },
+    { kind: 'all', text: 'boiler HIGH', check: (r) => r.message === 'Boiler high' },
+  ];
+  for (const f of filters) {
+    await page.click(`#ev-kinds [data-kind="${f.kind}"]`);
+    await page.fill('#ev-filter', f.text);
+    const shown = await page.$$eval('#ev-table tbody tr', (list) =>
+      list.map((r) => ({ channel: r.cells[2]?.textContent, message: r.cells[4]?.textContent })),
+    );
+    assert.ok(shown.length > 0 && shown.every(f.check), `${f.kind} "${f.text}": ${JSON.stringify(shown.slice(0, 3))}`);
+  }
+  await page.click('#ev-kinds [data-kind="all"]');
+  await page.fill('#ev-filter', '');
 });
 
 test('every view fits a tablet screen without sideways scrolling', async () => {
@@ -300,6 +435,71 @@ test('every view fits a tablet screen without sideways scrolling', async () => {
     }
   }
   await page.setViewportSize({ width: 1280, height: 800 });
+});
+
+test('pens that share a colour can be drawn in distinct colours, and the choice is remembered', async () => {
+  const page = session.page;
+  await go('live');
+  const strokes = () => page.evaluate(() => window.__vantrelApp.views.live.chart.u.series.slice(1).map((s) => s._stroke ?? s.stroke()));
+  const settings = await strokes();
+  assert.ok(new Set(settings).size < settings.length, 'the test settings repeat pen colours');
+  await page.click('#lv-palette');
+  const distinct = await strokes();
+  assert.equal(new Set(distinct).size, distinct.length, 'every pen has its own colour');
+  await page.reload();
+  await page.waitForSelector('#view-live:not([hidden]) #lv-chart .u-over');
+  await waitFor(async () => new Set(await strokes()).size === settings.length, 'the remembered palette');
+  await page.click('#lv-palette');
+  assert.deepEqual(await strokes(), settings, 'back to the colours of the settings');
+});
+
+test('the dark theme and the kiosk mode are remembered, and the kiosk mode can be left', async () => {
+  const page = session.page;
+  await go('live');
+  const axisColour = () => page.evaluate(() => window.__vantrelApp.views.live.chart.u.axes[0].stroke(window.__vantrelApp.views.live.chart.u, 0));
+  const light = await axisColour();
+  await page.click('#theme-toggle');
+  assert.equal(await page.getAttribute('html', 'data-theme'), 'dark');
+  assert.notEqual(await axisColour(), light, 'the chart is drawn again in the theme\'s colours');
+  await page.click('#kiosk-toggle');
+  assert.equal(await page.isVisible('#tabs'), false, 'no navigation in kiosk mode');
+  assert.ok(await page.isVisible('#lv-chart'), 'the view stays');
+  await page.reload();
+  await page.waitForSelector('#view-live:not([hidden])');
+  assert.equal(await page.getAttribute('html', 'data-theme'), 'dark');
+  assert.equal(await page.isVisible('#tabs'), false, 'kiosk mode is remembered');
+  await screenshot(page, 'live-kiosk-dark');
+  await page.click('#kiosk-exit');
+  await page.click('#theme-toggle');
+  assert.ok(await page.isVisible('#tabs'));
+  assert.equal(await page.getAttribute('html', 'data-theme'), 'light');
+});
+
+test('pictures of every view in both languages, light and dark, desktop and tablet', async () => {
+  const page = session.page;
+  const sizes = [
+    { name: 'desktop', width: 1366, height: 850 },
+    { name: 'tablet', width: 820, height: 1180 },
+  ];
+  try {
+    for (const lang of ['ja', 'en']) {
+      await page.click(`[data-lang="${lang}"]`);
+      for (const theme of ['light', 'dark']) {
+        if ((await page.getAttribute('html', 'data-theme')) !== theme) await page.click('#theme-toggle');
+        for (const size of sizes) {
+          await page.setViewportSize({ width: size.width, height: size.height });
+          for (const view of ['overview', 'live', 'record', 'events', 'stored', 'reports']) {
+            await go(view);
+            await screenshot(page, `all/${view}-${lang}-${theme}-${size.name}`);
+          }
+        }
+      }
+    }
+  } finally {
+    await page.setViewportSize({ width: 1280, height: 800 });
+    if ((await page.getAttribute('html', 'data-theme')) !== 'light') await page.click('#theme-toggle');
+    await page.click('[data-lang="ja"]');
+  }
 });
 
 // Trend answers in which the recorder could not compute the OI pen for some blocks:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "report/report_channel.h"
 #include "report/report_hour_sample.h"
 #include "report/report_number.h"
@@ -76,6 +78,32 @@ TEST(HourSample, KeepsStatisticsOverValidAndInvalidSamples) {
     sample.Add(-0.5, true);
     EXPECT_EQ(sample.maximum.value, -50) << "the first sample sets maximum and minimum";
     EXPECT_EQ(sample.minimum.value, -50);
+}
+
+// Computed channels can be infinite or not a number (a division by zero, say): the hour's
+// statistics stay defined, held at the bound, and such a sample never counts as valid.
+TEST(HourSample, HoldsValuesThatAreNotFiniteWithinTheBound) {
+    struct Case {
+        double v;
+        int64_t current;
+        uint8_t valid;
+    };
+    const int64_t limit = static_cast<int64_t>(kReportScaledLimit);
+    const Case cases[] = {
+        {std::nan(""), 0, 0}, {HUGE_VAL, limit, 0}, {-HUGE_VAL, -limit, 0},
+        {1e300, limit, 1},    {-1e300, -limit, 1},
+    };
+    for (const Case& c : cases) {
+        HourSample sample;
+        sample.SetPlaces(3);
+        for (int i = 0; i < 36000; ++i) {
+            sample.Add(c.v, true);
+        }
+        EXPECT_EQ(sample.current.value, c.current) << c.v;
+        EXPECT_EQ(sample.average.value, c.current) << c.v;
+        EXPECT_EQ(sample.lastValid, c.valid) << c.v;
+        EXPECT_EQ(sample.anyValid, c.valid) << c.v;
+    }
 }
 
 struct PeriodCase {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "report_fixture.h"
 
@@ -84,6 +86,25 @@ TEST_F(ReportWorkerTest, WholeDayRowsHoldTheHourEndingAtTheirLabel) {
         EXPECT_TRUE(folder_.Exists(name)) << name;
     }
     EXPECT_FALSE(folder_.Exists("Year.dat")) << "the year has no row yet";
+}
+
+// The publisher hears of each row as it is stored: the hours of a day, then the day's row of
+// the month; no row twice.
+TEST_F(ReportWorkerTest, TheRowListenerHearsEveryStoredRowOnce) {
+    UseChannel(0, 0);
+    run_.Publish();
+    std::vector<std::string> heard;
+    run_.Worker().SetRowListener([&heard](const ReportFrame& frame, int32_t row) {
+        heard.push_back(frame.Name() + std::to_string(row));
+    });
+    run_.StartAt(2024, 5, 10, 0, 0, 1);
+    run_.Feed(kDay, Constant(0, 1.0));
+    std::vector<std::string> expected;
+    for (int row = 0; row < 24; ++row) {
+        expected.push_back("Day" + std::to_string(row));
+    }
+    expected.push_back("Month9");
+    EXPECT_EQ(heard, expected);
 }
 
 // Feeds only the last hour of each day, which completes every day with one row.

@@ -120,5 +120,58 @@ TEST(CRamfileTest, SecondRegistrationReplacesTheFirst) {
     EXPECT_EQ(table.Find("/comment.txt"), -1);
 }
 
+TEST(PostContextTest, OnlyScriptsOfThisServersPagesPass) {
+    struct Case {
+        const char* what;
+        PostContext context;
+        bool passes;
+    };
+    const auto with = [](std::string origin, std::string referer, bool requestedWith) {
+        return PostContext{"admin",           "127.0.0.1",        "recorder:38080",
+                           std::move(origin), std::move(referer), requestedWith};
+    };
+    const Case cases[] = {
+        {"same origin with the header", with("http://recorder:38080", "", true), true},
+        {"https origin", with("https://recorder:38080", "", true), true},
+        {"referer of a page when no origin is sent",
+         with("", "http://recorder:38080/#overview", true), true},
+        {"no custom header (a cross-site form)", with("http://recorder:38080", "", false), false},
+        {"another origin", with("http://evil.example", "", true), false},
+        {"an origin that only begins with the host", with("http://recorder:38080.evil", "", true),
+         false},
+        {"another port", with("http://recorder:8080", "", true), false},
+        {"a referer of another site", with("", "http://evil.example/recorder:38080/", true), false},
+        {"a referer whose host only begins with ours", with("", "http://recorder:380801/", true),
+         false},
+        {"neither origin nor referer", with("", "", true), false},
+        {"an origin that differs from a same-site referer",
+         with("null", "http://recorder:38080/", true), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsSameOriginRequest(c.context), c.passes) << c.what;
+    }
+    PostContext noHost = with("http://recorder:38080", "", true);
+    noHost.host.clear();
+    EXPECT_FALSE(IsSameOriginRequest(noHost));
+}
+
+TEST(CRamfileTest, ContextPostEntriesSeeTheContextAfterThePlainOnes) {
+    CRamfile table;
+    static std::string seenUser;
+    table.AddPost("/plain.txt", nullptr, [](const char*, char*, int32_t, void*) { return 1; });
+    table.AddContextPost("/ack.txt", nullptr,
+                         [](const PostContext& context, const char*, char*, int32_t, void*) {
+                             seenUser = context.user;
+                             return 2;
+                         });
+    char body[] = "x";
+    const PostContext context{"operator", "", "", "", "", false};
+    EXPECT_EQ(table.Post("/plain.txt", body, 1, context), 1);
+    EXPECT_EQ(table.Post("/ack.txt?x=1", body, 1, context), 2);
+    EXPECT_EQ(seenUser, "operator");
+    EXPECT_EQ(table.Post("/ack.txt", body, 1), 0) << "without a context the entry is not reached";
+    EXPECT_EQ(table.Post("/other.txt", body, 1, context), 0);
+}
+
 }  // namespace
 }  // namespace vantrel
