@@ -21,11 +21,11 @@ fi
 tree=build/tsan
 if [[ ! -f "$tree/CTestTestfile.cmake" ]]; then
     echo "stress.sh: no ThreadSanitizer tree in $tree; build it first:" >&2
-    echo "  scripts/build.sh tsan -DVANTREL_BUILD_SHELL=OFF -DVANTREL_BUILD_BENCH=OFF" >&2
+    echo "  scripts/build.sh tsan -DVANTREL_BUILD_SHELL=ON -DVANTREL_BUILD_BENCH=OFF" >&2
     exit 2
 fi
 
-export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/shell/tsan_qt.supp}"
 jobs="${VANTREL_STRESS_JOBS:-$((2 * $(nproc)))}"
 log="$tree/stress.log"
 end=$((SECONDS + seconds))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test:
 #   - all tests and the fuzz corpora under AddressSanitizer + UBSan (tree build/asan),
-#   - the threaded tests again under ThreadSanitizer (tree build/tsan), then repeated for a while,
+#   - the threaded tests, the shell's among them, again under ThreadSanitizer (tree build/tsan),
+#     then repeated for a while,
 #   - the libraries under clang with its thread-safety analysis as errors (tree build/clang-locks),
 #   - screenshots of the tray application under Xvfb (build/asan/artefacts/shell),
 #   - the browser application end to end in headless Chromium (build/browser-artefacts),
@@ -17,7 +18,8 @@ export VANTREL_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# The suppressions name the races ThreadSanitizer sees inside Qt's own thread pool (see the file).
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/shell/tsan_qt.supp"
 jobs="$(nproc)"
 passed=0
 
@@ -35,7 +37,8 @@ run_ctest() {
 scripts/build.sh asan
 run_ctest asan
 
-scripts/build.sh tsan -DVANTREL_BUILD_SHELL=OFF -DVANTREL_BUILD_BENCH=OFF
+# With the shell: its dialogs and tray window call into the engine from the user-interface thread.
+scripts/build.sh tsan -DVANTREL_BUILD_SHELL=ON -DVANTREL_BUILD_BENCH=OFF
 run_ctest tsan -L threaded
 # The threaded tests again and again for a bounded time, to shake out rare interleavings.
 scripts/stress.sh "${VANTREL_STRESS_SECONDS:-60}"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -67,6 +69,12 @@ inline constexpr Range kColor{0, 0xFFFFFF};
 inline constexpr Range kComPort{1, 20};
 inline constexpr Range kUsbMachine{0, 3};
 inline constexpr Range kLanCount{1, 4};
+// The unit counts a LAN connection polls: the 16 AI channels are shared out evenly, all to one
+// unit, eight to each of two or four to each of four.
+inline constexpr std::array<uint16_t, 3> kLanConnectionCounts{1, 2, 4};
+constexpr bool IsLanConnectionCount(uint16_t count) {
+    return std::ranges::find(kLanConnectionCounts, count) != kLanConnectionCounts.end();
+}
 inline constexpr Range kLanMachine{0, 2};
 inline constexpr Range kTcpPort{1, 0xFFFF};
 inline constexpr Range kTimeout{1, 30};

@@ -53,6 +53,15 @@ uint32_t AllowedSpans(RecordSpeed speed) {
     return kAllowedSpans[index];
 }
 
+std::string LanCountsAccepted() {
+    std::string text;
+    for (uint16_t count : schema::kLanConnectionCounts) {
+        text += text.empty() ? "" : ", ";
+        text += std::to_string(count);
+    }
+    return text + " with <COMM> Lan";
+}
+
 bool IsTimeDivisionAllowed(const RecSettings& rec) {
     const auto span = static_cast<int32_t>(rec.TRANS);
     if (span < 0 || span >= static_cast<int32_t>(EnumNames<FileSpan>().size()))
@@ -108,8 +117,8 @@ std::vector<std::string> SettingsFaults(const RecorderSettings& settings) {
     }
     if (settings.CFG_TYPE.COMM == CommType::Lan) {
         const uint16_t count = settings.CFG_LAN.COUNT;
-        if (count != 1 && count != 2 && count != 4)
-            refuse("<VTR1><CFG_LAN><COUNT>", std::to_string(count), "1, 2, 4 with <COMM> Lan");
+        if (!schema::IsLanConnectionCount(count))
+            refuse("<VTR1><CFG_LAN><COUNT>", std::to_string(count), LanCountsAccepted());
     }
     return faults;
 }

@@ -17,7 +17,7 @@ namespace vantrel {
 namespace {
 
 constexpr auto kComPortCount = static_cast<int>(schema::kComPort.upper);  // COM1 ..
-constexpr std::array<int, 3> kCounts{1, 2, 4};
+constexpr const auto& kCounts = schema::kLanConnectionCounts;
 
 const Text kTypeLabel{"種別", "TYPE"};
 const Text kComLabel{"COM番号", "COM."};
@@ -57,7 +57,7 @@ CDlgConnection::CDlgConnection(RecorderSettings& settings, QWidget* parent)
     usbMachine_->Select(settings.CFG_COM.MACHINE);
     for (int count : kCounts)
         count_->AddItem(QString::number(count));
-    const auto stored = std::find(kCounts.begin(), kCounts.end(), settings.CFG_LAN.COUNT);
+    const auto stored = std::ranges::find(kCounts, settings.CFG_LAN.COUNT);
     count_->Select(stored == kCounts.end() ? 0 : static_cast<int>(stored - kCounts.begin()));
 
     auto* layout = new QGridLayout(this);

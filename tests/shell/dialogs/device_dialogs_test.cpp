@@ -45,7 +45,6 @@ using emulator::CUnitEmulator;
 using emulator::Fault;
 using test::PromptRecorder;
 using test::TypeText;
-using namespace std::chrono_literals;
 
 // COM number bound to the recorder's end of the pty pair.
 constexpr int32_t kComPort = 13;
@@ -164,9 +163,12 @@ class DeviceTest : public ::testing::Test {
         ASSERT_NE(window_->Engine(), nullptr);
     }
 
-    // Waits until the unit at a position of the unit table has been connected and checked.
-    static bool WaitForUnit(int32_t index, int32_t model) {
-        return test::WaitFor([&] { return UnitTableEntry(index).modelCode == model; }, 10s);
+    // Waits until the unit at a position of the unit table has been connected and checked and
+    // the engine's I/O object counts it as present, which it does only after the table entry.
+    bool WaitForUnit(int32_t index, int32_t model) {
+        return test::WaitFor([&] {
+            return UnitTableEntry(index).modelCode == model && AdjustmentAvailable(&Engine());
+        });
     }
 
     // Enabling of the two device entries of the tray menu.
@@ -343,7 +345,7 @@ TEST_F(DeviceTest, AdjustmentAddressesTheUnitServingTheChannel) {
 TEST_F(DeviceTest, NoRealUnitOffersNeitherDeviceDialog) {
     RecorderSettings settings = LanDefaults(1);  // TARGET0 has MACHINE 0: no unit
     Start(settings);
-    ASSERT_TRUE(test::WaitFor([&] { return Engine().Io() != nullptr; }, 5s));
+    ASSERT_TRUE(test::WaitFor([&] { return Engine().Io() != nullptr; }));
     EXPECT_EQ(DeviceEntries(), std::make_pair(false, false));
 }
 

@@ -150,7 +150,8 @@ TEST(SettingCommand, OkSavesAndTheRunningEngineMovesItsWebServer) {
     text << file.rdbuf();
     EXPECT_NE(text.str().find(std::to_string(newPort)), std::string::npos);
     bool moved = false;
-    for (int i = 0; i < 100 && !moved; ++i) {
+    // Up to 30 s: a safety net for a crowded ThreadSanitizer run, not a measure of the restart.
+    for (int i = 0; i < 300 && !moved; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         moved = AcceptsOnLoopback(static_cast<int32_t>(newPort));
     }

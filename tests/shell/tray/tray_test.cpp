@@ -63,9 +63,10 @@ class TrayTest : public ::testing::Test {
         options_.openUrl = [this](const QUrl& url) { opened_.push_back(url); };
     }
 
-    // Waits until the engine has created its I/O object.
+    // Waits until the engine has created its I/O object; the 30 s bound is only a safety net
+    // for a crowded ThreadSanitizer run.
     static bool WaitForIo(const CSampling& engine) {
-        for (int i = 0; i < 100 && engine.Io() == nullptr; ++i) {
+        for (int i = 0; i < 600 && engine.Io() == nullptr; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return engine.Io() != nullptr;
