@@ -3,7 +3,7 @@
 # the desktop entries of the tray application and the package's documents and scripts.
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 
-install(TARGETS vantreld vantrel-unit-emulator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vantreld vantrel-trd vantrel-collect vantrel-unit-emulator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(VANTREL_BUILD_SHELL)
   install(TARGETS vantrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${packaging}/vantrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

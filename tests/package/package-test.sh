@@ -31,7 +31,8 @@ trap cleanup EXIT
 
 # Contents: every file the package promises, and nothing outside the folders it owns.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' >"$scratch/contents"
-for file in /usr/bin/vantreld /usr/bin/vantrel /usr/bin/vantrel-unit-emulator \
+for file in /usr/bin/vantreld /usr/bin/vantrel /usr/bin/vantrel-unit-emulator /usr/bin/vantrel-trd \
+    /usr/bin/vantrel-collect \
     /usr/share/vantrel/html/index.html /usr/share/vantrel/html/js/app.js \
     /usr/share/vantrel/html/lib/uPlot.esm.js /usr/share/vantrel/html/lib/uPlot.min.css \
     /lib/systemd/system/vantreld.service /usr/share/applications/vantrel.desktop \
