@@ -450,66 +450,65 @@ TEST_F(TrendApiTest, OiUseNamesTheComputedInputsWithAFunction) {
     driver_.Publish(settings);
     driver_.Run(1);
     EXPECT_EQ(Body("/oi_use.json"), "{\"Used\":[0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,1]}");
+}
 
-    std::vector<std::string> CsvLines(const std::string& text) {
-        std::vector<std::string> lines;
-        for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
-            lines.push_back(text.substr(at, end - at));
-        }
-        return lines;
+std::vector<std::string> CsvLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        lines.push_back(text.substr(at, end - at));
     }
+    return lines;
+}
 
-    TEST_F(TrendApiTest, StoredFileCsvFollowsTheFolderRulesOfTrendFileJson) {
-        TrdFixture fixture;
-        fixture.pens = {{0, 1, 1, "AI1", 0}};
-        fixture.lines = {{0, {1}}, {1, {2}}};
-        const std::string stored = "TREND/2024/05/01/20240501000000000.TRD";
-        folder_.Write(stored, fixture.Build());
-        folder_.Write("secret.TRD", fixture.Build());
-        std::vector<uint8_t> cut = fixture.Build();
-        cut.pop_back();
-        folder_.Write("TREND/2024/05/01/cut.TRD", cut);
+TEST_F(TrendApiTest, StoredFileCsvFollowsTheFolderRulesOfTrendFileJson) {
+    TrdFixture fixture;
+    fixture.pens = {{0, 1, 1, "AI1", 0}};
+    fixture.lines = {{0, {1}}, {1, {2}}};
+    const std::string stored = "TREND/2024/05/01/20240501000000000.TRD";
+    folder_.Write(stored, fixture.Build());
+    folder_.Write("secret.TRD", fixture.Build());
+    std::vector<uint8_t> cut = fixture.Build();
+    cut.pop_back();
+    folder_.Write("TREND/2024/05/01/cut.TRD", cut);
 
-        const HttpAnswer answer =
-            Fetch("/trend_file.csv?s1=2024&s2=05&s3=01&file=20240501000000000.TRD");
-        EXPECT_EQ(answer.headers.at("Content-Disposition"),
-                  "attachment; filename=\"20240501000000000.csv\"");
-        EXPECT_TRUE(answer.lastChunk);
-        for (CsvEncoding encoding : {CsvEncoding::Utf8, CsvEncoding::ShiftJis}) {
-            CTrdCsv csv(encoding);
-            ASSERT_EQ(csv.Open(stored, false), TrdError::None);
-            std::string expected;
-            char piece[4096];
-            for (int32_t n; (n = csv.Next(piece, sizeof piece)) > 0;) {
-                expected.append(piece, static_cast<size_t>(n));
-            }
-            const std::string query = encoding == CsvEncoding::ShiftJis ? "&enc=sjis" : "";
-            EXPECT_EQ(
-                Body("/trend_file.csv?s1=2024&s2=05&s3=01&file=20240501000000000.TRD" + query),
-                expected);
+    const HttpAnswer answer =
+        Fetch("/trend_file.csv?s1=2024&s2=05&s3=01&file=20240501000000000.TRD");
+    EXPECT_EQ(answer.headers.at("Content-Disposition"),
+              "attachment; filename=\"20240501000000000.csv\"");
+    EXPECT_TRUE(answer.lastChunk);
+    for (CsvEncoding encoding : {CsvEncoding::Utf8, CsvEncoding::ShiftJis}) {
+        CTrdCsv csv(encoding);
+        ASSERT_EQ(csv.Open(stored, false), TrdError::None);
+        std::string expected;
+        char piece[4096];
+        for (int32_t n; (n = csv.Next(piece, sizeof piece)) > 0;) {
+            expected.append(piece, static_cast<size_t>(n));
         }
-        for (const char* refused :
-             {"/trend_file.csv?s1=2024&s2=05&s3=01&file=x.trd",
-              "/trend_file.csv?s1=2024&s2=05&s3=01",
-              "/trend_file.csv?s1=2024&s2=05&s3=01&file=cut.TRD",
-              "/trend_file.csv?s1=2024&s2=05&s3=01&file=none.TRD",
-              "/trend_file.csv?s1=..&file=secret.TRD", "/trend_file.csv?file=../secret.TRD",
-              "/trend_file.csv?s1=2024/05/01&file=20240501000000000.TRD",
-              "/trend_file.csv?s1=&file=secret.TRD",
-              "/trend_file.csv?s1=2024&s2=05&s3=01&file=.20240501000000000.TRD.tmp-7-1"}) {
-            EXPECT_TRUE(Dropped(refused)) << refused;
-        }
+        const std::string query = encoding == CsvEncoding::ShiftJis ? "&enc=sjis" : "";
+        EXPECT_EQ(Body("/trend_file.csv?s1=2024&s2=05&s3=01&file=20240501000000000.TRD" + query),
+                  expected);
     }
+    for (const char* refused :
+         {"/trend_file.csv?s1=2024&s2=05&s3=01&file=x.trd", "/trend_file.csv?s1=2024&s2=05&s3=01",
+          "/trend_file.csv?s1=2024&s2=05&s3=01&file=cut.TRD",
+          "/trend_file.csv?s1=2024&s2=05&s3=01&file=none.TRD",
+          "/trend_file.csv?s1=..&file=secret.TRD", "/trend_file.csv?file=../secret.TRD",
+          "/trend_file.csv?s1=2024/05/01&file=20240501000000000.TRD",
+          "/trend_file.csv?s1=&file=secret.TRD",
+          "/trend_file.csv?s1=2024&s2=05&s3=01&file=.20240501000000000.TRD.tmp-7-1"}) {
+        EXPECT_TRUE(Dropped(refused)) << refused;
+    }
+}
 
-    TEST_F(TrendApiTest, TrendCsvExportsTheBlocksOfTheBuffer) {
-        Record(3);
-        const std::vector<std::string> lines = CsvLines(Body("/trend.csv"));
-        ASSERT_EQ(lines.size(), 4u);
-        EXPECT_EQ(lines[0].rfind("\xEF\xBB\xBFTime,AI1 [%],AI2 [%],", 0), 0u) << lines[0];
-        EXPECT_TRUE(lines[0].ends_with(",AI16 [%],Events,Comments")) << lines[0];
-        EXPECT_EQ(lines[2].rfind("2024-05-01T00:00:01.100,", 0), 0u) << lines[2];
-        EXPECT_TRUE(lines[2].ends_with(",AI2: event 1,")) << lines[2];
-    }
+TEST_F(TrendApiTest, TrendCsvExportsTheBlocksOfTheBuffer) {
+    Record(3);
+    const std::vector<std::string> lines = CsvLines(Body("/trend.csv"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("\xEF\xBB\xBFTime,AI1 [%],AI2 [%],", 0), 0u) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(",AI16 [%],Events,Comments")) << lines[0];
+    EXPECT_EQ(lines[2].rfind("2024-05-01T00:00:01.100,", 0), 0u) << lines[2];
+    EXPECT_TRUE(lines[2].ends_with(",AI2: event 1,")) << lines[2];
+}
 
 }  // namespace
 }  // namespace vantrel::test
