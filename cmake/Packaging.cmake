@@ -24,7 +24,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/html/ DESTINATION ${VANTREL_INSTALL_HTML
         PATTERN .gitignore EXCLUDE)
 
 # Debian 12 keeps the units of packages in /lib/systemd/system.
-install(FILES ${packaging}/vantreld.service DESTINATION /lib/systemd/system)
+install(FILES ${packaging}/vantreld.service ${packaging}/vantrel-collect.service
+        DESTINATION /lib/systemd/system)
 
 set(VANTREL_PACKAGE_MAINTAINER "Vantrel developers <vantrel@example.org>")
 string(TIMESTAMP VANTREL_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)

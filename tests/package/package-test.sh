@@ -35,7 +35,8 @@ for file in /usr/bin/vantreld /usr/bin/vantrel /usr/bin/vantrel-unit-emulator /u
     /usr/bin/vantrel-collect \
     /usr/share/vantrel/html/index.html /usr/share/vantrel/html/js/app.js \
     /usr/share/vantrel/html/lib/uPlot.esm.js /usr/share/vantrel/html/lib/uPlot.min.css \
-    /lib/systemd/system/vantreld.service /usr/share/applications/vantrel.desktop \
+    /lib/systemd/system/vantreld.service /lib/systemd/system/vantrel-collect.service \
+    /usr/share/applications/vantrel.desktop \
     /usr/share/icons/hicolor/scalable/apps/vantrel.svg /etc/xdg/autostart/vantrel.desktop \
     /usr/share/doc/vantrel/copyright /usr/share/doc/vantrel/changelog.gz; do
     grep -qxF "$file" "$scratch/contents" || fail "$file is missing from the package"
@@ -101,7 +102,8 @@ grep -q 'Start Vantrel' "$data/Log.txt" || fail "no Start Vantrel in Log.txt"
 # the extracted tree holds the program, and a copy of this machine's units supplies the targets
 # (no running systemd is needed).
 cp -rn /lib/systemd/system/. "$root/lib/systemd/system/"
-verify="$(systemd-analyze verify --root="$root" /lib/systemd/system/vantreld.service 2>&1)" ||
+verify="$(systemd-analyze verify --root="$root" /lib/systemd/system/vantreld.service \
+    /lib/systemd/system/vantrel-collect.service 2>&1)" ||
     fail "systemd-analyze verify failed: $verify"
 # It only warns about unknown keys and values, so any word from it is a failure.
 [[ -z "$verify" ]] || fail "systemd-analyze verify: $verify"
