@@ -68,6 +68,18 @@ export async function go(page, view) {
   await page.waitForSelector(`#view-${view}:not([hidden])`);
 }
 
+// Opens a stored file in the stored-trend view through its folders, as a user would; file is
+// its path below the data folder ("TREND/2024/05/01/x.TRD"). Its folder levels and name.
+export async function openStoredFile(page, file) {
+  const parts = file.split('/').slice(1);
+  const name = parts.pop();
+  await go(page, 'stored');
+  for (const level of parts) await page.click(`#st-listing .tile:text-is("${level}")`);
+  await page.click(`#st-listing .file[data-file="${name}"]`);
+  await page.waitForSelector('#st-file:not([hidden]) #st-chart .u-over');
+  return { parts, name };
+}
+
 // Closes the browser and stops the recorder, which must end cleanly (exit code 0).
 export async function closeAll(browser, recorder) {
   await browser?.close();

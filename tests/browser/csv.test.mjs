@@ -5,38 +5,21 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { startRecorder, filesBelow, REPO } from './recorder.mjs';
-import { launch, openPage } from './browser.mjs';
+import { launch, openPage, waitFor, go as goTo, openStoredFile } from './browser.mjs';
 
 const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
 const TRD_TOOL = join(dirname(VANTRELD), 'vantrel-trd');
-const WAIT_MS = 20000;
 const BOM = Buffer.from([0xef, 0xbb, 0xbf]);
 
 let recorder;
 let browser;
 let session;
+const go = (view) => goTo(session.page, view);
 
 async function api(path) {
   const r = await fetch(`${recorder.url}${path}`, { headers: { Authorization: recorder.auth } });
   assert.equal(r.status, 200, path);
   return r.json();
-}
-
-async function waitFor(check, what) {
-  const deadline = Date.now() + WAIT_MS;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 200));
-  }
-}
-
-async function go(view) {
-  await session.page.evaluate((v) => {
-    location.hash = v;
-  }, view);
-  await session.page.waitForSelector(`#view-${view}:not([hidden])`);
 }
 
 // Clicks a download button; the file's suggested name and bytes.
@@ -86,12 +69,7 @@ test('the stored-trend view downloads the open file as vantrel-trd exports it', 
     const found = filesBelow(recorder.data, 'TREND').filter((f) => f.endsWith('.TRD'));
     return found.length > 0 && found.sort();
   }, 'the TRD file of the stopped recording');
-  const parts = files[files.length - 1].split('/').slice(1);
-  const name = parts.pop();
-  await go('stored');
-  for (const level of parts) await page.click(`#st-listing .tile:text-is("${level}")`);
-  await page.click(`#st-listing .file[data-file="${name}"]`);
-  await page.waitForSelector('#st-file:not([hidden]) #st-chart .u-over');
+  const { parts, name } = await openStoredFile(page, files[files.length - 1]);
   const file = await download('#st-csv');
   assert.equal(file.name, name.replace('.TRD', '.csv'));
   const stored = await api(`/trend_file.json?${parts.map((p, i) => `s${i + 1}=${p}`).join('&')}&file=${name}`);

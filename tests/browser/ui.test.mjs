@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { startRecorder, filesBelow, REPO, SEEDED_REPORT } from './recorder.mjs';
-import { launch, openPage, screenshot, waitFor, go as goTo, closeAll } from './browser.mjs';
+import { launch, openPage, screenshot, waitFor, go as goTo, closeAll, openStoredFile } from './browser.mjs';
 
 const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
 
@@ -317,12 +317,7 @@ test('stopping writes a TRD file that the stored-trend view opens and draws', as
     const found = trdFiles();
     return found.length > before && found;
   }, 'the TRD file of the stopped recording');
-  const parts = files[files.length - 1].split('/').slice(1);
-  const name = parts.pop();
-  await go('stored');
-  for (const level of parts) await page.click(`#st-listing .tile:text-is("${level}")`);
-  await page.click(`#st-listing .file[data-file="${name}"]`);
-  await page.waitForSelector('#st-file:not([hidden]) #st-chart .u-over');
+  const { parts, name } = await openStoredFile(page, files[files.length - 1]);
   const drawn = await page.evaluate(() => {
     const chart = window.__vantrelApp.views.stored.chart;
     return { series: chart.u.data.length - 1, points: chart.u.data[0].length };
