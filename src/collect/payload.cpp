@@ -252,8 +252,10 @@ PayloadError ParsePayload(std::string_view text, Payload& payload) {
     if (!document.IsObject()) {
         return PayloadError::NotObject;
     }
-    const auto version = document.FindMember("v");
-    if (version == document.MemberEnd() || !version->value.IsInt() ||
+    // Looked up through a const view: the const member iterators compare without ambiguity.
+    const rapidjson::Value& root = document;
+    const auto version = root.FindMember("v");
+    if (version == root.MemberEnd() || !version->value.IsInt() ||
         version->value.GetInt() != kVersion) {
         return PayloadError::Version;
     }
@@ -269,8 +271,8 @@ PayloadError ParsePayload(std::string_view text, Payload& payload) {
             return error;
         }
     }
-    const auto items = document.FindMember("items");
-    if (items == document.MemberEnd() || !items->value.IsArray() || items->value.Empty()) {
+    const auto items = root.FindMember("items");
+    if (items == root.MemberEnd() || !items->value.IsArray() || items->value.Empty()) {
         return PayloadError::Items;
     }
     return ReadItems(items->value, payload);
