@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { startRecorder, filesBelow, REPO } from './recorder.mjs';
-import { launch, openPage, waitFor, go as goTo, openStoredFile } from './browser.mjs';
+import { launch, openPage, waitFor, go as goTo, openStoredFile, closeAll } from './browser.mjs';
 
 const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
 const TRD_TOOL = join(dirname(VANTRELD), 'vantrel-trd');
@@ -40,14 +40,7 @@ before(async () => {
   await session.page.waitForSelector('#ov-ai .card');
 });
 
-after(async () => {
-  await browser?.close();
-  if (recorder) {
-    const result = await recorder.stop();
-    recorder.cleanup();
-    assert.equal(result.code, 0, `vantreld stopped with ${JSON.stringify(result)}: ${recorder.stderr()}`);
-  }
-});
+after(() => closeAll(browser, recorder));
 
 test('the live view downloads the trend buffer as CSV', async () => {
   await api('/trend_status.json?rec=start');
