@@ -4,16 +4,17 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
 #include "storage/data_folder.h"
+#include "storage/thread_annotations.h"
 #include "storage/time_prefix.h"
 
 namespace vantrel {
 namespace {
 
-std::mutex logMutex;
+// One line at a time, so echoed lines keep the order of Log.txt.
+Mutex logMutex;
 std::atomic<LogEcho> logEcho{nullptr};
 
 }  // namespace
@@ -23,7 +24,7 @@ void SetLogEcho(LogEcho echo) {
 }
 
 void Log(std::string_view message) {
-    std::lock_guard lock(logMutex);
+    MutexLock lock(logMutex);
     if (const LogEcho echo = logEcho.load()) {
         echo(message);
     }

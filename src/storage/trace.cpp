@@ -9,26 +9,31 @@
 
 namespace vantrel {
 
+namespace {
+
+Mutex traceMutex;
+
+}  // namespace
+
 // Every capture alive, guarded by the trace lock together with the text area.
 struct TraceRegistry {
-    static void Deliver(const std::string& line) {
+    static void Deliver(const std::string& line) REQUIRES(traceMutex) {
         for (TraceCapture* capture : captures) {
             capture->Add(line);
         }
     }
-    static inline std::vector<TraceCapture*> captures;
+    static inline std::vector<TraceCapture*> captures GUARDED_BY(traceMutex);
 };
 
 namespace {
 
-std::mutex traceMutex;
-char traceText[kTraceTextBytes];
+char traceText[kTraceTextBytes] GUARDED_BY(traceMutex);
 std::atomic<bool> traceEcho{false};
 
 }  // namespace
 
 void Trace(const char* format, ...) {
-    std::lock_guard lock(traceMutex);
+    MutexLock lock(traceMutex);
     va_list args;
     va_start(args, format);
     std::vsnprintf(traceText, sizeof traceText, format, args);
@@ -46,27 +51,27 @@ void SetTraceEcho(bool on) {
 }
 
 TraceCapture::TraceCapture() {
-    std::lock_guard lock(traceMutex);
+    MutexLock lock(traceMutex);
     TraceRegistry::captures.push_back(this);
 }
 
 TraceCapture::~TraceCapture() {
-    std::lock_guard lock(traceMutex);
+    MutexLock lock(traceMutex);
     std::erase(TraceRegistry::captures, this);
 }
 
 std::vector<std::string> TraceCapture::Lines() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return lines_;
 }
 
 void TraceCapture::Clear() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     lines_.clear();
 }
 
 void TraceCapture::Add(const std::string& line) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     lines_.push_back(line);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "storage/thread_annotations.h"
 
 namespace vantrel {
 
@@ -32,8 +33,8 @@ class TraceCapture {
     friend struct TraceRegistry;
     void Add(const std::string& line);
 
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
+    mutable Mutex mutex_;
+    std::vector<std::string> lines_ GUARDED_BY(mutex_);
 };
 
 }  // namespace vantrel

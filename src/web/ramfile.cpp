@@ -19,16 +19,16 @@ std::string_view MatchKey(const char* request) {
 // Makes each piece of a streamed answer under the table's lock, as every handler call is.
 class CLockedStream : public CAnswerStream {
   public:
-    CLockedStream(std::mutex& tableLock, std::unique_ptr<CAnswerStream> answer)
+    CLockedStream(Mutex& tableLock, std::unique_ptr<CAnswerStream> answer)
         : lock_(tableLock), answer_(std::move(answer)) {}
     int32_t Next(char* buffer, int32_t capacity) override {
-        std::lock_guard guard(lock_);
+        MutexLock guard(lock_);
         return answer_->Next(buffer, capacity);
     }
     std::string DownloadName() const override { return answer_->DownloadName(); }
 
   private:
-    std::mutex& lock_;
+    Mutex& lock_;
     std::unique_ptr<CAnswerStream> answer_;
 };
 
@@ -56,7 +56,6 @@ int32_t CRamfile::IndexOf(const FileList& files, const char* request) {
 }
 
 int32_t CRamfile::Call(const FileList& files, const char* request, char* buffer, int32_t capacity) {
-    std::lock_guard guard(lock_);
     const int32_t index = IndexOf(files, request);
     if (index < 0)
         return 0;
@@ -67,31 +66,32 @@ int32_t CRamfile::Call(const FileList& files, const char* request, char* buffer,
 }
 
 void CRamfile::AddGet(std::string_view path, void* owner, RamfileHandler handler) {
-    std::lock_guard guard(lock_);
+    MutexLock guard(lock_);
     Add(getFiles_, path, owner, handler);
 }
 
 void CRamfile::AddPost(std::string_view path, void* owner, RamfileHandler handler) {
-    std::lock_guard guard(lock_);
+    MutexLock guard(lock_);
     Add(postFiles_, path, owner, handler);
 }
 
 void CRamfile::AddStream(std::string_view path, void* owner, RamfileStreamHandler handler) {
-    std::lock_guard guard(lock_);
+    MutexLock guard(lock_);
     Add(getFiles_, path, owner, nullptr).stream = handler;
 }
 
 int32_t CRamfile::Find(const char* request) {
-    std::lock_guard guard(lock_);
+    MutexLock guard(lock_);
     return IndexOf(getFiles_, request);
 }
 
 int32_t CRamfile::Get(const char* request, char* buffer, int32_t capacity) {
+    MutexLock guard(lock_);
     return Call(getFiles_, request, buffer, capacity);
 }
 
 int32_t CRamfile::OpenStream(const char* request, std::unique_ptr<CAnswerStream>& stream) {
-    std::lock_guard guard(lock_);
+    MutexLock guard(lock_);
     const int32_t index = IndexOf(getFiles_, request);
     if (index < 0 || getFiles_[static_cast<size_t>(index)]->stream == nullptr)
         return 0;
@@ -104,11 +104,12 @@ int32_t CRamfile::OpenStream(const char* request, std::unique_ptr<CAnswerStream>
 }
 
 int32_t CRamfile::Post(const char* request, char* body, int32_t length) {
+    MutexLock guard(lock_);
     return Call(postFiles_, request, body, length);
 }
 
 void CRamfile::AddContextPost(std::string_view path, void* owner, RamfileContextHandler handler) {
-    std::lock_guard guard(lock_);
+    MutexLock guard(lock_);
     for (auto& file : contextPostFiles_) {
         if (file.path == path) {
             file.owner = owner;
@@ -121,7 +122,7 @@ void CRamfile::AddContextPost(std::string_view path, void* owner, RamfileContext
 
 int32_t CRamfile::Post(const char* request, char* body, int32_t length,
                        const PostContext& context) {
-    std::lock_guard guard(lock_);
+    MutexLock guard(lock_);
     if (const int32_t index = IndexOf(postFiles_, request); index >= 0) {
         const VirtualFile& file = *postFiles_[static_cast<size_t>(index)];
         return file.handler(request, body, length, file.owner);

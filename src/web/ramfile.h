@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "storage/thread_annotations.h"
 #include "web/answer_stream.h"
 #include "web/post_context.h"
 
@@ -63,7 +63,8 @@ class CRamfile {
     static VirtualFile& Add(FileList& files, std::string_view path, void* owner,
                             RamfileHandler handler);
     static int32_t IndexOf(const FileList& files, const char* request);
-    int32_t Call(const FileList& files, const char* request, char* buffer, int32_t capacity);
+    int32_t Call(const FileList& files, const char* request, char* buffer, int32_t capacity)
+        REQUIRES(lock_);
 
     struct ContextPostFile {
         std::string path;
@@ -71,10 +72,10 @@ class CRamfile {
         RamfileContextHandler handler;
     };
 
-    std::mutex lock_;
-    FileList getFiles_;
-    FileList postFiles_;
-    std::vector<ContextPostFile> contextPostFiles_;
+    Mutex lock_;
+    FileList getFiles_ GUARDED_BY(lock_);
+    FileList postFiles_ GUARDED_BY(lock_);
+    std::vector<ContextPostFile> contextPostFiles_ GUARDED_BY(lock_);
 };
 
 }  // namespace vantrel

@@ -340,7 +340,7 @@ void CWeb::ReturnSlot(ConnectionSlot* slot) {
 
 int32_t CWeb::Compress(char* output, int32_t& outputLength, const char* input,
                        int32_t inputLength) {
-    std::lock_guard guard(compressionLock_);
+    MutexLock guard(compressionLock_);
     return CWebServer::Compress(output, outputLength, input, inputLength);
 }
 

@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -93,7 +92,7 @@ class CWeb : public CWebServer {
     int32_t ConfiguredPort() const;
 
     std::condition_variable_any slotReturned_;  // waits with poolLock_
-    std::mutex compressionLock_;
+    Mutex compressionLock_;                     // one compression at a time
     const StaticFiles files_;
     const std::string bindAddress_;
     CRamfile& virtualFiles_;
