@@ -13,11 +13,15 @@
 
 namespace vantrel::bench {
 
-// One figure: the real time per iteration of a run, or one of its counters.
+// One figure: the real or CPU time per iteration of a run, or one of its counters.
 struct Figure {
     std::string run;      // benchmark name as reported
-    std::string counter;  // empty: real time per iteration
+    std::string counter;  // empty: real time per iteration; kCpuTime: CPU time per iteration
 };
+
+// The figure of a computation on one thread: unlike real time, it does not count the time the
+// thread waited for a core on a busy machine.
+inline const std::string kCpuTime = "cpu_time";
 
 struct Ratio {
     std::string name;
@@ -33,6 +37,7 @@ class CFigureReporter : public benchmark::ConsoleReporter {
             if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 auto& kept = figures_[run.benchmark_name()];
                 kept[""] = run.GetAdjustedRealTime();
+                kept[kCpuTime] = run.GetAdjustedCPUTime();
                 for (const auto& [name, counter] : run.counters) {
                     kept[name] = counter.value;
                 }
