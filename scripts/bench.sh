@@ -68,6 +68,14 @@ for name in "$@"; do
 done
 ((${#selected[@]})) || selected=("${all[@]}")
 
+label() {
+    if [[ "$1" == "$browser_bench" ]]; then
+        echo bench_browser
+    else
+        basename "$1"
+    fi
+}
+
 run_one() {
     if [[ "$1" == "$browser_bench" ]]; then
         node "$browser_bench" build/release/src/app/vantreld
@@ -78,26 +86,24 @@ run_one() {
 
 if $list; then
     for binary in "${selected[@]}"; do
-        basename "$binary"
+        label "$binary"
     done
-    echo bench_browser
+    (($#)) || echo bench_browser
     exit 0
 fi
 
-ratios=$(mktemp)
-trap 'rm -f "$ratios"' EXIT
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
 for ((round = 1; round <= repeat; round++)); do
     for binary in "${selected[@]}"; do
-        echo "== $(basename "$binary" .mjs) (run $round of $repeat)"
-        run_one "$binary" | tee >(grep '^RATIO ' >>"$ratios")
+        echo "== $(label "$binary") (run $round of $repeat)"
+        run_one "$binary" | tee -a "$output"
     done
 done
-# The process substitutions above may still be writing.
-wait
 
 echo
 echo "== ratios over $repeat run(s): median (min - max)"
-sort -k2,2 -k3,3g "$ratios" | awk '
+{ grep '^RATIO ' "$output" || true; } | sort -k2,2 -k3,3g | awk '
     function flush() {
         if (n == 0) return
         median = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
