@@ -120,8 +120,8 @@ TEST_F(RtcTest, SteadyStateWakesOncePerSlot) {
                            kStartUtcMs % 1000) /
                           kTickMs;
     // One sleep to reach the first boundary and one per slot after it; polling towards a
-    // boundary would show as several sleeps per slot.
-    EXPECT_GE(slots, 50);
+    // boundary would show as several sleeps per slot. The 50th tick is made 49 slots in.
+    EXPECT_GE(slots, 49);
     EXPECT_LE(clock.ClockThreadSleeps(), slots + 1);
 }
 
