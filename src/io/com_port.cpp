@@ -167,8 +167,9 @@ bool CComPort::ReadBytes(uint8_t* data, size_t length) {
         if (ready < 0 && errno != EINTR) {
             break;
         }
-        if (ready > 0 && (watch.revents & POLLIN) == 0) {
-            // A hung-up line stays "ready" without input: wait the step out instead of spinning.
+        if (ready > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            // A hung-up line stays "ready" and reads nothing: wait the step out instead of
+            // spinning until the reply limit.
             std::this_thread::sleep_for(wait);
         }
     }
