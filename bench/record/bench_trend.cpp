@@ -350,7 +350,9 @@ BENCHMARK(BM_PlainReadSameFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     using vantrel::bench::Figure;
-    return vantrel::bench::RunWithRatios(argc, argv,
-                                         {{"trend_json_full", Figure{"BM_TrendJsonFullBuffer", ""},
-                                           Figure{"BM_TrendJsonFullBufferRapidJson", ""}}});
+    using vantrel::bench::kCpuTime;
+    return vantrel::bench::RunWithRatios(
+        argc, argv,
+        {{"trend_json_full", Figure{"BM_TrendJsonFullBuffer", kCpuTime},
+          Figure{"BM_TrendJsonFullBufferRapidJson", kCpuTime}}});
 }

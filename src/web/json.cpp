@@ -19,6 +19,7 @@ constexpr int32_t kNumberText = std::numeric_limits<double>::max_exponent10 + 16
 constexpr std::string_view kReplacementCharacter = "\xef\xbf\xbd";
 
 constexpr std::array<double, 4> kPowersOfTen = {1, 10, 100, 1000};
+constexpr size_t kShortPiece = 16;
 // Below this, value x 10^places and every half-integer near it are exact doubles.
 constexpr double kExactScaled = 4503599627370496.0;  // 2^52
 
@@ -93,7 +94,16 @@ void CJson::Put(std::string_view text) {
         overflowed_ = true;
         return;
     }
-    text.copy(buffer + length, text.size());
+    // Most pieces are punctuation and short numbers: copied in place, they cost less than a
+    // call of the library's copy, which pays off for the texts.
+    char* out = buffer + length;
+    if (text.size() <= kShortPiece) {
+        for (const char c : text) {
+            *out++ = c;
+        }
+    } else {
+        text.copy(out, text.size());
+    }
     length += static_cast<int32_t>(text.size());
 }
 
