@@ -73,6 +73,7 @@ void CSimulatedClock::Sleep(int32_t milliseconds) {
     const int64_t wake = elapsedMs_ + (milliseconds > 0 ? milliseconds : 0);
     const auto mine = wakeTimes_.insert(wake);
     const auto mineAsClock = clockThread ? clockThreadWakes_.insert(wake) : clockThreadWakes_.end();
+    clockThreadSleeps_ += clockThread ? 1 : 0;
     while (elapsedMs_ < wake) {
         if (!stepping_ && ClockThreadsWaiting()) {
             Step(hold);
@@ -85,6 +86,21 @@ void CSimulatedClock::Sleep(int32_t milliseconds) {
         clockThreadWakes_.erase(mineAsClock);
     }
     changed_.notify_all();
+}
+
+void CSimulatedClock::SleepUntilSlot(int32_t slotMs) {
+    int64_t intoSlot = 0;
+    {
+        MutexLock hold(lock_);
+        intoSlot =
+            elapsedMs_ + wallOffsetMs_ - FloorDiv(elapsedMs_ + wallOffsetMs_, slotMs) * slotMs;
+    }
+    Sleep(static_cast<int32_t>(slotMs - intoSlot));
+}
+
+int64_t CSimulatedClock::ClockThreadSleeps() const {
+    MutexLock hold(lock_);
+    return clockThreadSleeps_;
 }
 
 void CSimulatedClock::Step(MutexLock& hold) {

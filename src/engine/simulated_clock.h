@@ -31,6 +31,7 @@ class CSimulatedClock : public CClockSource {
     void ReadLocal(CalendarTime& local) override;
     bool ToLocal(int64_t utcSeconds, CalendarTime& local, int& daylight) override;
     void Sleep(int32_t milliseconds) override;
+    void SleepUntilSlot(int32_t slotMs) override;
     void AnnounceThread() override;
     void ThreadBegins() override;
     void ThreadEnds() override;
@@ -41,6 +42,8 @@ class CSimulatedClock : public CClockSource {
     void JumpAt(int64_t elapsedMs, int64_t deltaMs);
     // Daylight saving is in force from utcSeconds on (on) or ends there (off).
     void SetDaylightFrom(int64_t utcSeconds, bool on);
+    // How often the clock threads have gone to sleep so far.
+    int64_t ClockThreadSleeps() const;
 
   private:
     bool ClockThreadsWaiting() const REQUIRES(lock_);
@@ -60,6 +63,7 @@ class CSimulatedClock : public CClockSource {
     std::multiset<int64_t> wakeTimes_ GUARDED_BY(lock_);         // every sleeper
     std::multiset<int64_t> clockThreadWakes_ GUARDED_BY(lock_);  // sleepers among the clock threads
     std::set<std::thread::id> clockThreads_ GUARDED_BY(lock_);
+    int64_t clockThreadSleeps_ GUARDED_BY(lock_) = 0;
     int announced_ GUARDED_BY(lock_) = 0;  // announced, not begun yet
     bool stepping_ GUARDED_BY(lock_) = false;
 };
