@@ -5,17 +5,11 @@
 #include <string_view>
 
 #include "config/settings_text.h"
+#include "settings_rules/text_rules.h"
 
 namespace vantrel {
 
 struct Text;
-
-enum class CharClass {
-    Any,
-    Ascii,  // printable ASCII, 32..126
-    Http,   // ASCII digits, letters and '_'
-    Ssid,   // ASCII digits, letters, '_' and '-'
-};
 
 // Single-line text field with a character class and a length limit in UTF-16 units. Stored as
 // UTF-8 into a fixed settings field, which must hold the text and its terminator.
