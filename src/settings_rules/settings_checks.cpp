@@ -5,7 +5,6 @@
 #include "settings_rules/field_rules.h"
 #include "settings_rules/message_tables.h"
 #include "settings_rules/rule_helpers.h"
-#include "settings_rules/text_rules.h"
 
 namespace vantrel {
 
@@ -41,9 +40,9 @@ FaultResult HttpFault(const RecorderSettings& proposed, UiLanguage language) {
     const WebSettings& web = proposed.CFG_WEB;
     if (!InRange(web.PORT, schema::kWebPort))
         return MakeFault("CFG_WEB/PORT", kHttpPortMessage, language);
-    if (!TextFollows(TextOf(web.LOGIN), field_rules::kWebTextChars, CharClass::Http))
+    if (!TextFits(TextOf(web.LOGIN), field_rules::kWebText))
         return MakeFault("CFG_WEB/LOGIN", kHttpLoginLabel, language);
-    if (!TextFollows(TextOf(web.PASSWORD), field_rules::kWebTextChars, CharClass::Http))
+    if (!TextFits(TextOf(web.PASSWORD), field_rules::kWebText))
         return MakeFault("CFG_WEB/PASSWORD", kHttpPasswordLabel, language);
     return std::nullopt;
 }

@@ -136,6 +136,17 @@ TEST(FieldRules, TextsCountUtf16UnitsAndKeepToTheirClass) {
         EXPECT_FALSE(TextFollows(bad, 32, CharClass::Any)) << bad;
 }
 
+TEST(FieldRules, TextRulesLimitCharactersAndClass) {
+    std::string name;
+    for (int i = 0; i < 16; ++i)
+        name += "\xE3\x81\x82";
+    EXPECT_TRUE(TextFits(name, field_rules::kChannelNameText));
+    EXPECT_FALSE(TextFits(name + "\xE3\x81\x82", field_rules::kChannelNameText));
+    EXPECT_FALSE(TextFits("user name", field_rules::kWebText));
+    EXPECT_TRUE(TextFits(std::string(32, 'a'), field_rules::kWebText));
+    EXPECT_FALSE(TextFits(std::string(33, 'a'), field_rules::kWebText));
+}
+
 TEST(FieldRules, RangeLabelsShowTheSchemaRanges) {
     EXPECT_EQ(RangeLabel(field_rules::kPreTrigger.range), "(0-5000)");
     EXPECT_EQ(RangeLabel(field_rules::kPostTrigger.range), "(1-5000)");

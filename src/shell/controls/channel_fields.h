@@ -26,9 +26,9 @@ inline constexpr auto kDelayMax = static_cast<uint32_t>(field_rules::kDelay.rang
 // Every value a float field of a channel page accepts lies within plus or minus this.
 using field_rules::kValueLimit;
 
-// A text field of `characters` that must fit a settings field of `bytes` (terminator included);
-// `message` (kept by reference) reports a text that does not fit.
-CInputString* MakeTextField(QWidget* parent, int characters, size_t bytes, const Text& message);
+// A text field following `rule`; `message` (kept by reference) reports a text that does not fit
+// its settings field.
+CInputString* MakeTextField(QWidget* parent, const TextRule& rule, const Text& message);
 // A text field that always fits its settings field, so it needs no message.
 CInputString* MakeTextField(QWidget* parent, int characters);
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/settings_text.h"
+#include "settings_rules/field_rules.h"
 #include "settings_rules/text_rules.h"
 
 namespace vantrel {
@@ -23,6 +24,11 @@ class CInputString : public QLineEdit {
     void SetMinLength(int characters) { minLength_ = characters; }
     // Bytes of the settings field the text is stored in (terminator included); 0: unchecked.
     void SetByteCapacity(size_t bytes) { byteCapacity_ = bytes; }
+    // The length and capacity of a field's rule (its class is the field's own).
+    void SetRule(const TextRule& rule) {
+        SetMaxLength(rule.characters);
+        SetByteCapacity(rule.bytes);
+    }
     void SetMessage(const Text& message) { message_ = &message; }
     void SetMessage(const Text&&) = delete;  // the field keeps a reference
     const Text* Message() const { return message_; }

@@ -55,13 +55,12 @@ QHBoxLayout* PercentPair(QWidget* parent, QWidget* zero, QWidget* hundred) {
 CAiPage::CAiPage(RecorderSettings& settings, QWidget* parent)
     : CTabDialog(kAiCount, parent),
       settings_(settings),
-      name_(MakeTextField(Body(), kChannelNameChars, kNameLength + 1, AiMessage(ai_msg::Name))),
-      comment_(
-          MakeTextField(Body(), kChannelNameChars, kNameLength + 1, AiMessage(ai_msg::Comment))),
+      name_(MakeTextField(Body(), field_rules::kChannelNameText, AiMessage(ai_msg::Name))),
+      comment_(MakeTextField(Body(), field_rules::kChannelNameText, AiMessage(ai_msg::Comment))),
       span_(NumberField<CInputNumberFloat>(Body())),
       zero_(NumberField<CInputNumberFloat>(Body())),
       place_(MakePlaceList(Body())),
-      unit_(MakeTextField(Body(), kUnitChars, kUnitLength + 1, AiMessage(ai_msg::Unit))),
+      unit_(MakeTextField(Body(), field_rules::kUnitText, AiMessage(ai_msg::Unit))),
       range_(new QCheckBox(Tr({"範囲制限", "Range limit"}), Body())),
       preUpper_(NumberField<CInputNumberFloatApp>(Body())),
       preLower_(NumberField<CInputNumberFloatApp>(Body())),

@@ -25,10 +25,8 @@ CDlgHttp::CDlgHttp(RecorderSettings& settings, QWidget* parent)
     port_->SetRule(field_rules::kWebPort);
     port_->SetValue(settings.CFG_WEB.PORT);
     port_->SetMessage(kHttpPortMessage);
-    for (CInputString* field : {login_, password_}) {
-        field->SetMaxLength(field_rules::kWebTextChars);
-        field->SetByteCapacity(kWebTextLength + 1);
-    }
+    login_->SetRule(field_rules::kWebText);
+    password_->SetRule(field_rules::kWebText);
     login_->SetMessage(kHttpLoginLabel);
     login_->SetField(settings.CFG_WEB.LOGIN);
     password_->SetMessage(kHttpPasswordLabel);

@@ -40,8 +40,7 @@ CReportBasicPage::CReportBasicPage(RecorderSettings& settings, QWidget* parent)
         auto* group = new QGroupBox(Tr(kPageNames[page]), this);
         auto* form = new QFormLayout(group);
         CInputString* title = titles_[page] = new CInputString(group);
-        title->SetMaxLength(field_rules::kReportTitleChars);
-        title->SetByteCapacity(kTitleLength + 1);
+        title->SetRule(field_rules::kReportTitleText);
         title->SetMessage(kReportTitleLabel);
         title->SetField(PageOf(settings, page).TITLE);
         CSelectCombo* start = starts_[page] = new CSelectCombo(group);
@@ -91,8 +90,7 @@ CReportChannelPage::CReportChannelPage(RecorderSettings& settings, QWidget* pare
     errorMode_->AddItems(ReportErrorModeChoices());
     fixValue_->SetRange(-schema::kValueLimit, schema::kValueLimit, 0);
     fixValue_->SetMessage(messages[rep_msg::FixValue]);
-    fixChar_->SetMaxLength(field_rules::kFixCharChars);
-    fixChar_->SetByteCapacity(kFixCharLength + 1);
+    fixChar_->SetRule(field_rules::kFixCharText);
     fixChar_->SetMessage(kReportFixCharMessage);
 
     auto* layout = new QVBoxLayout(Body());

@@ -21,11 +21,10 @@ namespace vantrel {
 COiPage::COiPage(RecorderSettings& settings, QWidget* parent)
     : CTabDialog(kOiCount, parent),
       settings_(settings),
-      name_(MakeTextField(Body(), kChannelNameChars, kNameLength + 1, OiMessage(ai_msg::Name))),
-      comment_(
-          MakeTextField(Body(), kChannelNameChars, kNameLength + 1, OiMessage(ai_msg::Comment))),
+      name_(MakeTextField(Body(), field_rules::kChannelNameText, OiMessage(ai_msg::Name))),
+      comment_(MakeTextField(Body(), field_rules::kChannelNameText, OiMessage(ai_msg::Comment))),
       place_(MakePlaceList(Body())),
-      unit_(MakeTextField(Body(), kUnitChars, kUnitLength + 1, OiMessage(ai_msg::Unit))),
+      unit_(MakeTextField(Body(), field_rules::kUnitText, OiMessage(ai_msg::Unit))),
       function_(new CSelectCombo(Body())),
       functionHost_(new CSubDialogParent(Body())),
       zones_(nullptr) {
