@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "expect_fault.h"
 #include "settings_rules/field_rules.h"
 #include "settings_rules/text_rules.h"
 
@@ -33,17 +34,9 @@ TEST(DeviceChecks, AdjustmentTakesOffsetAndGainWithinFiveHundred) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.offset) + " " + std::to_string(c.gain));
-        for (const auto& [language, message] :
-             {std::pair{UiLanguage::Japanese, c.ja}, std::pair{UiLanguage::English, c.en}}) {
-            const FaultResult fault = AdjustmentFault(c.offset, c.gain, language);
-            if (*c.field == '\0') {
-                EXPECT_FALSE(fault);
-                continue;
-            }
-            ASSERT_TRUE(fault);
-            EXPECT_EQ(fault->field, c.field);
-            EXPECT_EQ(fault->message, message);
-        }
+        test::ExpectFault(
+            [&](UiLanguage language) { return AdjustmentFault(c.offset, c.gain, language); },
+            c.field, c.ja, c.en);
     }
     EXPECT_EQ(AdjustmentRangeLabel(), "(-500～500)");
 }
@@ -98,17 +91,8 @@ TEST(DeviceChecks, WirelessLanChecksPortTextsThenAddresses) {
         SCOPED_TRACE(c.name);
         WirelessLanForm form = ValidForm();
         c.change(form);
-        for (const auto& [language, message] :
-             {std::pair{UiLanguage::Japanese, c.ja}, std::pair{UiLanguage::English, c.en}}) {
-            const FaultResult fault = WirelessLanFault(form, language);
-            if (*c.field == '\0') {
-                EXPECT_FALSE(fault);
-                continue;
-            }
-            ASSERT_TRUE(fault);
-            EXPECT_EQ(fault->field, c.field);
-            EXPECT_EQ(fault->message, message);
-        }
+        test::ExpectFault([&](UiLanguage language) { return WirelessLanFault(form, language); },
+                          c.field, c.ja, c.en);
     }
 }
 

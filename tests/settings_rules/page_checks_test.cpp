@@ -10,6 +10,7 @@
 #include "config/config_schema.h"
 #include "config/recorder_settings.h"
 #include "config/settings_text.h"
+#include "expect_fault.h"
 #include "settings_rules/settings_checks.h"
 
 namespace vantrel {
@@ -49,17 +50,8 @@ void ExpectCase(const PageCase& c) {
     SCOPED_TRACE(c.name);
     auto settings = Defaults();
     c.change(*settings);
-    for (const auto& [language, message] :
-         {std::pair{UiLanguage::Japanese, c.ja}, std::pair{UiLanguage::English, c.en}}) {
-        const FaultResult fault = FirstSettingsFault(*settings, language);
-        if (*c.field == '\0') {
-            EXPECT_FALSE(fault) << fault->field << ": " << fault->message;
-            continue;
-        }
-        ASSERT_TRUE(fault);
-        EXPECT_EQ(fault->field, c.field);
-        EXPECT_EQ(fault->message, message);
-    }
+    test::ExpectFault([&](UiLanguage language) { return FirstSettingsFault(*settings, language); },
+                      c.field, c.ja, c.en);
 }
 
 TEST(SettingsChecks, DefaultsAreAccepted) {

@@ -22,8 +22,13 @@ std::unique_ptr<RecorderSettings> Defaults() {
     return settings;
 }
 
-QString LibraryMessage(const FaultResult& fault) {
-    return fault ? QString::fromStdString(fault->message) : QString();
+// OK on the dialog shows the fault's message and keeps the dialog open.
+void ExpectRefusedWith(QDialog& dialog, const FaultResult& fault) {
+    ASSERT_TRUE(fault);
+    PromptRecorder prompts;
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(prompts.Last(), QString::fromStdString(fault->message));
 }
 
 // The dialogs refuse what the settings rules refuse, with the same message, in both languages.
@@ -38,26 +43,18 @@ TEST_P(DialogsAgreeWithTheRules, HttpPortOutOfRange) {
     auto settings = Defaults();
     auto refused = Defaults();
     refused->CFG_WEB.PORT = 65536;
-    PromptRecorder prompts;
     CDlgHttp dialog(*settings, nullptr);
     dialog.Port()->setText(QStringLiteral("65536"));
-    dialog.accept();
-    EXPECT_NE(dialog.result(), QDialog::Accepted);
-    ASSERT_FALSE(LibraryMessage(HttpFault(*refused, Language())).isEmpty());
-    EXPECT_EQ(prompts.Last(), LibraryMessage(HttpFault(*refused, Language())));
+    ExpectRefusedWith(dialog, HttpFault(*refused, Language()));
 }
 
 TEST_P(DialogsAgreeWithTheRules, SamplesOutOfRange) {
     auto settings = Defaults();
     auto refused = Defaults();
     refused->CFG_REC.SAMPLES = 999;
-    PromptRecorder prompts;
     CDlgTrend dialog(*settings, nullptr);
     dialog.Basic()->Samples()->setText(QStringLiteral("999"));
-    dialog.accept();
-    EXPECT_NE(dialog.result(), QDialog::Accepted);
-    ASSERT_FALSE(LibraryMessage(TrendBasicFault(*refused, Language())).isEmpty());
-    EXPECT_EQ(prompts.Last(), LibraryMessage(TrendBasicFault(*refused, Language())));
+    ExpectRefusedWith(dialog, TrendBasicFault(*refused, Language()));
 }
 
 TEST_P(DialogsAgreeWithTheRules, StoredChannelsBreakingThePageRules) {
@@ -81,13 +78,8 @@ TEST_P(DialogsAgreeWithTheRules, StoredChannelsBreakingThePageRules) {
         SCOPED_TRACE(c.name);
         auto settings = Defaults();
         c.change(*settings);
-        const FaultResult fault = AiChannelFault(*settings, 0, Language());
-        ASSERT_TRUE(fault);
-        PromptRecorder prompts;
         CDlgChannel dialog(*settings, nullptr);
-        dialog.accept();
-        EXPECT_NE(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(prompts.Last(), LibraryMessage(fault));
+        ExpectRefusedWith(dialog, AiChannelFault(*settings, 0, Language()));
     }
 }
 
