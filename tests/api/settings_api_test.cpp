@@ -304,7 +304,8 @@ TEST_F(SettingsApiTest, CrossSitePostsAreRefusedAndChangeNothing) {
     const std::string body = Stringify(change);
     const std::string check = Check();
     for (const Case& c : cases) {
-        for (const char* route : {"/settings_apply.json", "/settings_check.json"}) {
+        for (const char* route : {"/settings_apply.json", "/settings_check.json",
+                                  "/device_adjust.json", "/device_wlan.json"}) {
             const HttpAnswer answer = Post(route, body, c.headers);
             EXPECT_NE(answer.statusLine.find("403"), std::string::npos) << c.name << " " << route;
             EXPECT_FALSE(Parse(answer.body)["ok"].GetBool()) << c.name;
@@ -389,6 +390,18 @@ TEST_F(SettingsApiTest, CheckAnswersTheDialogsMessageInTheRecordersLanguage) {
         }
     }
     EXPECT_EQ(Check(), check);
+}
+
+TEST_F(SettingsApiTest, DemoUnitRefusesTheDeviceSetupAsTheDialogsDo) {
+    const Document device = Parse(Get("/device.json").body);
+    EXPECT_FALSE(device["ADJUSTMENT"]["offered"].GetBool());
+    EXPECT_FALSE(device["WIRELESS_LAN"]["offered"].GetBool());
+    const HttpAnswer answer =
+        Post("/device_adjust.json", R"({"ADJUSTMENT":{"CHANNEL":0,"OFFSET":1,"GAIN":1}})");
+    EXPECT_NE(answer.statusLine.find("200"), std::string::npos);
+    const Document result = Parse(answer.body);
+    EXPECT_FALSE(result["ok"].GetBool());
+    EXPECT_STREQ(result["message"].GetString(), "ERROR");
 }
 
 TEST_F(SettingsApiTest, SchemaDescribesFieldsForTheForm) {
