@@ -404,6 +404,14 @@ TEST_F(SettingsApiTest, DemoUnitRefusesTheDeviceSetupAsTheDialogsDo) {
     EXPECT_STREQ(result["message"].GetString(), "ERROR");
 }
 
+TEST_F(SettingsApiTest, CommentsComeOnlyFromTheRecordersOwnPages) {
+    const char* route = "/comment.txt?file=Buffer&id=0&color=0";
+    EXPECT_NE(Post(route, "", "").statusLine.find("400"), std::string::npos);
+    const std::string foreign = std::string(kOwnPage) + "Origin: http://evil.example\r\n";
+    EXPECT_NE(Post(route, "", foreign).statusLine.find("400"), std::string::npos);
+    EXPECT_NE(Post(route, "").statusLine.find("200"), std::string::npos);
+}
+
 TEST_F(SettingsApiTest, SchemaDescribesFieldsForTheForm) {
     const Document schema = Parse(Get("/settings_schema.json").body);
     const rapidjson::Value& fields = schema["fields"];
