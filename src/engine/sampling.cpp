@@ -1,5 +1,7 @@
 #include "engine/sampling.h"
 
+#include "api/settings_api.h"
+#include "api/settings_schema_api.h"
 #include "config/config_base.h"
 #include "engine/record_workers.h"
 #include "engine/rtc.h"
@@ -64,6 +66,9 @@ void CSampling::Run() {
     std::shared_ptr<CIo> io = CreateIo(*settings, config_);
     PublishIo(io);
     auto routes = std::make_unique<CRamfile>();
+    RegisterSettingsApi(*routes, config_);
+    RegisterSettingsSchemaApi(*routes);
+    RegisterDeviceApi(*routes, *this);
     int32_t biasMinutes = 0;
     clock_.ReadZone(biasMinutes);
     auto record = std::make_unique<CRecord>(
