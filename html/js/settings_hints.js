@@ -2,6 +2,7 @@
 // names per field path ("CFG_AI.AI.*.PLACE", "*" for any list index). They only shape the
 // controls; the recorder checks every value again.
 import { lang } from './i18n.js';
+import { LABELS, CHOICES, byPathEnd } from './settings_labels.js';
 
 export const pathText = (path) => path.join('.');
 const starred = (path) => path.map((key) => (typeof key === 'number' ? '*' : key)).join('.');
@@ -28,7 +29,10 @@ export class SettingsHints {
   }
 
   label(path, fallback) {
-    return localized(this.of(path).label) ?? fallback ?? String(path[path.length - 1]);
+    const own = localized(this.of(path).label);
+    if (own) return own;
+    const dialog = byPathEnd(LABELS, starred(path));
+    return dialog ? dialog[lang() === 'ja' ? 0 : 1] : fallback ?? String(path[path.length - 1]);
   }
 
   rangeLabel(path) {
@@ -39,8 +43,8 @@ export class SettingsHints {
   // The choices of an enumerated field as [{ value, text }], or null for other fields.
   choices(path) {
     const hint = this.of(path);
-    const names = localized(hint.labels ?? hint.names);
-    if (hint.type !== 'enum' || !Array.isArray(names)) return null;
+    const names = localized(hint.labels ?? byPathEnd(CHOICES, starred(path)) ?? hint.names);
+    if (!Array.isArray(names) || hint.type === 'text' || hint.type === 'real') return null;
     return names.map((text, value) => ({ value, text }));
   }
 
