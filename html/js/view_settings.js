@@ -159,6 +159,8 @@ export class SettingsView {
       this.say(t('se.unchanged'));
       return;
     }
+    this.say('');
+    this.clearFault();
     const { status, answer } = await applySettings(this.requestBody());
     if (status === 200 && answer.ok) {
       this.say(t('se.applied'), 'ok');
