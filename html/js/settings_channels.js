@@ -36,7 +36,7 @@ function zoneBlock(form, alarm, z, count, withMasks) {
         z < ZONES - 1 ? form.field([...zone, 'MESSAGE', 'LOWER'], { label: t('se.lowerMessage'), disabled }) : null,
       )
     : null;
-  return el('fieldset', { class: `se-zone${disabled ? ' off' : ''}`, 'data-zone': String(z + 1) }, el('legend', {}, t('se.zone', { n: z + 1 })), el('div', { class: 'se-row' }, fields), alarmSetting);
+  return el('fieldset', { class: `se-zone${disabled ? ' off' : ''}`, 'data-zone': String(z + 1) }, el('legend', {}, t('se.zone', { n: z + 1 })), form.row(fields), alarmSetting);
 }
 
 // Zone5 at the top down to Zone1, with the dead band between neighbours.
@@ -61,15 +61,13 @@ function aiPage(form, base) {
   return [
     form.group(
       null,
-      el('div', { class: 'se-row' }, namesGroup(form, base)),
-      el('div', { class: 'se-row' }, form.field([...base, 'SCALE', 'SPAN']), form.field([...base, 'SCALE', 'ZERO']), form.field([...base, 'PLACE'], { choices: numbered(PLACES) }), form.field([...base, 'UNIT'])),
+      form.row(namesGroup(form, base)),
+      form.row(form.field([...base, 'SCALE', 'SPAN']), form.field([...base, 'SCALE', 'ZERO']), form.field([...base, 'PLACE'], { choices: numbered(PLACES) }), form.field([...base, 'UNIT'])),
     ),
     form.group(
       null,
       form.field([...band, 'MODE'], { kind: 'check', redraw: true }),
-      el(
-        'div',
-        { class: 'se-row' },
+      form.row(
         ['PRE_UPPER', 'PRE_LOWER', 'PST_UPPER', 'PST_LOWER'].map((key) => form.field([...band, key], { disabled: !limited })),
       ),
     ),
@@ -79,7 +77,7 @@ function aiPage(form, base) {
 
 function oiPage(form, base) {
   return [
-    form.group(null, el('div', { class: 'se-row' }, namesGroup(form, base), form.field([...base, 'PLACE'], { choices: numbered(PLACES) }), form.field([...base, 'UNIT']))),
+    form.group(null, form.row(namesGroup(form, base), form.field([...base, 'PLACE'], { choices: numbered(PLACES) }), form.field([...base, 'UNIT']))),
     form.group(
       t('se.function'),
       form.field([...base, 'TYPE'], {
@@ -101,12 +99,12 @@ function statePage(form, base, withEvents) {
     if (withEvents) {
       fields.push(form.field([...state, 'DELAY']), form.field([...state, 'MESSAGE']), form.field([...state, 'TRIG'], { kind: 'check', label: t('se.trigger') }));
     }
-    return form.group(t(key), el('div', { class: 'se-row' }, fields), withEvents ? form.mask([...state, 'RESET_OI'], 'OI', { label: t('se.resetOi') }) : null);
+    return form.group(t(key), form.row(fields), withEvents ? form.mask([...state, 'RESET_OI'], 'OI', { label: t('se.resetOi') }) : null);
   });
 }
 
 function switchPage(form, base, withEvents) {
-  return [form.group(null, el('div', { class: 'se-row' }, namesGroup(form, base), form.field([...base, 'INVERT']))), ...statePage(form, base, withEvents)];
+  return [form.group(null, form.row(namesGroup(form, base), form.field([...base, 'INVERT']))), ...statePage(form, base, withEvents)];
 }
 
 export const CHANNEL_KINDS = [

@@ -130,6 +130,10 @@ export class SettingsForm {
     return el('fieldset', { class: 'se-mask', 'data-path': pathText(path) }, el('legend', {}, label ?? this.hints.label(path)), boxes);
   }
 
+  row(...children) {
+    return el('div', { class: 'se-row' }, ...children);
+  }
+
   group(title, ...children) {
     return el('fieldset', { class: 'se-group' }, title ? el('legend', {}, title) : null, ...children);
   }

@@ -51,7 +51,9 @@ export class ChannelList {
 
   render() {
     const kind = this.kinds.find((k) => k.key === this.kind);
-    const open = (key, n) => {
+    // As in the dialogs, another entry opens only when the recorder accepts the one shown.
+    const open = async (key, n) => {
+      if (!(await this.host.accepts(this.entryPath()))) return;
       this.select(key, n);
       this.host.render();
     };

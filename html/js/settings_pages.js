@@ -51,9 +51,7 @@ export function connectionSection(form) {
     form.group(null, form.field(['CFG_TYPE', 'COMM'], { redraw: true })),
     form.group(
       t('se.usb'),
-      el(
-        'div',
-        { class: 'se-row' },
+      form.row(
         form.field(['CFG_COM', 'COM_PORT'], { disabled: usbOff, choices: comChoices(form) }),
         form.field(['CFG_COM', 'MACHINE'], { disabled: usbOff, choices: form.hints.models('usbModels') }),
       ),
@@ -82,12 +80,10 @@ export function trendSection(form) {
   const byTime = Number(form.value([...rec, 'NORMAL', 'MODE'])) === MODE_TIME;
   const trans = Number(form.value([...rec, 'NORMAL', 'TRANS']));
   return [
-    form.group(t('se.common'), el('div', { class: 'se-row' }, form.field([...rec, 'ASTART']), form.field([...rec, 'SPEED']))),
+    form.group(t('se.common'), form.row(form.field([...rec, 'ASTART']), form.field([...rec, 'SPEED']))),
     form.group(
       t('se.normalRecording'),
-      el(
-        'div',
-        { class: 'se-row' },
+      form.row(
         form.field([...rec, 'NORMAL', 'MODE'], { redraw: true }),
         form.field([...rec, 'NORMAL', 'SAMPLES'], { disabled: byTime }),
         form.field([...rec, 'NORMAL', 'TRANS'], { disabled: !byTime, redraw: true }),
@@ -95,7 +91,7 @@ export function trendSection(form) {
         form.field([...rec, 'NORMAL', 'WEEK'], { disabled: !byTime || trans !== TRANS_WEEK }),
       ),
     ),
-    form.group(t('se.triggerRecording'), el('div', { class: 'se-row' }, form.field([...rec, 'TRIG', 'MODE']), form.field([...rec, 'TRIG', 'PRE']), form.field([...rec, 'TRIG', 'PST']))),
+    form.group(t('se.triggerRecording'), form.row(form.field([...rec, 'TRIG', 'MODE']), form.field([...rec, 'TRIG', 'PRE']), form.field([...rec, 'TRIG', 'PST']))),
     form.group(t('se.pens'), range(0, PENS - 1).map((n) => penRow(form, n))),
   ];
 }
@@ -111,7 +107,7 @@ const REPORT_PAGES = [
 export function reportPagesSection(form) {
   return REPORT_PAGES.map(({ key, title, last }) => {
     const page = ['CFG_REP', 'COM', key];
-    return form.group(t(title), el('div', { class: 'se-row' }, form.field([...page, 'TITLE']), form.field([...page, 'OFFSET'], { choices: numbered(range(1, last), 1) })));
+    return form.group(t(title), form.row(form.field([...page, 'TITLE']), form.field([...page, 'OFFSET'], { choices: numbered(range(1, last), 1) })));
   });
 }
 
@@ -122,21 +118,17 @@ export function reportChannelPage(form, base) {
   return [
     form.group(
       null,
-      el(
-        'div',
-        { class: 'se-row' },
+      form.row(
         form.field([...base, 'CH_TYPE'], { redraw: true }),
         form.field([...base, 'CH_NO'], { choices: channelChoices(REPORT_CHANNELS[source] ?? 0), disabled: !REPORT_CHANNELS[source] }),
         form.field([...base, 'CH_MODE_MY']),
         form.field([...base, 'CH_MODE_D']),
       ),
     ),
-    form.group(null, form.field([...base, 'BAND', 'MODE'], { kind: 'check', redraw: true }), el('div', { class: 'se-row' }, form.field([...base, 'BAND', 'UPPER'], { disabled: !banded }), form.field([...base, 'BAND', 'LOWER'], { disabled: !banded }))),
+    form.group(null, form.field([...base, 'BAND', 'MODE'], { kind: 'check', redraw: true }), form.row(form.field([...base, 'BAND', 'UPPER'], { disabled: !banded }), form.field([...base, 'BAND', 'LOWER'], { disabled: !banded }))),
     form.group(
       null,
-      el(
-        'div',
-        { class: 'se-row' },
+      form.row(
         form.field([...base, 'ERROR', 'MODE'], { redraw: true }),
         form.field([...base, 'ERROR', 'FIXVALUE'], { disabled: errorMode !== ERROR_FIXVALUE }),
         form.field([...base, 'ERROR', 'FIXCHAR'], { disabled: errorMode !== ERROR_FIXCHAR }),
@@ -151,9 +143,7 @@ export function httpSection(form) {
   return [
     form.group(
       null,
-      el(
-        'div',
-        { class: 'se-row' },
+      form.row(
         form.field([...web, 'PORT']),
         form.field([...web, 'LOGIN']),
         form.field([...web, 'PASSWORD'], { kind: 'password', placeholder: kept ? t('se.passwordKept') : '' }),

@@ -4,7 +4,7 @@
 import { el, clear } from './ui.js';
 import { t } from './i18n.js';
 import './settings_texts.js';
-import { loadSettings, applySettings } from './settings_api.js';
+import { loadSettings, checkSettings, applySettings } from './settings_api.js';
 import { SettingsHints, pathText } from './settings_hints.js';
 import { SettingsForm } from './settings_form.js';
 import { CHANNEL_KINDS, channelBase } from './settings_channels.js';
@@ -175,6 +175,18 @@ export class SettingsView {
     if (status === 0) this.say(t('se.noAnswer'), 'error');
     else if (answer.field) this.showFault(answer.field, answer.message);
     else this.say(answer.message || t('se.refused'), 'error');
+  }
+
+  // Whether the recorder's check finds no fault in the entry at path (a channel being left);
+  // its fault is shown beside the field. Faults elsewhere wait for Apply.
+  async accepts(path) {
+    if (!this.changed()) return true;
+    const { status, answer } = await checkSettings(this.requestBody());
+    if (status === 0 || answer.ok || !answer.field) return true;
+    const fault = findField(this.work, answer.field);
+    if (!fault || !pathText(fault).startsWith(`${pathText(path)}.`)) return true;
+    this.showFault(answer.field, answer.message);
+    return false;
   }
 
   // Reads the settings in force again; after an apply that moved the web server elsewhere the

@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startRecorder, freePort, REPO } from './recorder.mjs';
-import { launch, openPage, screenshot, waitFor, go, closeAll } from './browser.mjs';
+import { freePort, REPO } from './recorder.mjs';
+import { openOverview, openPage, screenshot, waitFor, go, closeAll, inEveryLook } from './browser.mjs';
 
 const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
 
@@ -46,11 +46,7 @@ async function apply(page) {
 }
 
 before(async () => {
-  recorder = await startRecorder(VANTRELD);
-  browser = await launch();
-  session = await openPage(browser, recorder);
-  await session.page.goto(`${recorder.url}/`);
-  await session.page.waitForSelector('#ov-ai .card');
+  ({ recorder, browser, session } = await openOverview(VANTRELD));
 });
 
 after(() => closeAll(browser, recorder));
@@ -101,6 +97,21 @@ test('a refused value shows the dialog message beside its field and changes noth
   }
 });
 
+test('leaving a channel that the recorder refuses keeps it open with the message', async () => {
+  const page = session.page;
+  await openSettings(page, 'channels', 'AI1');
+  const path = 'CFG_AI.AI.0.ALARM.ZONE.0.LEVEL.U';
+  await page.fill(input(path), '40');
+  await page.click('.se-list [data-ch="AI2"]');
+  await page.waitForSelector(`${field(path)}.se-invalid`);
+  assert.equal(await page.getAttribute('.se-page', 'data-entry'), 'AI1');
+  assert.equal(await page.textContent('#se-message'), '範囲外：領域1上限 > 領域2下限');
+  await page.fill(input(path), '25');
+  await page.click('.se-list [data-ch="AI2"]');
+  await page.waitForSelector('.se-page[data-entry="AI2"]');
+  await page.click('#se-revert');
+});
+
 test('an apply over settings changed elsewhere is refused and keeps the edits', async () => {
   const page = session.page;
   await openSettings(page, 'channels', 'AI1');
@@ -125,6 +136,7 @@ test('a channel copied onto another takes its whole settings, zones included', a
   assert.equal(await page.isDisabled('#se-paste-AI'), true, 'Paste waits for a Copy');
   await page.click('#se-copy-AI');
   await page.click('.se-list [data-ch="AI2"]');
+  await page.waitForSelector('.se-page[data-entry="AI2"]');
   await page.click('#se-paste-AI');
   assert.equal(await page.inputValue(input('CFG_AI.AI.1.NAME')), 'Feedwater');
   assert.equal(await page.inputValue(input('CFG_AI.AI.1.ALARM.NUM')), '3');
@@ -216,32 +228,15 @@ const PAGES = [
 
 test('pictures of every settings page in both languages, light and dark, desktop and tablet', async () => {
   const page = session.page;
-  const sizes = [
-    { name: 'desktop', width: 1366, height: 850 },
-    { name: 'tablet', width: 820, height: 1180 },
-  ];
-  try {
-    for (const lang of ['ja', 'en']) {
-      await page.click(`[data-lang="${lang}"]`);
-      for (const theme of ['light', 'dark']) {
-        if ((await page.getAttribute('html', 'data-theme')) !== theme) await page.click('#theme-toggle');
-        for (const size of sizes) {
-          await page.setViewportSize({ width: size.width, height: size.height });
-          for (const p of PAGES) {
-            await openSettings(page, p.section, p.channel);
-            if (p.section === 'device') await page.waitForSelector('.se-device > :not(.muted), #se-device-none');
-            const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
-            assert.ok(overflow <= 0, `${p.section} ${p.channel ?? ''} at ${size.name} is ${overflow}px too wide`);
-            await screenshot(page, `all/settings-${p.channel ?? p.section}-${lang}-${theme}-${size.name}`);
-          }
-        }
-      }
+  await inEveryLook(page, async (look) => {
+    for (const p of PAGES) {
+      await openSettings(page, p.section, p.channel);
+      if (p.section === 'device') await page.waitForSelector('.se-device > :not(.muted), #se-device-none');
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+      assert.ok(overflow <= 0, `${p.channel ?? p.section} at ${look} is ${overflow}px too wide`);
+      await screenshot(page, `all/settings-${p.channel ?? p.section}-${look}`);
     }
-  } finally {
-    await page.setViewportSize({ width: 1280, height: 800 });
-    if ((await page.getAttribute('html', 'data-theme')) !== 'light') await page.click('#theme-toggle');
-    await page.click('[data-lang="ja"]');
-  }
+  });
 });
 
 test('the pages raised no console errors', () => {
