@@ -54,9 +54,11 @@ export class SettingsView {
     this.renderSections();
   }
 
+  // Unedited settings are read again each time the area opens: the tray or another browser
+  // may have changed them meanwhile.
   show() {
-    if (!this.work) this.load();
-    else this.render();
+    if (this.work && this.changed()) this.render();
+    else this.load();
   }
 
   onLanguage() {
@@ -65,12 +67,15 @@ export class SettingsView {
   }
 
   async load() {
-    this.say(t('se.loading'));
+    const first = !this.work;
+    if (first) this.say(t('se.loading'));
     try {
       const [current, schema] = await loadSettings();
+      // An edit made while the answer was on its way is kept.
+      if (this.work && this.changed()) return;
       this.hints = new SettingsHints(schema);
       this.take(current);
-      this.say('');
+      if (first) this.say('');
     } catch {
       this.say(t('se.loadFailed'), 'error');
     }
