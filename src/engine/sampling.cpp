@@ -1,5 +1,7 @@
 #include "engine/sampling.h"
 
+#include "api/settings_api.h"
+#include "api/settings_schema_api.h"
 #include "config/config_base.h"
 #include "engine/record_workers.h"
 #include "engine/rtc.h"
@@ -62,6 +64,8 @@ void CSampling::Run() {
     const RecorderSettings* settings = config_.Current();
     SetIo(CreateIo(*settings, config_));
     auto routes = std::make_unique<CRamfile>();
+    RegisterSettingsApi(*routes, config_);
+    RegisterSettingsSchemaApi(*routes);
     int32_t biasMinutes = 0;
     clock_.ReadZone(biasMinutes);
     auto record = std::make_unique<CRecord>(

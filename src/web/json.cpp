@@ -176,6 +176,11 @@ void CJson::AddReal(std::string_view name, double value) {
     Put(",");
 }
 
+void CJson::AddBool(std::string_view name, bool value) {
+    PutName(name, value ? "true" : "false");
+    Put(",");
+}
+
 void CJson::AddString(std::string_view name, std::string_view text) {
     PutName(name, "\"");
     PutEscaped(text);

@@ -5,8 +5,9 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "settings_rules/oi_function_layouts.h"
 #include "shell/controls/normal_dialog.h"
-#include "shell/dialogs/oi_page_layouts.h"
+#include "shell/controls/shell_text.h"
 #include "shell/dialogs/oi_param.h"
 
 namespace vantrel {
@@ -66,7 +67,7 @@ COiFunctionPage::COiFunctionPage(const OiPageLayout& layout, QWidget* parent)
     for (const OiPageField& field : layout_.fields) {
         const int row = static_cast<int>(slots_.size());
         COiSlotControl* control = MakeSlotControl(field, this);
-        control->setObjectName(SlotName(field.slot));
+        control->setObjectName(QString::fromStdString(SlotName(field.slot)));
         control->SetMessage(field.Message());
         control->Register(controls_);
         rows->addWidget(MakeLabel(this, field.label), row, 0);
