@@ -51,7 +51,7 @@ export class SettingsHints {
   // The serial ports the recorder sees, by COM number.
   comPorts() {
     const ports = Array.isArray(this.schema.comPorts) ? this.schema.comPorts : [];
-    return ports.map((port) => ({ value: port.number, text: port.name ? `COM${port.number}  ${port.name}` : `COM${port.number}` }));
+    return ports.map((port) => ({ value: port.number, text: port.description || port.name || `COM${port.number}` }));
   }
 
   // A model list the schema adds (usbModels, lanModels), indexed by the MACHINE value.

@@ -69,6 +69,8 @@ const SOURCES = ['Const', 'AI', 'DI', 'OI'];
 
 export const CHOICES = {
   'CFG_TYPE.COMM': ['Demo', 'USB', 'LAN'],
+  'CFG_COM.MACHINE': ['-', 'TORVIK N16', 'SELDEN N16', 'SELDEN N4'],
+  'TARGET.*.MACHINE': ['None', 'SELDEN N16', 'SELDEN N4'],
   INVERT: DISABLE_ENABLE,
   'BAND.MODE': DISABLE_ENABLE,
   ASTART: { ja: ['停止', '通常記録', 'トリガ記録'], en: ['Stop', 'Normal start', 'Trigger start'] },

@@ -1,7 +1,7 @@
 // The settings sections other than the channel pages: connection, trend, report, HTTP and
 // language. Each builds its controls from the working copy.
 import { el } from './ui.js';
-import { t } from './i18n.js';
+import { t, lang, setLanguage } from './i18n.js';
 
 const COMM_USB = 1;
 const COMM_LAN = 2;
@@ -153,33 +153,34 @@ export function httpSection(form) {
   ];
 }
 
-// The recorder's language (its dialogs and the messages of its checks); the page's own language
-// is the browser's choice at the top.
-export function languageSection(host) {
-  const choices = [
-    { code: 'ja', text: '日本語' },
-    { code: 'en', text: 'English' },
-  ];
+const LANGUAGES = [
+  { code: 'ja', text: '日本語' },
+  { code: 'en', text: 'English' },
+];
+
+// The page's language is the browser's choice (as the switch at the top); the recorder's own
+// language, in which it answers its checks, is shown as it is set on the recorder.
+export function languageSection(recorderLanguage) {
   return [
+    el(
+      'fieldset',
+      { class: 'se-group' },
+      el('legend', {}, t('se.pageLanguage')),
+      LANGUAGES.map(({ code, text }) =>
+        el(
+          'label',
+          { class: 'se-field se-check' },
+          el('input', { type: 'radio', name: 'se-language', value: code, checked: lang() === code, onchange: () => setLanguage(code) }),
+          text,
+        ),
+      ),
+    ),
     el(
       'fieldset',
       { class: 'se-group', 'data-path': 'language' },
       el('legend', {}, t('se.recorderLanguage')),
-      choices.map(({ code, text }) =>
-        el(
-          'label',
-          { class: 'se-field se-check' },
-          el('input', {
-            type: 'radio',
-            name: 'se-language',
-            value: code,
-            checked: host.language === code,
-            onchange: () => host.setLanguage(code),
-          }),
-          text,
-        ),
-      ),
-      el('p', { class: 'muted' }, t('se.pageLanguage')),
+      el('p', { id: 'se-recorder-language' }, LANGUAGES.find((l) => l.code === recorderLanguage)?.text ?? recorderLanguage),
+      el('p', { class: 'muted' }, t('se.recorderLanguageHelp')),
     ),
   ];
 }

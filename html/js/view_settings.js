@@ -40,8 +40,7 @@ export class SettingsView {
     this.loaded = null;
     this.work = null;
     this.check = '';
-    this.language = 'ja';
-    this.loadedLanguage = 'ja';
+    this.recorderLanguage = 'ja';
     this.hints = new SettingsHints(null);
     this.form = new SettingsForm(this);
     this.channels = new ChannelList(this, CHANNEL_KINDS, (kind, n) => channelBase(kind, n));
@@ -83,14 +82,14 @@ export class SettingsView {
 
   take(current) {
     this.check = current.check;
-    this.language = this.loadedLanguage = current.language;
+    this.recorderLanguage = current.language;
     this.loaded = current.settings;
     this.work = clone(current.settings);
     this.render();
   }
 
   changed() {
-    return this.language !== this.loadedLanguage || JSON.stringify(this.work) !== JSON.stringify(this.loaded);
+    return JSON.stringify(this.work) !== JSON.stringify(this.loaded);
   }
 
   // Called by the controls after each edit.
@@ -98,11 +97,6 @@ export class SettingsView {
     this.clearFault();
     document.getElementById('se-state').textContent = this.changed() ? t('se.edited') : '';
     if (redraw) this.render();
-  }
-
-  setLanguage(code) {
-    this.language = code;
-    this.edited(['language'], false);
   }
 
   renderSections() {
@@ -132,7 +126,7 @@ export class SettingsView {
       trend: () => trendSection(this.form),
       report: () => [...reportPagesSection(this.form), this.reportChannels.render()],
       http: () => httpSection(this.form),
-      language: () => languageSection(this),
+      language: () => languageSection(this.recorderLanguage),
       device: () => this.device.render(),
     };
     clear(this.body).append(...[builders[this.section]()].flat());
@@ -147,15 +141,12 @@ export class SettingsView {
   revert() {
     if (!this.loaded) return;
     this.work = clone(this.loaded);
-    this.language = this.loadedLanguage;
     this.render();
     this.say(t('se.reverted'));
   }
 
   requestBody() {
-    const body = { check: this.check, settings: this.work };
-    if (this.language !== this.loadedLanguage) body.language = this.language;
-    return body;
+    return { check: this.check, settings: this.work };
   }
 
   async apply() {
@@ -204,7 +195,6 @@ export class SettingsView {
       if (appliedCheck) {
         this.check = appliedCheck;
         this.loaded = clone(this.work);
-        this.loadedLanguage = this.language;
         this.render();
       }
     }
