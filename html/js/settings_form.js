@@ -50,13 +50,14 @@ export class SettingsForm {
   // with a newly chosen item before it is stored.
   field(path, { label, kind, choices, disabled = false, redraw = false, placeholder, onchange } = {}) {
     const control = this.control(path, { kind, choices, disabled, redraw, placeholder, onchange });
-    const range = this.hints.rangeLabel(path);
+    // Only a typed number can leave its range; lists and colours cannot.
+    const range = control.type === 'number' ? this.hints.rangeLabel(path) : '';
     return el(
       'label',
       { class: `se-field${kind === 'check' ? ' se-check' : ''}`, 'data-path': pathText(path) },
       el('span', { class: 'se-label' }, label ?? this.hints.label(path)),
       control,
-      range && kind !== 'check' ? el('span', { class: 'se-range' }, range) : null,
+      range ? el('span', { class: 'se-range' }, range) : null,
     );
   }
 

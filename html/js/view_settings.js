@@ -61,6 +61,7 @@ export class SettingsView {
   }
 
   onLanguage() {
+    this.say('');
     this.renderSections();
     if (this.work) this.render();
   }
