@@ -5,7 +5,9 @@
 
 #include "api/post_answer_json.h"
 #include "api/settings_json.h"
+#include "api/settings_path.h"
 #include "config/config_base.h"
+#include "settings_rules/settings_checks.h"
 #include "storage/log.h"
 #include "storage/user_profile.h"
 #include "web/json.h"
@@ -21,14 +23,6 @@ std::string_view LanguageCode(UiLanguage language) {
     return language == UiLanguage::English ? "en" : "ja";
 }
 
-// The first rule of the settings dialogs the record breaks.
-std::optional<SettingsBodyFault> FirstRuleFault(const RecorderSettings& settings) {
-    const std::vector<std::string> faults = SettingsFaults(settings);
-    if (faults.empty())
-        return std::nullopt;
-    return SettingsBodyFault{"", faults.front()};
-}
-
 // Reads a change body onto `edited` (a copy of the settings in force); false with the answer
 // that refuses it.
 bool ReadEdit(std::string_view body, RecorderSettings& edited, SettingsChange& change,
@@ -42,8 +36,8 @@ bool ReadEdit(std::string_view body, RecorderSettings& edited, SettingsChange& c
 
 // The dialogs' rules first, for their messages; then what config.xml would refuse.
 bool PassesRules(const RecorderSettings& edited, const SettingsChange& change, PostAnswer& answer) {
-    if (const auto fault = FirstRuleFault(edited)) {
-        AnswerFault(answer, 200, fault->field, fault->message);
+    if (const FaultResult fault = FirstSettingsFault(edited, UserLanguage())) {
+        AnswerFault(answer, 200, PathOfElements(fault->field), fault->message);
         return false;
     }
     if (change.outOfRange) {

@@ -142,6 +142,21 @@ std::vector<SettingsField> FlattenSettings(const RecorderSettings& settings) {
     return fields;
 }
 
+std::string PathOfElements(std::string_view elements) {
+    std::string path;
+    while (!elements.empty()) {
+        const size_t end = elements.find('/');
+        const std::string_view name = elements.substr(0, end);
+        const size_t digits = name.find_last_not_of("0123456789") + 1;
+        path += path.empty() ? "" : ".";
+        path += name.substr(0, digits);
+        if (digits > 0 && digits < name.size())
+            path += "." + std::string(name.substr(digits));
+        elements = end == std::string_view::npos ? std::string_view() : elements.substr(end + 1);
+    }
+    return path;
+}
+
 std::string CheckText(uint32_t check) {
     char text[16];
     std::snprintf(text, sizeof text, "%08x", check);

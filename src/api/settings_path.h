@@ -31,4 +31,9 @@ class CSettingsPath {
     std::vector<std::string> names_;
 };
 
+// The path of a field named by its config.xml elements below the root ("CFG_AI/AI0/ALARM/
+// ZONE1/LEVEL/U" gives "CFG_AI.AI.0.ALARM.ZONE.1.LEVEL.U"): a numbered list entry is its list's
+// base name and its index. No other element name ends in a digit.
+std::string PathOfElements(std::string_view elements);
+
 }  // namespace vantrel

@@ -364,6 +364,33 @@ TEST_F(SettingsApiTest, MalformedBodiesAreBadRequestsAndChangeNothing) {
     EXPECT_EQ(Check(), check);
 }
 
+TEST_F(SettingsApiTest, CheckAnswersTheDialogsMessageInTheRecordersLanguage) {
+    struct Case {
+        UiLanguage language;
+        const char* message;
+    };
+    const Case cases[] = {
+        {UiLanguage::Japanese, "範囲外：トリガ前サンプル数"},
+        {UiLanguage::English, "Setting error: Pre trigger"},
+    };
+    const std::string check = Check();
+    for (const Case& c : cases) {
+        SetUserLanguage(c.language);
+        Document change = CurrentChange();
+        EXPECT_TRUE(Parse(Post("/settings_check.json", Stringify(change)).body)["ok"].GetBool());
+        Set(change, "/settings/CFG_REC/TRIG/PRE", rapidjson::Value(6000));
+        for (const char* route : {"/settings_check.json", "/settings_apply.json"}) {
+            const HttpAnswer answer = Post(route, Stringify(change));
+            EXPECT_NE(answer.statusLine.find("200"), std::string::npos) << route;
+            const Document result = Parse(answer.body);
+            EXPECT_FALSE(result["ok"].GetBool()) << route;
+            EXPECT_STREQ(result["field"].GetString(), "CFG_REC.TRIG.PRE") << route;
+            EXPECT_STREQ(result["message"].GetString(), c.message) << route;
+        }
+    }
+    EXPECT_EQ(Check(), check);
+}
+
 TEST_F(SettingsApiTest, SchemaDescribesFieldsForTheForm) {
     const Document schema = Parse(Get("/settings_schema.json").body);
     const rapidjson::Value& fields = schema["fields"];

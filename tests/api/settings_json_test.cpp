@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "api/settings_path.h"
 #include "config/settings_text.h"
 #include "web/json.h"
 
@@ -124,6 +125,18 @@ TEST(SettingsJson, OutOfRangeValuesAreTakenAndNamed) {
         ASSERT_TRUE(change.outOfRange) << c.settings;
         EXPECT_EQ(change.outOfRange->field, c.field);
     }
+}
+
+TEST(SettingsJson, ElementPathsBecomeFieldPaths) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"CFG_AI/AI0/ALARM/ZONE1/LEVEL/U", "CFG_AI.AI.0.ALARM.ZONE.1.LEVEL.U"},
+        {"CFG_LAN/TARGET3/PORT", "CFG_LAN.TARGET.3.PORT"},
+        {"CFG_OI/OI15/PARAM_X7/CONST", "CFG_OI.OI.15.PARAM_X.7.CONST"},
+        {"CFG_REC/TRIG/PRE", "CFG_REC.TRIG.PRE"},
+        {"", ""},
+    };
+    for (const auto& [elements, path] : cases)
+        EXPECT_EQ(PathOfElements(elements), path) << elements;
 }
 
 }  // namespace
