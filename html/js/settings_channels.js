@@ -3,7 +3,7 @@ import { el } from './ui.js';
 import { t } from './i18n.js';
 import { functionPage, resetFunctionSlots } from './settings_oi.js';
 
-export const ZONES = 5;
+const ZONES = 5;
 // The partition counts the zone list offers (a single zone divides nothing).
 const PARTITIONS = [0, 2, 3, 4, 5];
 const PLACES = [0, 1, 2, 3];

@@ -145,6 +145,24 @@ test('a channel copied onto another takes its whole settings, zones included', a
   assert.equal(await page.inputValue(input('CFG_AI.AI.1.NAME')), 'AI2');
 });
 
+test('an OI function page offers its slots and formula, and a function chosen again starts from its defaults', async () => {
+  const page = session.page;
+  await openSettings(page, 'channels', 'OI1');
+  const type = input('CFG_OI.OI.0.TYPE');
+  const rate = input('CFG_OI.OI.0.PARAM_K.1.CONST');
+  await page.selectOption(type, '12');
+  assert.deepEqual(await page.$$eval('.se-function [data-slot]', (rows) => rows.map((r) => r.dataset.slot)), ['X1', 'K1', 'K2', 'K3']);
+  assert.equal(await page.textContent('.se-formula code'), 'Σ x(n)');
+  assert.equal(await page.inputValue(rate), '10000');
+  await page.fill(rate, '5');
+  await screenshot(page, 'settings-oi-function');
+  await page.selectOption(type, '1');
+  await page.selectOption(type, '12');
+  assert.equal(await page.inputValue(rate), '10000', 'the page default, not the value typed before');
+  await page.click('#se-revert');
+  assert.equal(await page.inputValue(type), '0');
+});
+
 // A page of another origin that tries to change the recorder's settings with the browser's
 // credentials: a plain form (no custom header) and a script that adds the header.
 function hostilePage(target) {
