@@ -231,6 +231,38 @@ test('both languages: the page texts follow the language switch, the device sect
   }
 });
 
+test("device setup sends the unit's forms and shows the unit's answer beside them", async () => {
+  // The demo unit has no device setup: the page is shown a unit that has both blocks, and the
+  // recorder, still on its demo unit, answers the writes with the dialogs' "ERROR".
+  const { context, page, problems } = await openPage(browser, recorder);
+  const wlan = { capable: true, read: true, address: '192.168.0.10', mask: '255.255.255.0', gateway: '192.168.0.1', port: 502 };
+  Object.assign(wlan, { mode: 0, channel: 36, dhcpServer: 0, dhcpStart: '192.168.0.100', ssid: 'unit', key: 'secret12', security: 0 });
+  const adjustment = Array.from({ length: 16 }, (_, channel) => ({ channel, present: channel < 2, read: true, offset: channel, gain: -channel }));
+  await context.route('**/device.json', (route) => route.fulfill({ json: { demo: false, swapping: false, adjustment, wlan } }));
+  const sent = [];
+  page.on('request', (r) => r.method() === 'POST' && sent.push([new URL(r.url()).pathname, r.postDataJSON()]));
+  try {
+    await page.goto(`${recorder.url}/#settings`);
+    await page.click('#se-sections [data-section="device"]');
+    await page.waitForSelector('.se-adjust[data-ch="AI2"]');
+    assert.equal(await page.$('.se-adjust[data-ch="AI3"]'), null, 'only the AI a unit serves');
+    assert.equal(await page.inputValue('.se-wlan [data-field="channel"] select'), '36');
+    await page.fill('.se-adjust[data-ch="AI2"] [data-field="offset"] input', '12');
+    await page.click('.se-adjust[data-ch="AI2"] button');
+    await page.waitForSelector('.se-adjust[data-ch="AI2"] .se-device-result.error');
+    assert.equal(await page.textContent('.se-adjust[data-ch="AI2"] .se-device-result'), 'ERROR');
+    await page.click('.se-wlan button[type="submit"]');
+    await page.waitForSelector('.se-wlan .se-device-result.error');
+    await screenshot(page, 'settings-device');
+    assert.deepEqual(sent[0], ['/device_adjust.json', { channel: 1, offset: 12, gain: -1 }]);
+    const { capable, read, ...fields } = wlan;
+    assert.deepEqual(sent[1], ['/device_wlan.json', fields]);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
 const PAGES = [
   { section: 'connection' },
   { section: 'channels', channel: 'AI1' },
