@@ -66,6 +66,7 @@ void CSampling::Run() {
     auto routes = std::make_unique<CRamfile>();
     RegisterSettingsApi(*routes, config_);
     RegisterSettingsSchemaApi(*routes);
+    RegisterDeviceApi(*routes, *this);
     int32_t biasMinutes = 0;
     clock_.ReadZone(biasMinutes);
     auto record = std::make_unique<CRecord>(

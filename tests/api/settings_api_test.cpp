@@ -304,7 +304,8 @@ TEST_F(SettingsApiTest, CrossSitePostsAreRefusedAndChangeNothing) {
     const std::string body = Stringify(change);
     const std::string check = Check();
     for (const Case& c : cases) {
-        for (const char* route : {"/settings_apply.json", "/settings_check.json"}) {
+        for (const char* route : {"/settings_apply.json", "/settings_check.json",
+                                  "/device_adjust.json", "/device_wlan.json"}) {
             const HttpAnswer answer = Post(route, body, c.headers);
             EXPECT_NE(answer.statusLine.find("403"), std::string::npos) << c.name << " " << route;
             EXPECT_FALSE(Parse(answer.body)["ok"].GetBool()) << c.name;
@@ -389,6 +390,26 @@ TEST_F(SettingsApiTest, CheckAnswersTheDialogsMessageInTheRecordersLanguage) {
         }
     }
     EXPECT_EQ(Check(), check);
+}
+
+TEST_F(SettingsApiTest, DemoUnitRefusesTheDeviceSetupAsTheDialogsDo) {
+    const Document device = Parse(Get("/device.json").body);
+    EXPECT_FALSE(device["ADJUSTMENT"]["offered"].GetBool());
+    EXPECT_FALSE(device["WIRELESS_LAN"]["offered"].GetBool());
+    const HttpAnswer answer =
+        Post("/device_adjust.json", R"({"ADJUSTMENT":{"CHANNEL":0,"OFFSET":1,"GAIN":1}})");
+    EXPECT_NE(answer.statusLine.find("200"), std::string::npos);
+    const Document result = Parse(answer.body);
+    EXPECT_FALSE(result["ok"].GetBool());
+    EXPECT_STREQ(result["message"].GetString(), "ERROR");
+}
+
+TEST_F(SettingsApiTest, CommentsComeOnlyFromTheRecordersOwnPages) {
+    const char* route = "/comment.txt?file=Buffer&id=0&color=0";
+    EXPECT_NE(Post(route, "", "").statusLine.find("400"), std::string::npos);
+    const std::string foreign = std::string(kOwnPage) + "Origin: http://evil.example\r\n";
+    EXPECT_NE(Post(route, "", foreign).statusLine.find("400"), std::string::npos);
+    EXPECT_NE(Post(route, "").statusLine.find("200"), std::string::npos);
 }
 
 TEST_F(SettingsApiTest, SchemaDescribesFieldsForTheForm) {
