@@ -10,8 +10,9 @@ export function loadSettings() {
   return Promise.all([getJson('/settings.json'), getJson('/settings_schema.json')]);
 }
 
-export function loadDevice() {
-  return getJson('/device.json');
+// What the unit offers, with the adjustment of one AI channel (0-based) as the unit reads it.
+export function loadDevice(channel) {
+  return getJson(`/device.json?channel=${channel}`);
 }
 
 // Answers { status, answer }: the HTTP status (0 without an answer) and the parsed JSON body

@@ -235,28 +235,39 @@ test("device setup sends the unit's forms and shows the unit's answer beside the
   // The demo unit has no device setup: the page is shown a unit that has both blocks, and the
   // recorder, still on its demo unit, answers the writes with the dialogs' "ERROR".
   const { context, page, problems } = await openPage(browser, recorder);
-  const wlan = { capable: true, read: true, address: '192.168.0.10', mask: '255.255.255.0', gateway: '192.168.0.1', port: 502 };
-  Object.assign(wlan, { mode: 0, channel: 36, dhcpServer: 0, dhcpStart: '192.168.0.100', ssid: 'unit', key: 'secret12', security: 0 });
-  const adjustment = Array.from({ length: 16 }, (_, channel) => ({ channel, present: channel < 2, read: true, offset: channel, gain: -channel }));
-  await context.route('**/device.json', (route) => route.fulfill({ json: { demo: false, swapping: false, adjustment, wlan } }));
+  const block = { ADDRESS: '192.168.0.10', MASK: '255.255.255.0', GATEWAY: '192.168.0.1', PORT: 502, MODE: 0, CHANNEL: 36 };
+  Object.assign(block, { DHCP_SERVER: 0, DHCP_START: '192.168.0.100', SSID: 'unit', KEY: 'secret12' });
+  const present = Array.from({ length: 16 }, (_, n) => (n < 2 ? 1 : 0));
+  const read = [];
+  await context.route('**/device.json?*', (route) => {
+    const channel = Number(new URL(route.request().url()).searchParams.get('channel'));
+    read.push(channel);
+    const ADJUSTMENT = { offered: true, present, CHANNEL: channel, read: true, OFFSET: channel + 5, GAIN: -channel };
+    route.fulfill({ json: { swapping: false, ADJUSTMENT, WIRELESS_LAN: { offered: true, read: true, ...block } } });
+  });
   const sent = [];
   page.on('request', (r) => r.method() === 'POST' && sent.push([new URL(r.url()).pathname, r.postDataJSON()]));
+  const adjust = (key) => `.se-adjust [data-field="ADJUSTMENT.${key}"]`;
   try {
     await page.goto(`${recorder.url}/#settings`);
     await page.click('#se-sections [data-section="device"]');
-    await page.waitForSelector('.se-adjust[data-ch="AI2"]');
-    assert.equal(await page.$('.se-adjust[data-ch="AI3"]'), null, 'only the AI a unit serves');
-    assert.equal(await page.inputValue('.se-wlan [data-field="channel"] select'), '36');
-    await page.fill('.se-adjust[data-ch="AI2"] [data-field="offset"] input', '12');
-    await page.click('.se-adjust[data-ch="AI2"] button');
-    await page.waitForSelector('.se-adjust[data-ch="AI2"] .se-device-result.error');
-    assert.equal(await page.textContent('.se-adjust[data-ch="AI2"] .se-device-result'), 'ERROR');
+    await page.waitForSelector(adjust('CHANNEL'));
+    assert.deepEqual(await page.$$eval(`${adjust('CHANNEL')} option`, (o) => o.map((x) => x.textContent)), ['AI1', 'AI2'], 'only the AI a unit serves');
+    await page.selectOption(`${adjust('CHANNEL')} select`, '1');
+    await waitFor(async () => (await page.inputValue(`${adjust('OFFSET')} input`)) === '6', 'AI2 read from the unit');
+    assert.deepEqual(read, [0, 1]);
+    assert.equal(await page.inputValue('.se-wlan [data-field="WIRELESS_LAN.CHANNEL"] select'), '36');
+    await page.fill(`${adjust('OFFSET')} input`, '12');
+    await page.click('.se-adjust button');
+    await page.waitForSelector('.se-adjust .se-device-result.error');
+    assert.equal(await page.textContent('.se-adjust .se-device-result'), 'ERROR');
     await page.click('.se-wlan button[type="submit"]');
     await page.waitForSelector('.se-wlan .se-device-result.error');
     await screenshot(page, 'settings-device');
-    assert.deepEqual(sent[0], ['/device_adjust.json', { channel: 1, offset: 12, gain: -1 }]);
-    const { capable, read, ...fields } = wlan;
-    assert.deepEqual(sent[1], ['/device_wlan.json', fields]);
+    assert.deepEqual(sent, [
+      ['/device_adjust.json', { ADJUSTMENT: { CHANNEL: 1, OFFSET: 12, GAIN: -1 } }],
+      ['/device_wlan.json', { WIRELESS_LAN: block }],
+    ]);
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
