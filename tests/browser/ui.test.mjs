@@ -387,7 +387,7 @@ test('events view lists the recorder events, newest first', async () => {
   const id = await waitFor(async () => (await api('/trend.json')).Trend?.at(-1)?.Id, 'a block to comment on');
   const posted = await fetch(`${recorder.url}/comment.txt?file=Buffer&id=${id}&color=255`, {
     method: 'POST',
-    headers: { Authorization: recorder.auth },
+    headers: { Authorization: recorder.auth, 'X-Vantrel-Request': '1' },
     body: 'Valve check',
   });
   assert.equal(posted.status, 200);
