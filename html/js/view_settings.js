@@ -158,10 +158,13 @@ export class SettingsView {
     }
     this.say('');
     this.clearFault();
+    const port = this.work.CFG_WEB?.PORT;
+    const moved = port !== this.loaded.CFG_WEB?.PORT;
     const { status, answer } = await applySettings(this.requestBody());
     if (status === 200 && answer.ok) {
       this.say(t('se.applied'), 'ok');
-      await this.reload(answer.check);
+      if (moved) this.movedTo(port, answer.check);
+      else await this.reload(answer.check);
       return;
     }
     if (status === 409) {
@@ -186,19 +189,28 @@ export class SettingsView {
     return false;
   }
 
-  // Reads the settings in force again; after an apply that moved the web server elsewhere the
-  // page keeps what it applied.
+  // The web server restarts on its new port: the page stays on the old address, so it names
+  // the new one instead of reading the settings again.
+  movedTo(port, check) {
+    this.keepApplied(check);
+    const url = `${location.protocol}//${location.hostname}${port === 80 ? '' : `:${port}`}/#settings`;
+    this.message.append(' ', t('se.portMoved'), ' ', el('a', { href: url, id: 'se-new-address' }, url));
+  }
+
+  // Reads the settings in force again; when that fails the page keeps what it applied.
   async reload(appliedCheck) {
     try {
       const [current] = await loadSettings();
       this.take(current);
     } catch {
-      if (appliedCheck) {
-        this.check = appliedCheck;
-        this.loaded = clone(this.work);
-        this.render();
-      }
+      if (appliedCheck) this.keepApplied(appliedCheck);
     }
+  }
+
+  keepApplied(check) {
+    this.check = check;
+    this.loaded = clone(this.work);
+    this.render();
   }
 
   // Shows the recorder's message beside the field it names, opening its section and channel.

@@ -307,3 +307,22 @@ test('the pages raised no console errors', () => {
     [],
   );
 });
+
+// Last: the recorder answers on another port afterwards, and the main page loses it.
+test('a new web port is applied, and the page names the new address', async () => {
+  const { context, page } = await openPage(browser, recorder);
+  try {
+    const port = await freePort();
+    await page.goto(`${recorder.url}/#settings`);
+    await page.click('#se-sections [data-section="http"]');
+    await page.fill(input('CFG_WEB.PORT'), String(port));
+    await apply(page);
+    const url = `http://127.0.0.1:${port}`;
+    assert.equal(await page.getAttribute('#se-new-address', 'href'), `${url}/#settings`);
+    assert.match(configXml(), new RegExp(`<PORT>${port}</PORT>`));
+    const answer = () => fetch(`${url}/settings.json`, { headers: { Authorization: recorder.auth } }).then((r) => r.json(), () => null);
+    await waitFor(async () => (await answer())?.settings.CFG_WEB.PORT === port, 'the recorder on its new port');
+  } finally {
+    await context.close();
+  }
+});
