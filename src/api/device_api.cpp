@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "api/post_answer_json.h"
+#include "api/settings_json.h"
 #include "api/settings_path.h"
 #include "io/lan_config.h"
 #include "settings_rules/device_checks.h"
@@ -146,8 +147,7 @@ bool WholeMember(const Value& object, std::string_view parent, const char* key, 
     const Value& member = object[key];
     if (!member.IsInt64() || member.GetInt64() < lower || member.GetInt64() > upper) {
         AnswerFault(answer, kBadRequest, std::string(parent) + "." + key,
-                    "a whole number (" + std::to_string(lower) + "-" + std::to_string(upper) +
-                        ") expected");
+                    "a whole number " + RangeLabel(lower, upper) + " expected");
         return false;
     }
     value = member.GetInt64();

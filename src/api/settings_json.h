@@ -62,6 +62,9 @@ struct SettingsField {
 // Every field in tree order (the password's value left out).
 std::vector<SettingsField> FlattenSettings(const RecorderSettings& settings);
 
+// A whole-number range as the dialogs label it: "(0-5000)".
+std::string RangeLabel(int64_t lower, int64_t upper);
+
 // The check value as the JSON answers carry it: eight lower-case hexadecimal digits.
 std::string CheckText(uint32_t check);
 

@@ -24,10 +24,6 @@ constexpr unsigned kParseFlags = rapidjson::kParseValidateEncodingFlag |
                                  rapidjson::kParseFullPrecisionFlag;
 constexpr size_t kCheckDigits = 8;
 
-std::string RangeText(int64_t lower, int64_t upper) {
-    return "(" + std::to_string(lower) + "-" + std::to_string(upper) + ")";
-}
-
 const Value* FindIn(const Value& object, std::string_view name) {
     const Value key(rapidjson::StringRef(name.data(), name.size()));
     const auto found = object.FindMember(key);
@@ -121,7 +117,7 @@ class CJsonSettingsReader {
             return;
         const auto count = static_cast<int64_t>(EnumNames<E>().size());
         if (!value->IsInt64() || value->GetInt64() < 0 || value->GetInt64() >= count) {
-            Fail(PathOf(name), "an index " + RangeText(0, count - 1) + " expected");
+            Fail(PathOf(name), "an index " + RangeLabel(0, count - 1) + " expected");
             return;
         }
         field = static_cast<E>(value->GetInt64());
@@ -183,14 +179,14 @@ class CJsonSettingsReader {
         constexpr int64_t kLowest = std::numeric_limits<T>::min();
         constexpr int64_t kHighest = std::numeric_limits<T>::max();
         if (!value->IsInt64() || value->GetInt64() < kLowest || value->GetInt64() > kHighest) {
-            Fail(PathOf(name), "a whole number " + RangeText(kLowest, kHighest) + " expected");
+            Fail(PathOf(name), "a whole number " + RangeLabel(kLowest, kHighest) + " expected");
             return;
         }
         field = static_cast<T>(value->GetInt64());
         const int64_t lower = std::max(range.lower, kLowest);
         const int64_t upper = std::min(range.upper, kHighest);
         if (field < lower || field > upper)
-            OutOfRange(PathOf(name), "a whole number " + RangeText(lower, upper) + " expected");
+            OutOfRange(PathOf(name), "a whole number " + RangeLabel(lower, upper) + " expected");
     }
 
     // The first key of the current object that no field took.

@@ -157,6 +157,10 @@ std::string PathOfElements(std::string_view elements) {
     return path;
 }
 
+std::string RangeLabel(int64_t lower, int64_t upper) {
+    return "(" + std::to_string(lower) + "-" + std::to_string(upper) + ")";
+}
+
 std::string CheckText(uint32_t check) {
     char text[16];
     std::snprintf(text, sizeof text, "%08x", check);

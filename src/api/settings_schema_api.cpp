@@ -96,7 +96,7 @@ class CSchemaWriter {
         AddWhole("min", lower);
         AddWhole("max", upper);
         AddWhole("default", value);
-        json_.AddString("range", "(" + std::to_string(lower) + "-" + std::to_string(upper) + ")");
+        json_.AddString("range", RangeLabel(lower, upper));
         json_.CloseObject();
     }
 
