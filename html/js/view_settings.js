@@ -125,7 +125,7 @@ export class SettingsView {
       connection: () => connectionSection(this.form),
       channels: () => this.channels.render(),
       trend: () => trendSection(this.form),
-      report: () => [...reportPagesSection(this.form), this.reportChannels.render()],
+      report: () => [...reportPagesSection(this.form), this.form.group(t('se.reportChannels'), this.reportChannels.render())],
       http: () => httpSection(this.form),
       language: () => languageSection(this.recorderLanguage),
       device: () => this.device.render(),
