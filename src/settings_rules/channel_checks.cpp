@@ -46,12 +46,9 @@ FaultResult DiChannelFault(const RecorderSettings& proposed, int channel, UiLang
 
 FaultResult OiChannelFault(const RecorderSettings& proposed, int channel, UiLanguage language) {
     const AlarmSettings& alarm = proposed.ALARM.OI[channel];
-    const std::string path = EntryPath("CFG_OI", "OI", channel);
-    if (FaultResult fault = ZoneFieldFault(alarm, path, language))
+    if (FaultResult fault = ZoneFieldFault(alarm, EntryPath("CFG_OI", "OI", channel), language))
         return fault;
-    if (FaultResult fault = OiFunctionFault(proposed.CFG_OI[channel], channel, language))
-        return fault;
-    return ZoneOrderFault(alarm, path, language);
+    return OiRulesFault(proposed.CFG_OI[channel], alarm, channel, language);
 }
 
 }  // namespace vantrel

@@ -98,6 +98,13 @@ FaultResult OiFunctionFault(const OiSettings& oi, int channel, UiLanguage langua
     return std::nullopt;
 }
 
+FaultResult OiRulesFault(const OiSettings& oi, const AlarmSettings& alarm, int channel,
+                         UiLanguage language) {
+    if (FaultResult fault = OiFunctionFault(oi, channel, language))
+        return fault;
+    return ZoneOrderFault(alarm, EntryPath("CFG_OI", "OI", channel), language);
+}
+
 FaultResult PenRulesFault(const PenSettings& pen, int index, UiLanguage language) {
     if (pen.LOWER >= pen.UPPER) {
         return MakeFault(EntryPath("CFG_PEN", "PEN", index) + "/RANGE/LOWER",

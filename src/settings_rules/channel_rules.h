@@ -16,6 +16,9 @@ FaultResult AiRulesFault(const AiSettings& ai, const AlarmSettings& alarm, int c
 // The page of an OI channel's function: each field the function reads, then the operands that
 // must differ.
 FaultResult OiFunctionFault(const OiSettings& oi, int channel, UiLanguage language);
+// OI page: the function's page, then the zone order.
+FaultResult OiRulesFault(const OiSettings& oi, const AlarmSettings& alarm, int channel,
+                         UiLanguage language);
 // "PEN" tab: the lower limit must lie below the upper limit.
 FaultResult PenRulesFault(const PenSettings& pen, int index, UiLanguage language);
 

@@ -13,7 +13,7 @@ namespace vantrel {
 namespace {
 
 constexpr int kOctets = 4;
-constexpr int kOctetMax = 255;
+constexpr unsigned kOctetMax = 255;
 constexpr size_t kOctetDigits = 3;
 
 }  // namespace
@@ -24,7 +24,7 @@ bool IsIpv4Text(std::string_view text) {
         if (end == std::string_view::npos)
             return false;
         const std::string_view digits = text.substr(0, end);
-        int value = -1;
+        unsigned value = 0;
         const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (digits.empty() || digits.size() > kOctetDigits || parsed.ec != std::errc() ||
             parsed.ptr != digits.data() + digits.size() || value > kOctetMax) {

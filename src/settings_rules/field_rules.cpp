@@ -4,6 +4,10 @@
 
 namespace vantrel {
 
+bool TextFits(std::string_view utf8, const TextRule& rule) {
+    return utf8.size() + 1 <= rule.bytes && TextFollows(utf8, rule.characters, rule.charClass);
+}
+
 std::string RangeLabel(Range range) {
     return "(" + std::to_string(range.lower) + "-" + std::to_string(range.upper) + ")";
 }

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "config/config_schema.h"
 #include "config/recorder_settings.h"
+#include "settings_rules/text_rules.h"
 
 namespace vantrel {
 
@@ -19,6 +21,14 @@ struct IntegerRule {
     int64_t fallback;
 };
 
+// A text field: at most `characters` UTF-16 units of its class, whose UTF-8 form with its
+// terminator fits the settings field of `bytes`.
+struct TextRule {
+    int characters;
+    size_t bytes;
+    CharClass charClass = CharClass::Any;
+};
+
 namespace field_rules {
 
 // Characters (UTF-16 units) the text fields accept; the settings field must also hold the UTF-8
@@ -30,6 +40,15 @@ inline constexpr int kMessageChars = 32;  // DI and zone event messages
 inline constexpr int kReportTitleChars = 32;
 inline constexpr int kFixCharChars = 8;
 inline constexpr int kWebTextChars = kWebTextLength;  // LOGIN and PASSWORD
+
+inline constexpr TextRule kChannelNameText{kChannelNameChars, kNameLength + 1};  // and COMMENT
+inline constexpr TextRule kZoneNameText{kChannelNameChars, kNameLength + 1};
+inline constexpr TextRule kUnitText{kUnitChars, kUnitLength + 1};
+inline constexpr TextRule kDispText{kDispChars, kDispLength + 1};
+inline constexpr TextRule kMessageText{kMessageChars, kMessageLength + 1};
+inline constexpr TextRule kReportTitleText{kReportTitleChars, kTitleLength + 1};
+inline constexpr TextRule kFixCharText{kFixCharChars, kFixCharLength + 1};
+inline constexpr TextRule kWebText{kWebTextChars, kWebTextLength + 1, CharClass::Http};
 
 // Every float field accepts plus or minus this.
 inline constexpr double kValueLimit = schema::kValueLimit;
@@ -51,6 +70,9 @@ inline constexpr int kSsidChars = 32;
 inline constexpr int kKeyChars = 64;
 
 }  // namespace field_rules
+
+// The text keeps to the rule: the dialogs refuse it otherwise, with the field's message.
+bool TextFits(std::string_view utf8, const TextRule& rule);
 
 // "(0-5000)": the range shown beside a field.
 std::string RangeLabel(Range range);

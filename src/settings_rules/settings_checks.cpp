@@ -5,7 +5,6 @@
 #include "settings_rules/field_rules.h"
 #include "settings_rules/message_tables.h"
 #include "settings_rules/rule_helpers.h"
-#include "settings_rules/text_rules.h"
 
 namespace vantrel {
 
@@ -41,41 +40,40 @@ FaultResult HttpFault(const RecorderSettings& proposed, UiLanguage language) {
     const WebSettings& web = proposed.CFG_WEB;
     if (!InRange(web.PORT, schema::kWebPort))
         return MakeFault("CFG_WEB/PORT", kHttpPortMessage, language);
-    if (!TextFollows(TextOf(web.LOGIN), field_rules::kWebTextChars, CharClass::Http))
+    if (!TextFits(TextOf(web.LOGIN), field_rules::kWebText))
         return MakeFault("CFG_WEB/LOGIN", kHttpLoginLabel, language);
-    if (!TextFollows(TextOf(web.PASSWORD), field_rules::kWebTextChars, CharClass::Http))
+    if (!TextFits(TextOf(web.PASSWORD), field_rules::kWebText))
         return MakeFault("CFG_WEB/PASSWORD", kHttpPasswordLabel, language);
     return std::nullopt;
 }
 
 FaultResult FirstSettingsFault(const RecorderSettings& proposed, UiLanguage language) {
-    if (FaultResult fault = ConnectionFault(proposed, language))
-        return fault;
+    using EntryCheck = FaultResult (*)(const RecorderSettings&, int, UiLanguage);
+    const auto firstEntry = [&](int count, EntryCheck check) -> FaultResult {
+        for (int n = 0; n < count; ++n) {
+            if (FaultResult fault = check(proposed, n, language))
+                return fault;
+        }
+        return std::nullopt;
+    };
     // The channel dialog's tabs in order, each channel from the first; DO pages hold nothing a
     // record can get wrong.
-    for (int n = 0; n < kAiCount; ++n) {
-        if (FaultResult fault = AiChannelFault(proposed, n, language))
-            return fault;
-    }
-    for (int n = 0; n < kDiCount; ++n) {
-        if (FaultResult fault = DiChannelFault(proposed, n, language))
-            return fault;
-    }
-    for (int n = 0; n < kOiCount; ++n) {
-        if (FaultResult fault = OiChannelFault(proposed, n, language))
-            return fault;
-    }
-    if (FaultResult fault = TrendBasicFault(proposed, language))
-        return fault;
-    for (int n = 0; n < kPenCount; ++n) {
-        if (FaultResult fault = TrendPenFault(proposed, n, language))
-            return fault;
-    }
-    for (int n = 0; n < kReportChannelCount; ++n) {
-        if (FaultResult fault = ReportChannelFault(proposed, n, language))
-            return fault;
-    }
-    return HttpFault(proposed, language);
+    FaultResult fault = ConnectionFault(proposed, language);
+    if (!fault)
+        fault = firstEntry(kAiCount, AiChannelFault);
+    if (!fault)
+        fault = firstEntry(kDiCount, DiChannelFault);
+    if (!fault)
+        fault = firstEntry(kOiCount, OiChannelFault);
+    if (!fault)
+        fault = TrendBasicFault(proposed, language);
+    if (!fault)
+        fault = firstEntry(kPenCount, TrendPenFault);
+    if (!fault)
+        fault = firstEntry(kReportChannelCount, ReportChannelFault);
+    if (!fault)
+        fault = HttpFault(proposed, language);
+    return fault;
 }
 
 }  // namespace vantrel

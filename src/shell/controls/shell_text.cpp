@@ -8,4 +8,8 @@ QString Tr(const Text& text) {
     return QString::fromUtf8(IsEnglish() ? text.en : text.ja);
 }
 
+QString FaultText(const FaultResult& fault) {
+    return fault ? QString::fromStdString(fault->message) : QString();
+}
+
 }  // namespace vantrel
