@@ -9,6 +9,8 @@ namespace {
 constexpr int kLevel = 1;
 constexpr int kGzipWindowBits = 15 + 16;  // 32 KiB window with the gzip wrapper
 constexpr int kMemoryLevel = 8;
+// compressBound counts the 6 bytes of a zlib wrapper; a gzip wrapper takes 18.
+constexpr uLong kGzipWrapperExtra = 18 - 6;
 
 }  // namespace
 
@@ -29,6 +31,10 @@ int32_t GzipCompress(char* output, int32_t& outputLength, const char* input, int
     }
     deflateEnd(&stream);
     return result == Z_OK ? Z_BUF_ERROR : result;
+}
+
+int32_t GzipBound(int32_t inputLength) {
+    return static_cast<int32_t>(compressBound(static_cast<uLong>(inputLength)) + kGzipWrapperExtra);
 }
 
 }  // namespace vantrel

@@ -9,4 +9,7 @@ namespace vantrel {
 // error (Z_BUF_ERROR when the output does not fit) and the caller sends the body as it is.
 int32_t GzipCompress(char* output, int32_t& outputLength, const char* input, int32_t inputLength);
 
+// Room that the gzip form of inputLength bytes always fits in.
+int32_t GzipBound(int32_t inputLength);
+
 }  // namespace vantrel

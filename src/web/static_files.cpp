@@ -1,6 +1,7 @@
 #include "web/static_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,12 +20,20 @@ struct FreeDeleter {
 };
 using ResolvedPath = std::unique_ptr<char, FreeDeleter>;
 
-}  // namespace
-
-std::string StaticFiles::Resolve(const char* requestPath) const {
+// The request path cut at its first "?"; empty when it contains "..".
+std::string FilePart(const char* requestPath) {
     std::string path(requestPath);
     path.resize(std::min(path.find('?'), path.size()));
     if (path.find("..") != std::string::npos)
+        return {};
+    return path;
+}
+
+}  // namespace
+
+std::string StaticFiles::Resolve(const char* requestPath) const {
+    const std::string path = FilePart(requestPath);
+    if (path.empty())
         return {};
     const ResolvedPath resolvedFolder(realpath(folder_.c_str(), nullptr));
     const ResolvedPath resolvedFile(realpath((folder_ + path).c_str(), nullptr));
@@ -56,6 +65,18 @@ bool StaticFiles::Time(const char* requestPath, HttpDate& date) const {
 int32_t StaticFiles::Read(const char* requestPath, char* buffer, int32_t capacity) const {
     const std::string file = Resolve(requestPath);
     return file.empty() ? -1 : static_cast<int32_t>(ReadWholeFile(file, buffer, capacity, true));
+}
+
+bool StaticFiles::Identify(const char* requestPath, FileIdentity& identity) const {
+    const std::string path = FilePart(requestPath);
+    struct stat info {};
+    if (path.empty() || stat((folder_ + path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = info.st_size;
+    identity.modifiedNanoseconds = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
 }
 
 std::string StaticFiles::ChooseFolder() {

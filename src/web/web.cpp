@@ -17,6 +17,7 @@
 #include "config/config_base.h"
 #include "storage/log.h"
 #include "web/basic_auth.h"
+#include "web/gzip.h"
 #include "web/ramfile.h"
 
 namespace vantrel {
@@ -65,6 +66,7 @@ void SetOption(int32_t socket, int level, int name) {
 CWeb::CWeb(CRamfile& routes, CConfigBase& settings, WebOptions options)
     : files_(WithSeparator(options.htmlFolder.empty() ? StaticFiles::ChooseFolder()
                                                       : options.htmlFolder)),
+      cache_(files_, [this](std::string_view plain, std::string& packed) { Pack(plain, packed); }),
       bindAddress_(options.bindAddress),
       virtualFiles_(routes),
       config_(settings) {}
@@ -289,6 +291,21 @@ void CWeb::GetFileTime(const char* path, HttpDate& date) {
 
 int32_t CWeb::ReadFile(const char* path, char* buffer, int32_t capacity) {
     return files_.Read(path, buffer, capacity);
+}
+
+std::shared_ptr<const CachedFile> CWeb::FindCachedFile(const char* path, bool pack) {
+    return cache_.Find(path, pack);
+}
+
+void CWeb::Pack(std::string_view plain, std::string& packed) {
+    // Shorter files go out as they are, so they need no gzip form.
+    if (static_cast<int64_t>(plain.size()) < kCompressMinimum)
+        return;
+    packed.resize(static_cast<size_t>(GzipBound(static_cast<int32_t>(plain.size()))));
+    auto length = static_cast<int32_t>(packed.size());
+    if (Compress(packed.data(), length, plain.data(), static_cast<int32_t>(plain.size())) != 0)
+        length = 0;
+    packed.resize(static_cast<size_t>(length));
 }
 
 int32_t CWeb::FindVirtualFile(const char* path) {

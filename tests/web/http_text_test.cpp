@@ -82,16 +82,36 @@ TEST(ResponseHeaderTest, VariantsByteForByte) {
 }
 
 TEST(ResponseHeaderTest, StatusResponses) {
+    constexpr const char* kChallenge =
+        "WWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: text/html\r\n";
+    constexpr const char* kChallengeBody =
+        "<HTML><BODY>Authorization Required\r\n</BODY></HTML>\r\n";
+    struct Case {
+        int32_t code;
+        bool keepAlive;
+        std::string text;
+    };
+    const Case cases[] = {
+        {200, false, "HTTP/1.0 200\r\n\r\n"},
+        {304, false, "HTTP/1.0 304\r\n\r\n"},
+        {400, false, "HTTP/1.0 400\r\n\r\n"},
+        {404, false, "HTTP/1.0 404\r\n\r\n"},
+        {413, false, "HTTP/1.0 413\r\n\r\n"},
+        {401, false, std::string("HTTP/1.0 401\r\n") + kChallenge + "\r\n" + kChallengeBody},
+        // Kept open, an answer states where it ends; a 304 has no body to measure.
+        {304, true, "HTTP/1.0 304\r\nConnection: keep-alive\r\n\r\n"},
+        {404, true, "HTTP/1.0 404\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n"},
+        {200, true, "HTTP/1.0 200\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n"},
+        {401, true,
+         std::string("HTTP/1.0 401\r\n") + kChallenge +
+             "Connection: keep-alive\r\nContent-Length: 52\r\n\r\n" + kChallengeBody},
+    };
     char text[kHeaderTextSize];
-    for (int32_t code : {200, 304, 400, 404, 413}) {
-        const int32_t length = BuildStatusResponse(text, code);
-        EXPECT_EQ(std::string(text, static_cast<size_t>(length)),
-                  "HTTP/1.0 " + std::to_string(code) + "\r\n\r\n");
+    for (const Case& c : cases) {
+        const int32_t length = BuildStatusResponse(text, c.code, c.keepAlive);
+        EXPECT_EQ(std::string(text, static_cast<size_t>(length)), c.text)
+            << c.code << " " << c.keepAlive;
     }
-    const int32_t length = BuildStatusResponse(text, 401);
-    EXPECT_EQ(std::string(text, static_cast<size_t>(length)),
-              "HTTP/1.0 401\r\nWWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: "
-              "text/html\r\n\r\n<HTML><BODY>Authorization Required\r\n</BODY></HTML>\r\n");
 }
 
 TEST(HttpDateTest, FormatsWithComputedWeekday) {
