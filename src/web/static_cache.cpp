@@ -53,8 +53,11 @@ std::shared_ptr<const CachedFile> CStaticCache::Load(const char* requestPath,
     auto file = std::make_shared<CachedFile>();
     file->plain.resize(static_cast<size_t>(identity.size));
     const auto size = static_cast<int32_t>(identity.size);
-    // A file that changed size since it was identified is left to the next request.
-    if (files_.Read(requestPath, file->plain.data(), size) != size)
+    // A file replaced or written while it was read is left to the caller this time; the next
+    // request reads it again.
+    FileIdentity after;
+    if (files_.Read(requestPath, file->plain.data(), size) != size ||
+        !files_.Identify(requestPath, after) || after != identity)
         return nullptr;
     if (pack)
         pack_(file->plain, file->packed);

@@ -235,6 +235,27 @@ TEST_F(WebServerTest, StaticScriptIsCompressedAndCssIsNot) {
     EXPECT_EQ(answer.body.size(), 5000u);
 }
 
+TEST_F(WebServerTest, ChangedStaticFileIsAnsweredWithItsNewContent) {
+    const HttpAnswer script = Fetch(Get("/app.js", kCredentials));
+    ASSERT_EQ(Gunzip(script.body), std::string(4096, 'j'));
+    ASSERT_EQ(Fetch(Get("/notes.txt", kCredentials)).body, "plain notes\n");
+    // Written in place with the same sizes: only the modification time tells.
+    const auto later =
+        std::filesystem::last_write_time(root_ / "html" / "app.js") + std::chrono::seconds(2);
+    WriteFile("html/app.js", std::string(4096, 'k'));
+    WriteFile("html/notes.txt", "plain NOTES\n");
+    std::filesystem::last_write_time(root_ / "html" / "app.js", later);
+    std::filesystem::last_write_time(root_ / "html" / "notes.txt", later);
+    const HttpAnswer changed = Fetch(Get("/app.js", kCredentials));
+    EXPECT_EQ(changed.headers.at("Content-Encoding"), "gzip");
+    EXPECT_EQ(Gunzip(changed.body), std::string(4096, 'k'));
+    EXPECT_NE(changed.headers.at("Last-Modified"), script.headers.at("Last-Modified"));
+    EXPECT_EQ(Fetch(Get("/notes.txt", kCredentials)).body, "plain NOTES\n");
+    // A file that is gone is missing at once.
+    std::filesystem::remove(root_ / "html" / "app.js");
+    EXPECT_EQ(Fetch(Get("/app.js", kCredentials)).statusLine, "HTTP/1.0 404");
+}
+
 TEST_F(WebServerTest, EmptyVirtualAnswerHasExactHeader) {
     sizedLength_ = 0;
     const HttpAnswer answer = Fetch(Get("/sized.json", kCredentials));
