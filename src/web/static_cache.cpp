@@ -21,10 +21,11 @@ int64_t Weight(const CachedFile& file) {
 
 }  // namespace
 
-std::shared_ptr<const CachedFile> CStaticCache::Find(const char* requestPath, bool pack) {
+std::shared_ptr<const CachedFile> CStaticCache::Find(const char* requestPath, bool pack,
+                                                     bool& noFile) {
     FileIdentity identity;
-    if (!files_.Identify(requestPath, identity) || identity.size <= 0 ||
-        identity.size > kStaticCacheFileMax)
+    noFile = !files_.Identify(requestPath, identity);
+    if (noFile || identity.size <= 0 || identity.size > kStaticCacheFileMax)
         return nullptr;
     const std::string key = CacheKey(requestPath);
     {

@@ -41,8 +41,10 @@ class CStaticCache {
 
     // The current version of the file, read (and packed when pack is set) on first use or after
     // a change; null when the file is refused, missing, empty, too large or unreadable, which
-    // the caller then handles as without a cache.
-    std::shared_ptr<const CachedFile> Find(const char* requestPath, bool pack) EXCLUDES(lock_);
+    // the caller then handles as without a cache. noFile is set when the path names no regular
+    // file at all, so the caller need not look again.
+    std::shared_ptr<const CachedFile> Find(const char* requestPath, bool pack, bool& noFile)
+        EXCLUDES(lock_);
     // Bytes of the files held.
     int64_t HeldBytes() EXCLUDES(lock_);
 

@@ -48,6 +48,11 @@ std::string StaticFiles::Resolve(const char* requestPath) const {
 }
 
 int32_t StaticFiles::Size(const char* requestPath) const {
+    // A path that names no regular file, such as a virtual file's, is refused with one stat
+    // before the dearer resolution of links.
+    FileIdentity identity;
+    if (!Identify(requestPath, identity))
+        return -1;
     const std::string file = Resolve(requestPath);
     const int64_t size = file.empty() ? -1 : FileSize(file, true);
     return size > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(size);

@@ -42,6 +42,29 @@ int WaitFor(int32_t socket, short events) {
     }
 }
 
+// Sends never block: a socket that cannot take more is waited for with WaitFor.
+constexpr int kSendFlags = MSG_NOSIGNAL | MSG_DONTWAIT;
+
+// Sends at once when the socket has room, which is nearly always, and waits at most 1 s for it
+// only when it has none: one system call per write instead of a wait and a write.
+template <typename Write>
+int32_t SendWhenWritable(int32_t socket, Write write) {
+    bool waited = false;
+    for (;;) {
+        const ssize_t count = write();
+        if (count >= 0)
+            return static_cast<int32_t>(count);
+        if (errno == EINTR)
+            continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || waited)
+            return -1;
+        const int ready = WaitFor(socket, POLLOUT);
+        if (ready <= 0)
+            return ready;
+        waited = true;
+    }
+}
+
 std::string WithSeparator(std::string folder) {
     if (!folder.empty() && folder.back() != '/')
         folder.push_back('/');
@@ -158,22 +181,12 @@ int32_t CWeb::Receive(int32_t socket, char* buffer, int32_t capacity) {
 }
 
 int32_t CWeb::Send(int32_t socket, const char* data, int32_t length) {
-    const int ready = WaitFor(socket, POLLOUT);
-    if (ready <= 0)
-        return ready;
-    for (;;) {
-        const ssize_t count = send(socket, data, static_cast<size_t>(length), MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        return static_cast<int32_t>(count);
-    }
+    return SendWhenWritable(
+        socket, [&] { return send(socket, data, static_cast<size_t>(length), kSendFlags); });
 }
 
 int32_t CWeb::SendPair(int32_t socket, const char* first, int32_t firstLength, const char* second,
                        int32_t secondLength) {
-    const int ready = WaitFor(socket, POLLOUT);
-    if (ready <= 0)
-        return ready;
     // Header and body in one write: two writes on a kept-alive connection meet Nagle's
     // algorithm and the peer's delayed acknowledgement and stall each answer by about 40 ms.
     iovec pieces[2] = {{const_cast<char*>(first), static_cast<size_t>(firstLength)},
@@ -181,12 +194,7 @@ int32_t CWeb::SendPair(int32_t socket, const char* first, int32_t firstLength, c
     msghdr message{};
     message.msg_iov = pieces;
     message.msg_iovlen = secondLength > 0 ? 2 : 1;
-    for (;;) {
-        const ssize_t count = sendmsg(socket, &message, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        return static_cast<int32_t>(count);
-    }
+    return SendWhenWritable(socket, [&] { return sendmsg(socket, &message, kSendFlags); });
 }
 
 bool CWeb::OpenListener(int32_t listenPort, int32_t& socket) {
@@ -293,8 +301,8 @@ int32_t CWeb::ReadFile(const char* path, char* buffer, int32_t capacity) {
     return files_.Read(path, buffer, capacity);
 }
 
-std::shared_ptr<const CachedFile> CWeb::FindCachedFile(const char* path, bool pack) {
-    return cache_.Find(path, pack);
+std::shared_ptr<const CachedFile> CWeb::FindCachedFile(const char* path, bool pack, bool& noFile) {
+    return cache_.Find(path, pack, noFile);
 }
 
 void CWeb::Pack(std::string_view plain, std::string& packed) {

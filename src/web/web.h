@@ -76,7 +76,8 @@ class CWeb : public CWebServer {
     int32_t GetFileSize(const char* path) override;
     void GetFileTime(const char* path, HttpDate& date) override;
     int32_t ReadFile(const char* path, char* buffer, int32_t capacity) override;
-    std::shared_ptr<const CachedFile> FindCachedFile(const char* path, bool pack) override;
+    std::shared_ptr<const CachedFile> FindCachedFile(const char* path, bool pack,
+                                                     bool& noFile) override;
     int32_t FindVirtualFile(const char* path) override;
     int32_t PostVirtualFile(const char* path, char* body, int32_t length) override;
     int32_t PostVirtualFileWith(const PostContext& context, const char* path, char* body,

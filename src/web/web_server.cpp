@@ -176,7 +176,8 @@ void CWebServer::GetFileTime(const char*, HttpDate& date) {
 int32_t CWebServer::ReadFile(const char*, char*, int32_t) {
     return 0;
 }
-std::shared_ptr<const CachedFile> CWebServer::FindCachedFile(const char*, bool) {
+std::shared_ptr<const CachedFile> CWebServer::FindCachedFile(const char*, bool, bool& noFile) {
+    noFile = false;
     return nullptr;
 }
 int32_t CWebServer::FindVirtualFile(const char*) {
@@ -462,10 +463,14 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
         return SendStatus(context, 401, read);
     bool notModified = false;
     bool isVirtual = false;
-    const std::shared_ptr<const CachedFile> cached =
-        FindCachedFile(context.path.path, ContainsAny(context.path.lower, kCompressedTypes));
-    int32_t size = cached != nullptr ? static_cast<int32_t>(cached->plain.size())
-                                     : GetFileSize(context.path.path);
+    bool noFile = false;
+    const std::shared_ptr<const CachedFile> cached = FindCachedFile(
+        context.path.path, ContainsAny(context.path.lower, kCompressedTypes), noFile);
+    int32_t size = -1;
+    if (cached != nullptr)
+        size = static_cast<int32_t>(cached->plain.size());
+    else if (!noFile)
+        size = GetFileSize(context.path.path);
     if (size > 0) {
         if (ContainsAny(context.path.lower, kConditionalTypes)) {
             if (cached != nullptr) {

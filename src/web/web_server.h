@@ -118,8 +118,10 @@ class CWebServer {
     virtual void GetFileTime(const char* path, HttpDate& date);
     virtual int32_t ReadFile(const char* path, char* buffer, int32_t capacity);
     // A static file held in memory, with its gzip form when pack is set, or null to go through
-    // GetFileSize, GetFileTime and ReadFile. The default holds none.
-    virtual std::shared_ptr<const CachedFile> FindCachedFile(const char* path, bool pack);
+    // GetFileSize, GetFileTime and ReadFile; noFile is set when the path names no file at all
+    // (GetFileSize is then not asked). The default holds none and knows of no file.
+    virtual std::shared_ptr<const CachedFile> FindCachedFile(const char* path, bool pack,
+                                                             bool& noFile);
     virtual int32_t FindVirtualFile(const char* path);
     virtual int32_t PostVirtualFile(const char* path, char* body, int32_t length);
     // A POST with who sent it and from where; the default ignores the context.

@@ -39,6 +39,11 @@ class StaticCacheTest : public ::testing::Test {
         std::filesystem::rename(temporary, folder_ / name);
     }
 
+    std::shared_ptr<const CachedFile> Find(const std::string& path, bool pack) {
+        bool noFile = false;
+        return cache_.Find(path.c_str(), pack, noFile);
+    }
+
     const std::filesystem::path root_ = NewRoot();
     const std::filesystem::path folder_ = root_ / "html";
     StaticFiles files_{folder_.string() + "/"};
@@ -55,7 +60,7 @@ TEST_F(StaticCacheTest, KeepsTheRecentFilesWithinItsBound) {
     std::vector<std::shared_ptr<const CachedFile>> first;
     for (int32_t i = 0; i < kFiles; ++i) {
         Replace("f" + std::to_string(i) + ".js", content);
-        first.push_back(cache_.Find(("/f" + std::to_string(i) + ".js?v=1").c_str(), true));
+        first.push_back(Find("/f" + std::to_string(i) + ".js?v=1", true));
         ASSERT_NE(first.back(), nullptr);
         EXPECT_EQ(first.back()->packed, FakePacked(content));
         EXPECT_LE(cache_.HeldBytes(), kStaticCacheBytes);
@@ -64,9 +69,9 @@ TEST_F(StaticCacheTest, KeepsTheRecentFilesWithinItsBound) {
     EXPECT_EQ(packs_.load(), kFiles);
     // The newest is still held (the query does not matter), the oldest was dropped and is read
     // again.
-    EXPECT_EQ(cache_.Find(("/f" + std::to_string(kFiles - 1) + ".js").c_str(), true), first.back());
+    EXPECT_EQ(Find("/f" + std::to_string(kFiles - 1) + ".js", true), first.back());
     EXPECT_EQ(packs_.load(), kFiles);
-    const auto reread = cache_.Find("/f0.js", true);
+    const auto reread = Find("/f0.js", true);
     ASSERT_NE(reread, nullptr);
     EXPECT_NE(reread, first.front());
     EXPECT_EQ(reread->plain, content);
@@ -80,19 +85,29 @@ TEST_F(StaticCacheTest, HoldsOnlyWhatItMayServe) {
     std::filesystem::create_directories(folder_ / "sub");
     std::ofstream(root_ / "outside.txt") << "outside";
     std::filesystem::create_symlink("../outside.txt", folder_ / "link.txt");
-    for (const char* path : {"/large.js", "/empty.js", "/missing.js", "/sub", "/../outside.txt",
-                             "/sub/../plain.txt", "/link.txt"})
-        EXPECT_EQ(cache_.Find(path, false), nullptr) << path;
+    struct Case {
+        const char* path;
+        bool noFile;  // names no regular file: nothing else need look
+    };
+    const Case cases[] = {
+        {"/large.js", false},       {"/empty.js", false}, {"/link.txt", false},
+        {"/missing.js", true},      {"/sub", true},       {"/../outside.txt", true},
+        {"/sub/../plain.txt", true}};
+    for (const Case& c : cases) {
+        bool noFile = !c.noFile;
+        EXPECT_EQ(cache_.Find(c.path, false, noFile), nullptr) << c.path;
+        EXPECT_EQ(noFile, c.noFile) << c.path;
+    }
 
     // Packed only when asked: a later request that wants the gzip form reads it again.
-    const auto text = cache_.Find("/plain.txt", false);
+    const auto text = Find("/plain.txt", false);
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->packed.empty());
-    EXPECT_EQ(cache_.Find("/plain.txt", false), text);
-    const auto packed = cache_.Find("/plain.txt?f=.js", true);
+    EXPECT_EQ(Find("/plain.txt", false), text);
+    const auto packed = Find("/plain.txt?f=.js", true);
     ASSERT_NE(packed, nullptr);
     EXPECT_EQ(packed->packed, FakePacked("text"));
-    EXPECT_EQ(cache_.Find("/plain.txt", false), packed);
+    EXPECT_EQ(Find("/plain.txt", false), packed);
 }
 
 TEST_F(StaticCacheTest, ConcurrentReadersSeeWholeVersionsWhileFilesAreReplaced) {
@@ -112,12 +127,12 @@ TEST_F(StaticCacheTest, ConcurrentReadersSeeWholeVersionsWhileFilesAreReplaced) 
             do {
                 // Null is allowed: the file changed while it was read, and the caller then
                 // reads it without the cache.
-                const auto file = cache_.Find("/app.js", true);
+                const auto file = Find("/app.js", true);
                 const auto index =
                     file == nullptr ? 0 : static_cast<int32_t>(file->plain.size()) - 1500;
                 const bool whole = file == nullptr || (file->plain == version(index) &&
                                                        file->packed == FakePacked(file->plain));
-                const auto other = cache_.Find("/still.css", false);
+                const auto other = Find("/still.css", false);
                 if (!whole || other == nullptr || other->plain != "unchanged")
                     ++faults;
             } while (writing);
@@ -129,7 +144,7 @@ TEST_F(StaticCacheTest, ConcurrentReadersSeeWholeVersionsWhileFilesAreReplaced) 
     for (std::thread& reader : readers)
         reader.join();
     EXPECT_EQ(faults.load(), 0);
-    const auto last = cache_.Find("/app.js", true);
+    const auto last = Find("/app.js", true);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->plain, version(kVersions - 1));
 }
