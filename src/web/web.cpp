@@ -17,7 +17,6 @@
 #include "config/config_base.h"
 #include "storage/log.h"
 #include "web/basic_auth.h"
-#include "web/gzip.h"
 #include "web/ramfile.h"
 
 namespace vantrel {
@@ -366,7 +365,7 @@ void CWeb::ReturnSlot(ConnectionSlot* slot) {
 int32_t CWeb::Compress(char* output, int32_t& outputLength, const char* input,
                        int32_t inputLength) {
     MutexLock guard(compressionLock_);
-    return CWebServer::Compress(output, outputLength, input, inputLength);
+    return compressor_.Compress(output, outputLength, input, inputLength);
 }
 
 }  // namespace vantrel

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include "web/gzip.h"
 #include "web/static_cache.h"
 #include "web/static_files.h"
 #include "web/web_server.h"
@@ -98,6 +99,7 @@ class CWeb : public CWebServer {
 
     std::condition_variable_any slotReturned_;  // waits with poolLock_
     Mutex compressionLock_;                     // one compression at a time
+    CGzipCompressor compressor_ GUARDED_BY(compressionLock_);
     const StaticFiles files_;
     CStaticCache cache_;
     const std::string bindAddress_;

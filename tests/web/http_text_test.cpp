@@ -199,6 +199,20 @@ TEST(BasicCredentialsTest, ConstantTimeEquality) {
     EXPECT_TRUE(EqualsInConstantTime(std::string(300, 'a'), std::string(300, 'a')));
 }
 
+std::string Inflate(const std::vector<char>& packed, int32_t length, size_t plainSize) {
+    std::string back(plainSize, '\0');
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK)
+        return {};
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = static_cast<uInt>(length);
+    stream.next_out = reinterpret_cast<Bytef*>(back.data());
+    stream.avail_out = static_cast<uInt>(back.size());
+    const bool whole = inflate(&stream, Z_FINISH) == Z_STREAM_END;
+    inflateEnd(&stream);
+    return whole ? back : std::string();
+}
+
 TEST(GzipTest, RoundTripAndTooSmallOutput) {
     std::string input;
     for (int i = 0; i < 5000; ++i)
@@ -210,21 +224,32 @@ TEST(GzipTest, RoundTripAndTooSmallOutput) {
     ASSERT_GT(length, 18);
     EXPECT_EQ(static_cast<unsigned char>(output[0]), 0x1f);  // gzip magic
     EXPECT_EQ(static_cast<unsigned char>(output[1]), 0x8b);
-    std::string back(input.size(), '\0');
-    z_stream stream{};
-    ASSERT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
-    stream.next_in = reinterpret_cast<Bytef*>(output.data());
-    stream.avail_in = static_cast<uInt>(length);
-    stream.next_out = reinterpret_cast<Bytef*>(back.data());
-    stream.avail_out = static_cast<uInt>(back.size());
-    EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
-    inflateEnd(&stream);
-    EXPECT_EQ(back, input);
+    EXPECT_EQ(Inflate(output, length, input.size()), input);
 
     int32_t tiny = 16;
     EXPECT_EQ(GzipCompress(output.data(), tiny, input.data(), static_cast<int32_t>(input.size())),
               Z_BUF_ERROR);
     EXPECT_EQ(tiny, 16);
+}
+
+TEST(GzipTest, ReusedCompressorGivesWholeMembersAfterAFailure) {
+    // Each body stands alone: nothing of the one before, a failed one included, leaks into it.
+    CGzipCompressor compressor;
+    std::vector<char> output(kCompressCapacity);
+    const std::string bodies[] = {std::string(3000, 'a'), "short", std::string(70000, 'b') + "end"};
+    for (int32_t round = 0; round < 2; ++round) {
+        for (const std::string& body : bodies) {
+            int32_t length = kCompressCapacity;
+            ASSERT_EQ(compressor.Compress(output.data(), length, body.data(),
+                                          static_cast<int32_t>(body.size())),
+                      0);
+            EXPECT_EQ(Inflate(output, length, body.size()), body);
+            int32_t tiny = 12;
+            EXPECT_EQ(compressor.Compress(output.data(), tiny, body.data(),
+                                          static_cast<int32_t>(body.size())),
+                      Z_BUF_ERROR);
+        }
+    }
 }
 
 }  // namespace
