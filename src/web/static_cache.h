@@ -24,9 +24,9 @@ inline constexpr int64_t kStaticCacheFileMax = 512 * 1024;
 // send from it without a lock while the cache may already hold a newer version.
 struct CachedFile {
     std::string plain;
-    std::string packed;      // gzip form; empty when not made or when compression failed
-    bool packTried = false;  // whether packed was asked for when the file was read
-    char dateText[64] = {};  // Last-Modified text of the modification time
+    std::string packed;                 // gzip form; empty when not made or when compression failed
+    bool packTried = false;             // whether packed was asked for when the file was read
+    char dateText[kDateTextSize] = {};  // Last-Modified text of the modification time
 };
 
 // Static files keyed by request path (cut at "?"), each checked for every request against the

@@ -16,10 +16,9 @@
 
 namespace vantrel {
 
-inline constexpr int32_t kSlotCount = 20;             // connections served at once
-inline constexpr int32_t kRequestBufferSize = 16384;  // request line and headers must fit
-inline constexpr int32_t kPathCapacity = 128;         // request path, at most 127 used
-inline constexpr int32_t kDateTextSize = 64;
+inline constexpr int32_t kSlotCount = 20;                  // connections served at once
+inline constexpr int32_t kRequestBufferSize = 16384;       // request line and headers must fit
+inline constexpr int32_t kPathCapacity = 128;              // request path, at most 127 used
 inline constexpr int32_t kVirtualFileCapacity = 33554432;  // buffer offered to a GET handler
 inline constexpr int32_t kMaxPostBody = 33554432;
 inline constexpr int32_t kCompressCapacity = 8388608;  // gzip output buffer
