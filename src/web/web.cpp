@@ -44,20 +44,22 @@ int WaitFor(int32_t socket, short events) {
 // Sends never block: a socket that cannot take more is waited for with WaitFor.
 constexpr int kSendFlags = MSG_NOSIGNAL | MSG_DONTWAIT;
 
-// Sends at once when the socket has room, which is nearly always, and waits at most 1 s for it
-// only when it has none: one system call per write instead of a wait and a write.
-template <typename Write>
-int32_t SendWhenWritable(int32_t socket, Write write) {
+// Runs a non-blocking receive or send at once and waits at most 1 s for the socket to become
+// ready only when it is not: a request usually waits in the socket already, and a socket
+// nearly always has room, so most transfers take one system call instead of a wait and the
+// transfer. Returns the count, 0 on a time-out, -1 on failure.
+template <typename Transfer>
+int32_t TransferWhenReady(int32_t socket, short events, Transfer transfer) {
     bool waited = false;
     for (;;) {
-        const ssize_t count = write();
+        const ssize_t count = transfer();
         if (count >= 0)
             return static_cast<int32_t>(count);
         if (errno == EINTR)
             continue;
         if ((errno != EAGAIN && errno != EWOULDBLOCK) || waited)
             return -1;
-        const int ready = WaitFor(socket, POLLOUT);
+        const int ready = WaitFor(socket, events);
         if (ready <= 0)
             return ready;
         waited = true;
@@ -168,20 +170,15 @@ void CWeb::Release(char* buffer) {
 }
 
 int32_t CWeb::Receive(int32_t socket, char* buffer, int32_t capacity) {
-    const int ready = WaitFor(socket, POLLIN);
-    if (ready <= 0)
-        return ready;
-    for (;;) {
-        const ssize_t count = recv(socket, buffer, static_cast<size_t>(capacity), 0);
-        if (count < 0 && errno == EINTR)
-            continue;
-        return static_cast<int32_t>(count);
-    }
+    return TransferWhenReady(socket, POLLIN, [&] {
+        return recv(socket, buffer, static_cast<size_t>(capacity), MSG_DONTWAIT);
+    });
 }
 
 int32_t CWeb::Send(int32_t socket, const char* data, int32_t length) {
-    return SendWhenWritable(
-        socket, [&] { return send(socket, data, static_cast<size_t>(length), kSendFlags); });
+    return TransferWhenReady(socket, POLLOUT, [&] {
+        return send(socket, data, static_cast<size_t>(length), kSendFlags);
+    });
 }
 
 int32_t CWeb::SendPair(int32_t socket, const char* first, int32_t firstLength, const char* second,
@@ -193,7 +190,8 @@ int32_t CWeb::SendPair(int32_t socket, const char* first, int32_t firstLength, c
     msghdr message{};
     message.msg_iov = pieces;
     message.msg_iovlen = secondLength > 0 ? 2 : 1;
-    return SendWhenWritable(socket, [&] { return sendmsg(socket, &message, kSendFlags); });
+    return TransferWhenReady(socket, POLLOUT,
+                             [&] { return sendmsg(socket, &message, kSendFlags); });
 }
 
 bool CWeb::OpenListener(int32_t listenPort, int32_t& socket) {
