@@ -1,19 +1,10 @@
 #include "web/static_cache.h"
 
-#include <algorithm>
 #include <ctime>
 
 namespace vantrel {
 
 namespace {
-
-constexpr int64_t kNanosecondsPerSecond = 1000000000;
-
-std::string CacheKey(const char* requestPath) {
-    std::string key(requestPath);
-    key.resize(std::min(key.find('?'), key.size()));
-    return key;
-}
 
 int64_t Weight(const CachedFile& file) {
     return static_cast<int64_t>(file.plain.size() + file.packed.size());
@@ -27,7 +18,7 @@ std::shared_ptr<const CachedFile> CStaticCache::Find(const char* requestPath, bo
     noFile = !files_.Identify(requestPath, identity);
     if (noFile || identity.size <= 0 || identity.size > kStaticCacheFileMax)
         return nullptr;
-    const std::string key = CacheKey(requestPath);
+    const std::string key = FilePart(requestPath);
     {
         MutexLock guard(lock_);
         const auto found = entries_.find(key);
@@ -64,7 +55,7 @@ std::shared_ptr<const CachedFile> CStaticCache::Load(const char* requestPath,
         pack_(file->plain, file->packed);
     file->packTried = pack;
     std::tm fields{};
-    const std::time_t seconds = identity.modifiedNanoseconds / kNanosecondsPerSecond;
+    const std::time_t seconds = identity.modifiedSeconds;
     const HttpDate date =
         gmtime_r(&seconds, &fields) != nullptr ? HttpDateFromTm(fields) : kFallbackHttpDate;
     FormatHttpDate(date, file->dateText);

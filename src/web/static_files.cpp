@@ -20,7 +20,8 @@ struct FreeDeleter {
 };
 using ResolvedPath = std::unique_ptr<char, FreeDeleter>;
 
-// The request path cut at its first "?"; empty when it contains "..".
+}  // namespace
+
 std::string FilePart(const char* requestPath) {
     std::string path(requestPath);
     path.resize(std::min(path.find('?'), path.size()));
@@ -28,8 +29,6 @@ std::string FilePart(const char* requestPath) {
         return {};
     return path;
 }
-
-}  // namespace
 
 std::string StaticFiles::Resolve(const char* requestPath) const {
     const std::string path = FilePart(requestPath);
@@ -80,7 +79,8 @@ bool StaticFiles::Identify(const char* requestPath, FileIdentity& identity) cons
     identity.device = info.st_dev;
     identity.inode = info.st_ino;
     identity.size = info.st_size;
-    identity.modifiedNanoseconds = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    identity.modifiedSeconds = info.st_mtim.tv_sec;
+    identity.modifiedNanoseconds = info.st_mtim.tv_nsec;
     return true;
 }
 

@@ -14,10 +14,15 @@ struct FileIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t size = 0;
-    int64_t modifiedNanoseconds = 0;
+    int64_t modifiedSeconds = 0;      // since 1970, UTC
+    int64_t modifiedNanoseconds = 0;  // within that second
 
     bool operator==(const FileIdentity&) const = default;
 };
+
+// The part of a request path that names a file: the path cut at its first "?"; empty when it
+// contains "..".
+std::string FilePart(const char* requestPath);
 
 // Read access to the files of the html folder for request paths. A request path is cut at its
 // first "?" and appended to the folder. Only regular files that lie inside the folder once
