@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -12,6 +11,7 @@
 #include "engine/clock_source.h"
 #include "record/record_worker.h"
 #include "sample/sample_entry.h"
+#include "storage/thread_annotations.h"
 #include "web/web.h"
 
 namespace vantrel {
@@ -73,8 +73,9 @@ class CSampling {
 
   private:
     void Run();
-    void HandOn(SampleEntry& entry, const RecorderSettings* settings, CRecord& record);
-    void SetIo(std::shared_ptr<CIo> io);
+    void HandOn(SampleEntry& entry, const std::shared_ptr<CIo>& io,
+                const RecorderSettings* settings, CRecord& record);
+    void PublishIo(std::shared_ptr<CIo> io);
     bool AwaitRequest(CIo& io, int32_t channel);
     bool RequestRegisters(int32_t operation, const RequestBuffer& buffer, int32_t address,
                           int32_t byteCount);
@@ -90,8 +91,9 @@ class CSampling {
     std::atomic<int32_t> webRestarting_{0};
     std::atomic<int64_t> ticks_{0};
     std::atomic<int32_t> webPort_{0};
-    mutable std::mutex ioLock_;  // guards io_ (read by the dialogs' thread)
-    std::shared_ptr<CIo> io_;
+    mutable Mutex ioLock_;
+    // The engine thread's I/O object as the dialogs' thread sees it.
+    std::shared_ptr<CIo> io_ GUARDED_BY(ioLock_);
     std::thread thread_;
 };
 

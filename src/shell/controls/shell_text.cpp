@@ -204,5 +204,11 @@ const Text kAlarmZoneText{"イベント設定", "Alarm zone setting"};
 const Text kAlarmOutputText{"警報出力", "Alarm output"};
 const Text kResetOiText{"演算リセット", "Reset function value"};
 const Text kZoneText{"領域%1", "Zone%1"};
+const Text kBasicTabText{"基本", "Basic"};
+const Text kTriggerText{"トリガ", "Trigger"};
+const Text kMessageText{"メッセージ", "Message"};
+const Text kCancelText{"キャンセル", "Cancel"};
+const Text kYesText{"はい", "Yes"};
+const Text kNoText{"いいえ", "No"};
 
 }  // namespace vantrel

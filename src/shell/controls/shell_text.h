@@ -98,5 +98,11 @@ extern const Text kAlarmZoneText;
 extern const Text kAlarmOutputText;
 extern const Text kResetOiText;
 extern const Text kZoneText;  // %1: the zone number, 1 for the lowest zone
+extern const Text kBasicTabText;
+extern const Text kTriggerText;
+extern const Text kMessageText;
+extern const Text kCancelText;
+extern const Text kYesText;
+extern const Text kNoText;
 
 }  // namespace vantrel

@@ -55,11 +55,11 @@ CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget*
             fields.message =
                 MakeTextField(group, kMessageChars, kMessageLength + 1,
                               DiMessages()[state == 1 ? di_msg::OnDisp : di_msg::OffDisp]);
-            fields.trigger = new QCheckBox(QStringLiteral("Trigger"), group);
-            auto* reset = new CInputButton(Tr({"演算リセット", "Reset function value"}), group);
+            fields.trigger = new QCheckBox(Tr(kTriggerText), group);
+            auto* reset = new CInputButton(Tr(kResetOiText), group);
             form->addRow(MakeLabel(group, {"ディレイ (×0.1s)", "Delay time (x0.1s)"}),
                          fields.delay);
-            form->addRow(MakeLabel(group, {"Message", "Message"}), fields.message);
+            form->addRow(MakeLabel(group, kMessageText), fields.message);
             form->addRow(fields.trigger);
             form->addRow(reset);
             connect(reset, &QPushButton::clicked, this, [this, state] {

@@ -13,9 +13,9 @@ namespace vantrel {
 
 namespace {
 constexpr uint32_t kPortFallback = 80;  // HTTP's standard port
-const Text kPortLabel{"Port", "Port"};
-const Text kLoginLabel{"Login", "Login"};
-const Text kPasswordLabel{"Password", "Password"};
+const Text kPortLabel{"ポート番号", "Port"};
+const Text kLoginLabel{"ログイン名", "Login"};
+const Text kPasswordLabel{"パスワード", "Password"};
 }  // namespace
 
 CDlgHttp::CDlgHttp(RecorderSettings& settings, QWidget* parent)

@@ -188,7 +188,7 @@ CDlgReport::CDlgReport(RecorderSettings& working, QWidget* parent)
       basic_(new CReportBasicPage(Edited(), this)),
       channels_(new CReportChannelPage(Edited(), this)) {
     SetCaption({"帳票", "Report"});
-    AddPage(basic_, QStringLiteral("Basic"));
+    AddPage(basic_, Tr(kBasicTabText));
     AddPage(channels_, QStringLiteral("CH"));
     Finish();
 }

@@ -256,8 +256,8 @@ CDlgTrend::CDlgTrend(RecorderSettings& working, QWidget* parent)
       basic_(new CTrendBasicPage(Edited(), this)),
       pens_(new CTrendPenPage(Edited(), this)) {
     SetCaption({"トレンド", "Trend"});
-    AddPage(basic_, QStringLiteral("Basic"));
-    AddPage(pens_, QStringLiteral("PEN"));
+    AddPage(basic_, Tr(kBasicTabText));
+    AddPage(pens_, Tr({"ペン", "PEN"}));
     Finish();
 }
 
