@@ -1,15 +1,20 @@
 // Keep-alive throughput and latency of the HTTP server next to nginx and civetweb, all on
 // loopback and driven by wrk: a 4 KiB script, a 200-byte style sheet, a 304 revalidation, and a
 // virtual JSON file of about 3 KiB (ours only). Peers lacking on the machine are left out.
+// After the table, "RATIO <name> <value>" lines give our rate divided by each peer's per case
+// and number of connections, and the virtual file's rate divided by our style sheet's.
 //
 //   bench_web [benchmark flags]       run the comparison (needs wrk; nginx and civetweb optional)
 //   bench_web --serve PORT SECONDS    only serve the scratch folder (for slowhttptest and such)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -30,6 +35,7 @@ namespace {
 
 constexpr const char* kCredentials = "dXNlcjpwYXNz";  // user:pass
 constexpr int kWrkSeconds = 4;
+constexpr int64_t kConnections[] = {1, 20};
 
 struct Scene {
     std::filesystem::path root;
@@ -120,7 +126,18 @@ std::string LastModified(int port, const std::string& path) {
     return std::regex_search(output, match, header) ? std::string(match[1]) : std::string();
 }
 
-void Measure(benchmark::State& state, int port, std::string path, std::string header) {
+// Requests per second of each "<server>/<case>/<connections>" that ran, for the ratio lines.
+std::map<std::string, double>& Rates() {
+    static std::map<std::string, double> rates;
+    return rates;
+}
+
+std::string RateKey(const std::string& server, const std::string& name, int64_t connections) {
+    return server + "/" + name + "/" + std::to_string(connections);
+}
+
+void Measure(benchmark::State& state, std::string server, std::string name, int port,
+             std::string path, std::string header) {
     WrkFigures figures;
     for (auto _ : state) {
         figures = RunWrk(port, path, static_cast<int>(state.range(0)), header);
@@ -133,6 +150,31 @@ void Measure(benchmark::State& state, int port, std::string path, std::string he
     state.counters["req_per_s"] = figures.requestsPerSecond;
     state.counters["p50_us"] = figures.p50;
     state.counters["p99_us"] = figures.p99;
+    Rates()[RateKey(server, name, state.range(0))] = figures.requestsPerSecond;
+}
+
+// One line per case and peer that both ran, "RATIO web_<case>_<connections>c_vs_<peer> <ours
+// divided by the peer's rate>", and the virtual file against our own small static file.
+void PrintRatios(const std::vector<std::string>& peers, const std::vector<std::string>& cases) {
+    const auto& rates = Rates();
+    auto print = [&](const std::string& name, const std::string& ours, const std::string& theirs) {
+        const auto mine = rates.find(ours);
+        const auto other = rates.find(theirs);
+        if (mine != rates.end() && other != rates.end() && other->second > 0)
+            std::printf("RATIO %s %.2f\n", name.c_str(), mine->second / other->second);
+    };
+    for (const int64_t connections : kConnections) {
+        const std::string suffix = "_" + std::to_string(connections) + "c";
+        for (const std::string& peer : peers) {
+            for (const std::string& name : cases)
+                print("web_" + name + suffix + "_vs_" + peer, RateKey("vantrel", name, connections),
+                      RateKey(peer, name, connections));
+        }
+        print("web_virtual_json_3KiB" + suffix + "_vs_own_css_200B",
+              RateKey("vantrel", "virtual_json_3KiB", connections),
+              RateKey("vantrel", "css_200B", connections));
+    }
+    std::fflush(stdout);
 }
 
 struct Peer {
@@ -240,10 +282,10 @@ int main(int argc, char** argv) {
         if (peer.name == "vantrel")
             cases.push_back({"virtual_json_3KiB", "/over_view.json", ""});
         for (const Case& c : cases) {
-            benchmark::RegisterBenchmark((peer.name + "/" + c.name).c_str(), &Measure, peer.port,
-                                         c.path, c.header)
-                ->Arg(1)
-                ->Arg(20)
+            benchmark::RegisterBenchmark((peer.name + "/" + c.name).c_str(), &Measure, peer.name,
+                                         c.name, peer.port, c.path, c.header)
+                ->ArgsProduct(
+                    {std::vector<int64_t>(std::begin(kConnections), std::end(kConnections))})
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
@@ -251,6 +293,12 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::vector<std::string> peerNames;
+    for (const Peer& peer : peers) {
+        if (peer.name != "vantrel")
+            peerNames.push_back(peer.name);
+    }
+    PrintRatios(peerNames, {"js_4KiB", "css_200B", "revalidate_304"});
     peers.clear();
     web.Stop();
     std::filesystem::remove_all(scene.root);

@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
+#include "config/recorder_settings.h"
+
 namespace vantrel {
 
 namespace {
 
-// Every comparison walks at least this many bytes, so short secrets are not told apart by time.
-constexpr size_t kCompareFloor = 256;
+// Every comparison walks at least as many bytes as the longest login or password the settings
+// hold, so secrets of different lengths are not told apart by time.
+constexpr size_t kCompareFloor = kWebTextLength;
 
 int32_t Base64Value(unsigned char c) {
     if (c >= 'A' && c <= 'Z')

@@ -15,6 +15,9 @@ struct HttpDate {
     uint16_t second;
 };
 
+// Room for the text FormatHttpDate writes (29 characters and the terminating zero).
+inline constexpr int32_t kDateTextSize = 64;
+
 // Fallback when a file's time cannot be read: Sat, 01 Apr 2023 00:00:00 GMT.
 inline constexpr HttpDate kFallbackHttpDate{2023, 4, 1, 0, 0, 0};
 

@@ -139,12 +139,27 @@ int32_t BuildJsonAnswerHeader(std::span<char> text, int32_t code, int32_t length
                  text);
 }
 
-int32_t BuildStatusResponse(std::span<char> text, int32_t code) {
-    const char* rest = code == 401 ? "WWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: "
-                                     "text/html\r\n\r\n<HTML><BODY>Authorization Required\r\n"
-                                     "</BODY></HTML>\r\n"
-                                   : "\r\n";
-    return Clamp(std::snprintf(text.data(), text.size(), "HTTP/1.0 %d\r\n%s", code, rest), text);
+int32_t BuildStatusResponse(std::span<char> text, int32_t code, bool keepAlive) {
+    constexpr std::string_view kChallengeBody =
+        "<HTML><BODY>Authorization Required\r\n</BODY></HTML>\r\n";
+    const bool challenge = code == 401;
+    const std::string_view body = challenge ? kChallengeBody : std::string_view();
+    const char* fields =
+        challenge ? "WWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: text/html\r\n" : "";
+    // A status answer has no length of its own: its end is the close of the connection, unless
+    // it is kept open, when the length is stated (a 304 never has a body, so it needs none).
+    char framing[64] = "";
+    if (keepAlive) {
+        if (code == 304) {
+            std::snprintf(framing, sizeof framing, "Connection: keep-alive\r\n");
+        } else {
+            std::snprintf(framing, sizeof framing,
+                          "Connection: keep-alive\r\nContent-Length: %zu\r\n", body.size());
+        }
+    }
+    return Clamp(std::snprintf(text.data(), text.size(), "HTTP/1.0 %d\r\n%s%s\r\n%.*s", code,
+                               fields, framing, static_cast<int>(body.size()), body.data()),
+                 text);
 }
 
 }  // namespace vantrel

@@ -25,7 +25,8 @@ int32_t BuildStreamHeader(std::span<char> text, const char* lowerPath,
 int32_t BuildJsonAnswerHeader(std::span<char> text, int32_t code, int32_t length, bool keepAlive);
 
 // Every answer other than a 200 to GET or HEAD: "HTTP/1.0 <code>" and, for 401, the Basic
-// challenge. Returns the length.
-int32_t BuildStatusResponse(std::span<char> text, int32_t code);
+// challenge. keepAlive adds "Connection: keep-alive" and, except for 304, the body's length.
+// Returns the length.
+int32_t BuildStatusResponse(std::span<char> text, int32_t code, bool keepAlive);
 
 }  // namespace vantrel

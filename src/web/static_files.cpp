@@ -1,6 +1,7 @@
 #include "web/static_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,10 +22,17 @@ using ResolvedPath = std::unique_ptr<char, FreeDeleter>;
 
 }  // namespace
 
-std::string StaticFiles::Resolve(const char* requestPath) const {
+std::string FilePart(const char* requestPath) {
     std::string path(requestPath);
     path.resize(std::min(path.find('?'), path.size()));
     if (path.find("..") != std::string::npos)
+        return {};
+    return path;
+}
+
+std::string StaticFiles::Resolve(const char* requestPath) const {
+    const std::string path = FilePart(requestPath);
+    if (path.empty())
         return {};
     const ResolvedPath resolvedFolder(realpath(folder_.c_str(), nullptr));
     const ResolvedPath resolvedFile(realpath((folder_ + path).c_str(), nullptr));
@@ -39,6 +47,11 @@ std::string StaticFiles::Resolve(const char* requestPath) const {
 }
 
 int32_t StaticFiles::Size(const char* requestPath) const {
+    // A path that names no regular file, such as a virtual file's, is refused with one stat
+    // before the dearer resolution of links.
+    FileIdentity identity;
+    if (!Identify(requestPath, identity))
+        return -1;
     const std::string file = Resolve(requestPath);
     const int64_t size = file.empty() ? -1 : FileSize(file, true);
     return size > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(size);
@@ -56,6 +69,19 @@ bool StaticFiles::Time(const char* requestPath, HttpDate& date) const {
 int32_t StaticFiles::Read(const char* requestPath, char* buffer, int32_t capacity) const {
     const std::string file = Resolve(requestPath);
     return file.empty() ? -1 : static_cast<int32_t>(ReadWholeFile(file, buffer, capacity, true));
+}
+
+bool StaticFiles::Identify(const char* requestPath, FileIdentity& identity) const {
+    const std::string path = FilePart(requestPath);
+    struct stat info {};
+    if (path.empty() || stat((folder_ + path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = info.st_size;
+    identity.modifiedSeconds = info.st_mtim.tv_sec;
+    identity.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    return true;
 }
 
 std::string StaticFiles::ChooseFolder() {

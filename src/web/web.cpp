@@ -41,6 +41,31 @@ int WaitFor(int32_t socket, short events) {
     }
 }
 
+// Sends never block: a socket that cannot take more is waited for with WaitFor.
+constexpr int kSendFlags = MSG_NOSIGNAL | MSG_DONTWAIT;
+
+// Runs a non-blocking receive or send at once and waits at most 1 s for the socket to become
+// ready only when it is not: a request usually waits in the socket already, and a socket
+// nearly always has room, so most transfers take one system call instead of a wait and the
+// transfer. Returns the count, 0 on a time-out, -1 on failure.
+template <typename Transfer>
+int32_t TransferWhenReady(int32_t socket, short events, Transfer transfer) {
+    bool waited = false;
+    for (;;) {
+        const ssize_t count = transfer();
+        if (count >= 0)
+            return static_cast<int32_t>(count);
+        if (errno == EINTR)
+            continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || waited)
+            return -1;
+        const int ready = WaitFor(socket, events);
+        if (ready <= 0)
+            return ready;
+        waited = true;
+    }
+}
+
 std::string WithSeparator(std::string folder) {
     if (!folder.empty() && folder.back() != '/')
         folder.push_back('/');
@@ -65,6 +90,7 @@ void SetOption(int32_t socket, int level, int name) {
 CWeb::CWeb(CRamfile& routes, CConfigBase& settings, WebOptions options)
     : files_(WithSeparator(options.htmlFolder.empty() ? StaticFiles::ChooseFolder()
                                                       : options.htmlFolder)),
+      cache_(files_, [this](std::string_view plain, std::string& packed) { Pack(plain, packed); }),
       bindAddress_(options.bindAddress),
       virtualFiles_(routes),
       config_(settings) {}
@@ -144,34 +170,19 @@ void CWeb::Release(char* buffer) {
 }
 
 int32_t CWeb::Receive(int32_t socket, char* buffer, int32_t capacity) {
-    const int ready = WaitFor(socket, POLLIN);
-    if (ready <= 0)
-        return ready;
-    for (;;) {
-        const ssize_t count = recv(socket, buffer, static_cast<size_t>(capacity), 0);
-        if (count < 0 && errno == EINTR)
-            continue;
-        return static_cast<int32_t>(count);
-    }
+    return TransferWhenReady(socket, POLLIN, [&] {
+        return recv(socket, buffer, static_cast<size_t>(capacity), MSG_DONTWAIT);
+    });
 }
 
 int32_t CWeb::Send(int32_t socket, const char* data, int32_t length) {
-    const int ready = WaitFor(socket, POLLOUT);
-    if (ready <= 0)
-        return ready;
-    for (;;) {
-        const ssize_t count = send(socket, data, static_cast<size_t>(length), MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        return static_cast<int32_t>(count);
-    }
+    return TransferWhenReady(socket, POLLOUT, [&] {
+        return send(socket, data, static_cast<size_t>(length), kSendFlags);
+    });
 }
 
 int32_t CWeb::SendPair(int32_t socket, const char* first, int32_t firstLength, const char* second,
                        int32_t secondLength) {
-    const int ready = WaitFor(socket, POLLOUT);
-    if (ready <= 0)
-        return ready;
     // Header and body in one write: two writes on a kept-alive connection meet Nagle's
     // algorithm and the peer's delayed acknowledgement and stall each answer by about 40 ms.
     iovec pieces[2] = {{const_cast<char*>(first), static_cast<size_t>(firstLength)},
@@ -179,12 +190,8 @@ int32_t CWeb::SendPair(int32_t socket, const char* first, int32_t firstLength, c
     msghdr message{};
     message.msg_iov = pieces;
     message.msg_iovlen = secondLength > 0 ? 2 : 1;
-    for (;;) {
-        const ssize_t count = sendmsg(socket, &message, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        return static_cast<int32_t>(count);
-    }
+    return TransferWhenReady(socket, POLLOUT,
+                             [&] { return sendmsg(socket, &message, kSendFlags); });
 }
 
 bool CWeb::OpenListener(int32_t listenPort, int32_t& socket) {
@@ -291,6 +298,21 @@ int32_t CWeb::ReadFile(const char* path, char* buffer, int32_t capacity) {
     return files_.Read(path, buffer, capacity);
 }
 
+std::shared_ptr<const CachedFile> CWeb::FindCachedFile(const char* path, bool pack, bool& noFile) {
+    return cache_.Find(path, pack, noFile);
+}
+
+void CWeb::Pack(std::string_view plain, std::string& packed) {
+    // Shorter files go out as they are, so they need no gzip form.
+    if (static_cast<int64_t>(plain.size()) < kCompressMinimum)
+        return;
+    packed.resize(static_cast<size_t>(GzipBound(static_cast<int32_t>(plain.size()))));
+    auto length = static_cast<int32_t>(packed.size());
+    if (Compress(packed.data(), length, plain.data(), static_cast<int32_t>(plain.size())) != 0)
+        length = 0;
+    packed.resize(static_cast<size_t>(length));
+}
+
 int32_t CWeb::FindVirtualFile(const char* path) {
     return virtualFiles_.Find(path);
 }
@@ -346,7 +368,7 @@ void CWeb::ReturnSlot(ConnectionSlot* slot) {
 int32_t CWeb::Compress(char* output, int32_t& outputLength, const char* input,
                        int32_t inputLength) {
     MutexLock guard(compressionLock_);
-    return CWebServer::Compress(output, outputLength, input, inputLength);
+    return compressor_.Compress(output, outputLength, input, inputLength);
 }
 
 }  // namespace vantrel

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <thread>
 
+#include "web/gzip.h"
+#include "web/static_cache.h"
 #include "web/static_files.h"
 #include "web/web_server.h"
 
@@ -75,6 +77,8 @@ class CWeb : public CWebServer {
     int32_t GetFileSize(const char* path) override;
     void GetFileTime(const char* path, HttpDate& date) override;
     int32_t ReadFile(const char* path, char* buffer, int32_t capacity) override;
+    std::shared_ptr<const CachedFile> FindCachedFile(const char* path, bool pack,
+                                                     bool& noFile) override;
     int32_t FindVirtualFile(const char* path) override;
     int32_t PostVirtualFile(const char* path, char* body, int32_t length) override;
     int32_t PostVirtualFileWith(const PostContext& context, const char* path, char* body,
@@ -91,11 +95,15 @@ class CWeb : public CWebServer {
 
   private:
     void ShowError(std::string_view message);
+    // The gzip form of a static file for the cache, made by Compress like any other answer.
+    void Pack(std::string_view plain, std::string& packed);
     int32_t ConfiguredPort() const;
 
     std::condition_variable_any slotReturned_;  // waits with poolLock_
     Mutex compressionLock_;                     // one compression at a time
+    CGzipCompressor compressor_ GUARDED_BY(compressionLock_);
     const StaticFiles files_;
+    CStaticCache cache_;
     const std::string bindAddress_;
     CRamfile& virtualFiles_;
     CConfigBase& config_;

@@ -7,6 +7,7 @@
 #include "web/basic_auth.h"
 #include "web/gzip.h"
 #include "web/query.h"
+#include "web/static_cache.h"
 
 namespace vantrel {
 
@@ -176,6 +177,10 @@ void CWebServer::GetFileTime(const char*, HttpDate& date) {
 int32_t CWebServer::ReadFile(const char*, char*, int32_t) {
     return 0;
 }
+std::shared_ptr<const CachedFile> CWebServer::FindCachedFile(const char*, bool, bool& noFile) {
+    noFile = false;
+    return nullptr;
+}
 int32_t CWebServer::FindVirtualFile(const char*) {
     return -1;
 }
@@ -278,8 +283,25 @@ void CWebServer::RunConnection(ConnectionSlot& slot) {
         if (HandleRequest(context) == RequestResult::Close)
             break;
     }
+    Drop(context.body);
+    Drop(context.packed);
     CloseSocket(context.socket);
     ReturnSlot(&slot);
+}
+
+char* CWebServer::Reserve(SlotBuffer& buffer, int64_t size) {
+    if (buffer.capacity < size) {
+        Drop(buffer);
+        buffer.data = Allocate(size);
+        buffer.capacity = buffer.data != nullptr ? size : 0;
+    }
+    return buffer.data;
+}
+
+void CWebServer::Drop(SlotBuffer& buffer) {
+    if (buffer.data != nullptr)
+        Release(buffer.data);
+    buffer = SlotBuffer{};
 }
 
 char* CWebServer::ReadLine(ConnectionContext& context) {
@@ -348,10 +370,14 @@ bool CWebServer::SendAll(ConnectionContext& context, const char* header, int32_t
     return true;
 }
 
-RequestResult CWebServer::SendStatus(ConnectionContext& context, int32_t code) {
-    const int32_t length = BuildStatusResponse(context.header, code);
-    SendAll(context, context.header, length, nullptr, 0);
-    return RequestResult::Close;
+RequestResult CWebServer::SendStatus(ConnectionContext& context, int32_t code, RequestRead read) {
+    // A status answer is complete in itself, so after a request read whole the connection
+    // stays open as after a 200; where part of the request (a body) is left unread, the
+    // connection is closed, since those bytes would be taken for the next request.
+    const bool keep = read == RequestRead::Whole && context.keepAlive != 0;
+    const int32_t length = BuildStatusResponse(context.header, code, keep);
+    const bool sent = SendAll(context, context.header, length, nullptr, 0);
+    return sent && keep ? RequestResult::Keep : RequestResult::Close;
 }
 
 int32_t CWebServer::CheckCredentials(const char* encoded, const char* path) {
@@ -435,27 +461,39 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
         return HandlePost(context, head.contentLength, head.post);
     }
     // HTTP/1.0 has no chunked transfer coding.
-    return HandleGet(context, method == Method::Head, head.modifiedSince, version != kHttp10);
+    const RequestRead read = head.contentLength == 0 ? RequestRead::Whole : RequestRead::Partly;
+    return HandleGet(context, method == Method::Head, head.modifiedSince, version != kHttp10, read);
 }
 
 RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
-                                    const char* modifiedSince, bool chunked) {
+                                    const char* modifiedSince, bool chunked, RequestRead read) {
     if (context.authorised == 0)
-        return SendStatus(context, 401);
+        return SendStatus(context, 401, read);
     bool notModified = false;
     bool isVirtual = false;
-    int32_t size = GetFileSize(context.path.path);
+    bool noFile = false;
+    const std::shared_ptr<const CachedFile> cached = FindCachedFile(
+        context.path.path, ContainsAny(context.path.lower, kCompressedTypes), noFile);
+    int32_t size = -1;
+    if (cached != nullptr)
+        size = static_cast<int32_t>(cached->plain.size());
+    else if (!noFile)
+        size = GetFileSize(context.path.path);
     if (size > 0) {
         if (ContainsAny(context.path.lower, kConditionalTypes)) {
-            HttpDate date{};
-            GetFileTime(context.path.path, date);
-            FormatHttpDate(date, context.dateText);
+            if (cached != nullptr) {
+                std::memcpy(context.dateText, cached->dateText, sizeof context.dateText);
+            } else {
+                HttpDate date{};
+                GetFileTime(context.path.path, date);
+                FormatHttpDate(date, context.dateText);
+            }
             context.lastModified = context.dateText;
             notModified = std::strcmp(context.dateText, modifiedSince) == 0;
         }
     } else {
         if (FindVirtualFile(context.path.path) < 0)
-            return SendStatus(context, 404);
+            return SendStatus(context, 404, read);
         isVirtual = true;
         size = kVirtualFileCapacity;
     }
@@ -466,7 +504,7 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
         return SendAll(context, context.header, length, nullptr, 0) ? done : RequestResult::Close;
     }
     if (notModified)
-        return SendStatus(context, 304);
+        return SendStatus(context, 304, read);
     if (isVirtual) {
         std::unique_ptr<CAnswerStream> stream;
         const int32_t opened = OpenVirtualStream(context.path.path, stream);
@@ -476,7 +514,10 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
             return SendStream(context, *stream, chunked);
     }
 
-    char* body = Allocate(static_cast<int64_t>(size) + kBodySlack);
+    if (cached != nullptr)
+        return SendBody(context, cached->plain.data(), size, cached->packed);
+
+    char* body = Reserve(context.body, static_cast<int64_t>(size) + kBodySlack);
     if (body == nullptr)
         return RequestResult::Close;
     int32_t length = 0;
@@ -489,33 +530,34 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
         if (length != size)
             length = -1;
     }
-    if (length < 0) {
-        Release(body);
+    if (length < 0)
         return RequestResult::Close;
-    }
-    const RequestResult result = SendBody(context, body, length);
-    Release(body);
-    return result;
+    return SendBody(context, body, length, {});
 }
 
-RequestResult CWebServer::SendBody(ConnectionContext& context, char* body, int32_t length) {
+RequestResult CWebServer::SendBody(ConnectionContext& context, const char* body, int32_t length,
+                                   std::string_view packed) {
     const RequestResult done = context.keepAlive != 0 ? RequestResult::Keep : RequestResult::Close;
     if (length >= kCompressMinimum && ContainsAny(context.path.lower, kCompressedTypes)) {
-        char* packed = Allocate(kCompressCapacity);
-        if (packed == nullptr)
-            return RequestResult::Close;
-        int32_t packedLength = kCompressCapacity;
-        bool sent = false;
-        const bool compressed = Compress(packed, packedLength, body, length) == 0;
+        int32_t packedLength = static_cast<int32_t>(packed.size());
+        bool compressed = packedLength > 0;
+        if (!compressed) {
+            char* output = Reserve(context.packed, kCompressCapacity);
+            if (output == nullptr)
+                return RequestResult::Close;
+            packedLength = kCompressCapacity;
+            compressed = Compress(output, packedLength, body, length) == 0;
+            if (compressed)
+                packed = std::string_view(output, static_cast<size_t>(packedLength));
+        }
         if (compressed) {
             const int32_t headerLength =
                 BuildResponseHeader(context.header, context.path.lower, packedLength,
                                     context.lastModified, true, context.keepAlive);
-            sent = SendAll(context, context.header, headerLength, packed, packedLength);
+            return SendAll(context, context.header, headerLength, packed.data(), packedLength)
+                       ? done
+                       : RequestResult::Close;
         }
-        Release(packed);
-        if (compressed)
-            return sent ? done : RequestResult::Close;
     }
     const int32_t headerLength = BuildResponseHeader(
         context.header, context.path.lower, length, context.lastModified, false, context.keepAlive);
@@ -569,20 +611,22 @@ RequestResult CWebServer::SendStream(ConnectionContext& context, CAnswerStream& 
 
 RequestResult CWebServer::HandlePost(ConnectionContext& context, int64_t bodyLength,
                                      const PostContext& post) {
+    const RequestRead beforeBody = bodyLength == 0 ? RequestRead::Whole : RequestRead::Partly;
     if (context.authorised == 0)
-        return SendStatus(context, 401);
+        return SendStatus(context, 401, beforeBody);
     if (bodyLength > kMaxPostBody)
-        return SendStatus(context, 413);
+        return SendStatus(context, 413, RequestRead::Partly);
     if (bodyLength < 0)
-        return SendStatus(context, 400);
+        return SendStatus(context, 400, RequestRead::Partly);
     const auto length = static_cast<int32_t>(bodyLength);
     char* body = Allocate(static_cast<int64_t>(length) + kPostSlack);
     if (body == nullptr)
-        return SendStatus(context, 400);
+        return SendStatus(context, 400, beforeBody);
     bool accepted = false;
     PostAnswer answer;
     bool answered = false;
-    if (ReadBody(context, body, length)) {
+    const bool whole = ReadBody(context, body, length);
+    if (whole) {
         answered = AnswerVirtualPost(post, context.path.path, {body, static_cast<size_t>(length)},
                                      answer) > 0;
         if (!answered)
@@ -591,7 +635,8 @@ RequestResult CWebServer::HandlePost(ConnectionContext& context, int64_t bodyLen
     Release(body);
     if (answered)
         return SendAnswer(context, answer);
-    return SendStatus(context, accepted ? 200 : 400);
+    return SendStatus(context, accepted ? 200 : 400,
+                      whole ? RequestRead::Whole : RequestRead::Partly);
 }
 
 RequestResult CWebServer::SendAnswer(ConnectionContext& context, const PostAnswer& answer) {

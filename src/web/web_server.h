@@ -16,10 +16,9 @@
 
 namespace vantrel {
 
-inline constexpr int32_t kSlotCount = 20;             // connections served at once
-inline constexpr int32_t kRequestBufferSize = 16384;  // request line and headers must fit
-inline constexpr int32_t kPathCapacity = 128;         // request path, at most 127 used
-inline constexpr int32_t kDateTextSize = 64;
+inline constexpr int32_t kSlotCount = 20;                  // connections served at once
+inline constexpr int32_t kRequestBufferSize = 16384;       // request line and headers must fit
+inline constexpr int32_t kPathCapacity = 128;              // request path, at most 127 used
 inline constexpr int32_t kVirtualFileCapacity = 33554432;  // buffer offered to a GET handler
 inline constexpr int32_t kMaxPostBody = 33554432;
 inline constexpr int32_t kCompressCapacity = 8388608;  // gzip output buffer
@@ -42,6 +41,15 @@ struct FileName {
     char lower[kPathCapacity];  // lower-case copy: decides type, caching and compression
 };
 
+// A buffer a connection keeps from one answer to the next: it grows to the largest answer the
+// connection needed and goes back when the connection ends, so that an idle server holds none
+// and a busy one neither allocates nor unmaps memory for every answer. Large capacities cost
+// address space only; pages become resident as an answer writes them.
+struct SlotBuffer {
+    char* data;
+    int64_t capacity;
+};
+
 struct ConnectionContext {
     int32_t socket;
     char header[kHeaderTextSize];
@@ -55,9 +63,12 @@ struct ConnectionContext {
     FileName path;
     char dateText[kDateTextSize];
     std::chrono::steady_clock::time_point headDeadline;
+    SlotBuffer body;    // response body read or written here
+    SlotBuffer packed;  // its gzip form
 };
 
 class CWebServer;
+struct CachedFile;
 
 struct ConnectionSlot {
     CWebServer* server;
@@ -67,6 +78,8 @@ struct ConnectionSlot {
 };
 
 enum class RequestResult { Keep, Close };
+// Whether every byte of a request, its body included, has been taken from the connection.
+enum class RequestRead { Whole, Partly };
 
 // The HTTP engine: a pool of connection slots, request parsing and the response rules. It
 // reaches sockets, files, virtual files, credentials and compression only through the virtual
@@ -103,6 +116,11 @@ class CWebServer {
     virtual int32_t GetFileSize(const char* path);
     virtual void GetFileTime(const char* path, HttpDate& date);
     virtual int32_t ReadFile(const char* path, char* buffer, int32_t capacity);
+    // A static file held in memory, with its gzip form when pack is set, or null to go through
+    // GetFileSize, GetFileTime and ReadFile; noFile is set when the path names no file at all
+    // (GetFileSize is then not asked). The default holds none and knows of no file.
+    virtual std::shared_ptr<const CachedFile> FindCachedFile(const char* path, bool pack,
+                                                             bool& noFile);
     virtual int32_t FindVirtualFile(const char* path);
     virtual int32_t PostVirtualFile(const char* path, char* body, int32_t length);
     // A POST with who sent it and from where; the default ignores the context.
@@ -148,13 +166,19 @@ class CWebServer {
     bool ReadBody(ConnectionContext& context, char* destination, int32_t length);
     bool SendAll(ConnectionContext& context, const char* header, int32_t headerLength,
                  const char* body, int32_t bodyLength);
-    RequestResult SendStatus(ConnectionContext& context, int32_t code);
+    RequestResult SendStatus(ConnectionContext& context, int32_t code, RequestRead read);
     int32_t CheckCredentials(const char* encoded, const char* path);
     RequestResult HandleGet(ConnectionContext& context, bool head, const char* modifiedSince,
-                            bool chunked);
+                            bool chunked, RequestRead read);
     RequestResult HandlePost(ConnectionContext& context, int64_t bodyLength,
                              const PostContext& post);
-    RequestResult SendBody(ConnectionContext& context, char* body, int32_t length);
+    // Sends the body, gzipped when its type and length ask for it: packed when that holds its
+    // gzip form already, else compressed now.
+    RequestResult SendBody(ConnectionContext& context, const char* body, int32_t length,
+                           std::string_view packed);
+    // The buffer with room for size bytes, grown through Allocate; null without memory.
+    char* Reserve(SlotBuffer& buffer, int64_t size);
+    void Drop(SlotBuffer& buffer);
     RequestResult SendAnswer(ConnectionContext& context, const PostAnswer& answer);
     // Sends the stream's pieces as chunks, or with chunked off as they come, the end of the
     // answer then being the close of the connection.

@@ -78,7 +78,8 @@ HttpAnswer HttpClient::Read(bool headOnly, std::chrono::milliseconds timeout) {
             answer.headers[line.substr(0, colon)] = line.substr(colon + 2);
         at = lineEnd + 2;
     }
-    if (headOnly)
+    // A 304 has no body, whatever its header says.
+    if (headOnly || answer.statusLine.ends_with(" 304"))
         return answer;
     if (answer.Has("Transfer-Encoding") && answer.headers["Transfer-Encoding"] == "chunked") {
         ReadChunks(answer, deadline);

@@ -32,7 +32,7 @@ class HttpClient {
     bool Send(std::string_view bytes);
     void ShutdownWrite();
     // Reads one answer: header, then Content-Length bytes, the chunks of a chunked body (decoded),
-    // or else up to the close. headOnly skips the body.
+    // or else up to the close. headOnly skips the body; a 304 has none.
     HttpAnswer Read(bool headOnly = false,
                     std::chrono::milliseconds timeout = std::chrono::milliseconds(8000));
     // True when the server closes the connection within the time without sending anything.

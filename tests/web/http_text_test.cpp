@@ -82,16 +82,36 @@ TEST(ResponseHeaderTest, VariantsByteForByte) {
 }
 
 TEST(ResponseHeaderTest, StatusResponses) {
+    constexpr const char* kChallenge =
+        "WWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: text/html\r\n";
+    constexpr const char* kChallengeBody =
+        "<HTML><BODY>Authorization Required\r\n</BODY></HTML>\r\n";
+    struct Case {
+        int32_t code;
+        bool keepAlive;
+        std::string text;
+    };
+    const Case cases[] = {
+        {200, false, "HTTP/1.0 200\r\n\r\n"},
+        {304, false, "HTTP/1.0 304\r\n\r\n"},
+        {400, false, "HTTP/1.0 400\r\n\r\n"},
+        {404, false, "HTTP/1.0 404\r\n\r\n"},
+        {413, false, "HTTP/1.0 413\r\n\r\n"},
+        {401, false, std::string("HTTP/1.0 401\r\n") + kChallenge + "\r\n" + kChallengeBody},
+        // Kept open, an answer states where it ends; a 304 has no body to measure.
+        {304, true, "HTTP/1.0 304\r\nConnection: keep-alive\r\n\r\n"},
+        {404, true, "HTTP/1.0 404\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n"},
+        {200, true, "HTTP/1.0 200\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n"},
+        {401, true,
+         std::string("HTTP/1.0 401\r\n") + kChallenge +
+             "Connection: keep-alive\r\nContent-Length: 52\r\n\r\n" + kChallengeBody},
+    };
     char text[kHeaderTextSize];
-    for (int32_t code : {200, 304, 400, 404, 413}) {
-        const int32_t length = BuildStatusResponse(text, code);
-        EXPECT_EQ(std::string(text, static_cast<size_t>(length)),
-                  "HTTP/1.0 " + std::to_string(code) + "\r\n\r\n");
+    for (const Case& c : cases) {
+        const int32_t length = BuildStatusResponse(text, c.code, c.keepAlive);
+        EXPECT_EQ(std::string(text, static_cast<size_t>(length)), c.text)
+            << c.code << " " << c.keepAlive;
     }
-    const int32_t length = BuildStatusResponse(text, 401);
-    EXPECT_EQ(std::string(text, static_cast<size_t>(length)),
-              "HTTP/1.0 401\r\nWWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: "
-              "text/html\r\n\r\n<HTML><BODY>Authorization Required\r\n</BODY></HTML>\r\n");
 }
 
 TEST(HttpDateTest, FormatsWithComputedWeekday) {
@@ -179,6 +199,20 @@ TEST(BasicCredentialsTest, ConstantTimeEquality) {
     EXPECT_TRUE(EqualsInConstantTime(std::string(300, 'a'), std::string(300, 'a')));
 }
 
+std::string Inflate(const std::vector<char>& packed, int32_t length, size_t plainSize) {
+    std::string back(plainSize, '\0');
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK)
+        return {};
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = static_cast<uInt>(length);
+    stream.next_out = reinterpret_cast<Bytef*>(back.data());
+    stream.avail_out = static_cast<uInt>(back.size());
+    const bool whole = inflate(&stream, Z_FINISH) == Z_STREAM_END;
+    inflateEnd(&stream);
+    return whole ? back : std::string();
+}
+
 TEST(GzipTest, RoundTripAndTooSmallOutput) {
     std::string input;
     for (int i = 0; i < 5000; ++i)
@@ -190,21 +224,32 @@ TEST(GzipTest, RoundTripAndTooSmallOutput) {
     ASSERT_GT(length, 18);
     EXPECT_EQ(static_cast<unsigned char>(output[0]), 0x1f);  // gzip magic
     EXPECT_EQ(static_cast<unsigned char>(output[1]), 0x8b);
-    std::string back(input.size(), '\0');
-    z_stream stream{};
-    ASSERT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
-    stream.next_in = reinterpret_cast<Bytef*>(output.data());
-    stream.avail_in = static_cast<uInt>(length);
-    stream.next_out = reinterpret_cast<Bytef*>(back.data());
-    stream.avail_out = static_cast<uInt>(back.size());
-    EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
-    inflateEnd(&stream);
-    EXPECT_EQ(back, input);
+    EXPECT_EQ(Inflate(output, length, input.size()), input);
 
     int32_t tiny = 16;
     EXPECT_EQ(GzipCompress(output.data(), tiny, input.data(), static_cast<int32_t>(input.size())),
               Z_BUF_ERROR);
     EXPECT_EQ(tiny, 16);
+}
+
+TEST(GzipTest, ReusedCompressorGivesWholeMembersAfterAFailure) {
+    // Each body stands alone: nothing of the one before, a failed one included, leaks into it.
+    CGzipCompressor compressor;
+    std::vector<char> output(kCompressCapacity);
+    const std::string bodies[] = {std::string(3000, 'a'), "short", std::string(70000, 'b') + "end"};
+    for (int32_t round = 0; round < 2; ++round) {
+        for (const std::string& body : bodies) {
+            int32_t length = kCompressCapacity;
+            ASSERT_EQ(compressor.Compress(output.data(), length, body.data(),
+                                          static_cast<int32_t>(body.size())),
+                      0);
+            EXPECT_EQ(Inflate(output, length, body.size()), body);
+            int32_t tiny = 12;
+            EXPECT_EQ(compressor.Compress(output.data(), tiny, body.data(),
+                                          static_cast<int32_t>(body.size())),
+                      Z_BUF_ERROR);
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@ class ScriptedServer : public CWebServer {
             return nullptr;
         return static_cast<char*>(std::malloc(static_cast<size_t>(size)));
     }
-    void Release(char* buffer) override { std::free(buffer); }
+    void Release(char* buffer) override {
+        ++releases;
+        std::free(buffer);
+    }
     int32_t Receive(int32_t, char* buffer, int32_t capacity) override {
         const auto count =
             static_cast<int32_t>(std::min(input.size() - offset, static_cast<size_t>(capacity)));
@@ -54,6 +58,10 @@ class ScriptedServer : public CWebServer {
     }
     int32_t GetVirtualFile(const char*, char* buffer, int32_t capacity) override {
         capacityOffered = capacity;
+        if (!nextLengths.empty()) {
+            virtualLength = nextLengths.front();
+            nextLengths.pop_front();
+        }
         if (virtualLength > 0)
             std::memset(buffer, 'v', static_cast<size_t>(std::min(virtualLength, capacity)));
         return virtualLength;
@@ -69,6 +77,8 @@ class ScriptedServer : public CWebServer {
     size_t offset = 0;
     std::vector<std::string> writes;
     std::vector<int64_t> allocations;
+    int32_t releases = 0;
+    std::deque<int32_t> nextLengths;  // lengths of the next virtual answers, then virtualLength
     bool failAllocations = false;
     bool failCompression = false;
     int32_t virtualLength = 10;
@@ -90,6 +100,28 @@ TEST(WebEngineTest, VirtualFileGetsTheFullCapacity) {
     EXPECT_EQ(server.capacityOffered, kVirtualFileCapacity);
     ASSERT_FALSE(server.allocations.empty());
     EXPECT_EQ(server.allocations[0], int64_t{kVirtualFileCapacity} + 32);
+}
+
+TEST(WebEngineTest, ConnectionReusesItsBuffersAndGrowsThemForALargerAnswer) {
+    // A small static file first, so the virtual file after it needs a larger buffer.
+    ScriptedServer server(
+        "GET /page.html HTTP/1.1\r\n\r\nGET /v.json HTTP/1.1\r\n\r\nGET /v.json "
+        "HTTP/1.1\r\n\r\nGET /page.html HTTP/1.1\r\n\r\n");
+    server.nextLengths = {1000, 900};
+    server.Serve();
+    ASSERT_EQ(server.writes.size(), 4u);
+    for (const auto& [index, length] : {std::pair{1, 1000}, std::pair{2, 900}}) {
+        const std::string& answer = server.writes[static_cast<size_t>(index)];
+        EXPECT_NE(answer.find("Content-Length: " + std::to_string(length) + "\r\n"),
+                  std::string::npos);
+        EXPECT_TRUE(answer.ends_with("\r\n\r\n" + std::string(static_cast<size_t>(length), 'v')));
+    }
+    EXPECT_EQ(server.capacityOffered, kVirtualFileCapacity);
+    // The page's body, its gzip output, then the body grown once for the virtual file; all of
+    // them go back when the connection ends.
+    EXPECT_EQ(server.allocations, (std::vector<int64_t>{2000 + 32, kCompressCapacity,
+                                                        int64_t{kVirtualFileCapacity} + 32}));
+    EXPECT_EQ(server.releases, 3);
 }
 
 TEST(WebEngineTest, HandlerClaimingMoreThanItsBufferIsDropped) {

@@ -13,6 +13,11 @@ using std::chrono::milliseconds;
 
 using WebServerTest = WebFixture;
 
+std::string Post(const std::string& path, const std::string& lengthHeader) {
+    return "POST " + path + " HTTP/1.1\r\nAuthorization: Basic " + Base64(kCredentials) + "\r\n" +
+           lengthHeader + "\r\n";
+}
+
 TEST_F(WebServerTest, RootAndEmptyPathServeIndexWithInlineDisposition) {
     for (const std::string& request :
          {Get("/", kCredentials),
@@ -74,7 +79,8 @@ TEST_F(WebServerTest, EmptyStaticFileIsMissingUnlessVirtual) {
     WriteFile("html/none.txt", "");
     const HttpAnswer answer = Fetch(Get("/none.txt", kCredentials));
     EXPECT_EQ(answer.statusLine, "HTTP/1.0 404");
-    EXPECT_EQ(answer.headerText, "HTTP/1.0 404\r\n\r\n");
+    EXPECT_EQ(answer.headerText,
+              "HTTP/1.0 404\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n");
 }
 
 TEST_F(WebServerTest, CredentialsAreChecked) {
@@ -106,7 +112,7 @@ TEST_F(WebServerTest, CredentialsAreChecked) {
     const HttpAnswer challenge = Fetch(Get("/notes.txt"));
     EXPECT_EQ(challenge.headerText,
               "HTTP/1.0 401\r\nWWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: "
-              "text/html\r\n\r\n");
+              "text/html\r\nConnection: keep-alive\r\nContent-Length: 52\r\n\r\n");
     EXPECT_EQ(challenge.body, "<HTML><BODY>Authorization Required\r\n</BODY></HTML>\r\n");
 }
 
@@ -131,8 +137,7 @@ TEST_F(WebServerTest, IfModifiedSinceOnlyExactAndOnlyForListedTypes) {
     ASSERT_TRUE(
         client.Send(Get("/style.css", kCredentials, "If-Modified-Since: " + stamp + "\r\n")));
     const HttpAnswer notModified = client.Read();
-    EXPECT_EQ(notModified.headerText, "HTTP/1.0 304\r\n\r\n");
-    EXPECT_TRUE(client.ClosedWithoutAnswer());
+    EXPECT_EQ(notModified.headerText, "HTTP/1.0 304\r\nConnection: keep-alive\r\n\r\n");
 
     std::string other = stamp;
     other[other.size() - 5] = other[other.size() - 5] == '0' ? '1' : '0';
@@ -148,6 +153,42 @@ TEST_F(WebServerTest, IfModifiedSinceOnlyExactAndOnlyForListedTypes) {
     EXPECT_EQ(text.statusLine, "HTTP/1.1 200");
     EXPECT_FALSE(text.Has("Last-Modified"));
     EXPECT_EQ(text.headers.at("Cache-Control"), "no-store");
+}
+
+TEST_F(WebServerTest, StatusAnswerKeepsTheConnectionOnlyAfterAWholeRequest) {
+    const std::string stamp = Fetch(Get("/style.css", kCredentials)).headers.at("Last-Modified");
+    const std::string since = "If-Modified-Since: " + stamp + "\r\n";
+    struct Case {
+        std::string request;
+        const char* status;
+        bool keeps;
+    };
+    const std::vector<Case> cases = {
+        {Get("/style.css", kCredentials, since), "HTTP/1.0 304", true},
+        {Get("/missing.txt", kCredentials), "HTTP/1.0 404", true},
+        {Get("/notes.txt"), "HTTP/1.0 401", true},
+        {Post("/comment.txt", "Content-Length: 5\r\n") + "hello", "HTTP/1.0 200", true},
+        {Post("/nothing.txt", "Content-Length: 2\r\n") + "hi", "HTTP/1.0 400", true},
+        // The client asked for the close.
+        {Get("/style.css", kCredentials, since + "Connection: close\r\n"), "HTTP/1.0 304", false},
+        {"GET /missing.txt HTTP/1.0\r\nAuthorization: Basic " + Base64(kCredentials) + "\r\n\r\n",
+         "HTTP/1.0 404", false},
+        // A body left unread would be taken for the next request.
+        {Get("/missing.txt", kCredentials, "Content-Length: 3\r\n") + "abc", "HTTP/1.0 404", false},
+        {Post("/comment.txt", "Content-Length: 33554433\r\n") + "abc", "HTTP/1.0 413", false},
+        {"POST /comment.txt HTTP/1.1\r\nContent-Length: 1\r\n\r\nx", "HTTP/1.0 401", false},
+    };
+    for (const Case& c : cases) {
+        HttpClient client(Port());
+        ASSERT_TRUE(client.Send(c.request));
+        EXPECT_EQ(client.Read().statusLine, c.status) << c.request;
+        client.Send(Get("/notes.txt", kCredentials));
+        if (c.keeps) {
+            EXPECT_EQ(client.Read().body, "plain notes\n") << c.request;
+        } else {
+            EXPECT_TRUE(client.ClosedWithoutAnswer()) << c.request;
+        }
+    }
 }
 
 TEST_F(WebServerTest, HeadOfVirtualFileDoesNotCallTheHandlerAndKeepsTheConnection) {
@@ -194,6 +235,27 @@ TEST_F(WebServerTest, StaticScriptIsCompressedAndCssIsNot) {
     EXPECT_EQ(answer.body.size(), 5000u);
 }
 
+TEST_F(WebServerTest, ChangedStaticFileIsAnsweredWithItsNewContent) {
+    const HttpAnswer script = Fetch(Get("/app.js", kCredentials));
+    ASSERT_EQ(Gunzip(script.body), std::string(4096, 'j'));
+    ASSERT_EQ(Fetch(Get("/notes.txt", kCredentials)).body, "plain notes\n");
+    // Written in place with the same sizes: only the modification time tells.
+    const auto later =
+        std::filesystem::last_write_time(root_ / "html" / "app.js") + std::chrono::seconds(2);
+    WriteFile("html/app.js", std::string(4096, 'k'));
+    WriteFile("html/notes.txt", "plain NOTES\n");
+    std::filesystem::last_write_time(root_ / "html" / "app.js", later);
+    std::filesystem::last_write_time(root_ / "html" / "notes.txt", later);
+    const HttpAnswer changed = Fetch(Get("/app.js", kCredentials));
+    EXPECT_EQ(changed.headers.at("Content-Encoding"), "gzip");
+    EXPECT_EQ(Gunzip(changed.body), std::string(4096, 'k'));
+    EXPECT_NE(changed.headers.at("Last-Modified"), script.headers.at("Last-Modified"));
+    EXPECT_EQ(Fetch(Get("/notes.txt", kCredentials)).body, "plain NOTES\n");
+    // A file that is gone is missing at once.
+    std::filesystem::remove(root_ / "html" / "app.js");
+    EXPECT_EQ(Fetch(Get("/app.js", kCredentials)).statusLine, "HTTP/1.0 404");
+}
+
 TEST_F(WebServerTest, EmptyVirtualAnswerHasExactHeader) {
     sizedLength_ = 0;
     const HttpAnswer answer = Fetch(Get("/sized.json", kCredentials));
@@ -214,20 +276,15 @@ TEST_F(WebServerTest, KeepAliveServesSeveralRequestsAndIdleConnectionIsDropped) 
     EXPECT_TRUE(client.ClosedWithoutAnswer(milliseconds(3000)));
 }
 
-std::string Post(const std::string& path, const std::string& lengthHeader) {
-    return "POST " + path + " HTTP/1.1\r\nAuthorization: Basic " + Base64(kCredentials) + "\r\n" +
-           lengthHeader + "\r\n";
-}
-
 TEST_F(WebServerTest, PostLimitsAndAnswers) {
     {
         HttpClient client(Port());
         ASSERT_TRUE(client.Send(Post("/comment.txt?t=1", "Content-Length: 5\r\n") + "hello"));
         const HttpAnswer answer = client.Read();
-        EXPECT_EQ(answer.headerText, "HTTP/1.0 200\r\n\r\n");
+        EXPECT_EQ(answer.headerText,
+                  "HTTP/1.0 200\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n");
         EXPECT_EQ(postLength_.load(), 5);
         EXPECT_EQ(LastRequest(), "/comment.txt?t=1");
-        EXPECT_TRUE(client.ClosedWithoutAnswer());  // a POST never keeps the connection
     }
     // No Content-Length: an empty body.
     EXPECT_EQ(Fetch(Post("/comment.txt", "")).statusLine, "HTTP/1.0 200");
