@@ -25,4 +25,8 @@ int32_t BuildStreamHeader(std::span<char> text, const char* lowerPath,
 // challenge. Returns the length.
 int32_t BuildStatusResponse(std::span<char> text, int32_t code);
 
+// Puts lines ("Name: value\r\n" each) after the status line of the header of length bytes in
+// text; the new length, or length unchanged when they do not fit.
+int32_t InsertHeaderLines(std::span<char> text, int32_t length, std::string_view lines);
+
 }  // namespace vantrel

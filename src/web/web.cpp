@@ -17,29 +17,19 @@
 #include "config/config_base.h"
 #include "storage/log.h"
 #include "web/basic_auth.h"
+#include "web/https_connection.h"
 #include "web/ramfile.h"
+#include "web/socket_transport_posix.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr int kIoWaitMs = 1000;  // longest wait for a socket to become readable or writable
 // Room for a burst of connections (a browser opens several at once, a 304 closes each): with
 // a queue of 1, Linux drops the SYNs beyond it and those clients retry only after 1 s.
 constexpr int kListenBacklog = kSlotCount;
 constexpr int32_t kRestartPause = 1000;
 constexpr int32_t kStopPollWait = 100;
-
-// Waits for one readiness event; >0 ready, 0 time-out, -1 failure. Interrupted waits retry.
-int WaitFor(int32_t socket, short events) {
-    pollfd entry{socket, events, 0};
-    for (;;) {
-        const int result = poll(&entry, 1, kIoWaitMs);
-        if (result < 0 && errno == EINTR)
-            continue;
-        return result < 0 ? -1 : result;
-    }
-}
 
 std::string WithSeparator(std::string folder) {
     if (!folder.empty() && folder.back() != '/')
@@ -66,8 +56,14 @@ CWeb::CWeb(CRamfile& routes, CConfigBase& settings, WebOptions options)
     : files_(WithSeparator(options.htmlFolder.empty() ? StaticFiles::ChooseFolder()
                                                       : options.htmlFolder)),
       bindAddress_(options.bindAddress),
+      tls_(std::move(options.tls)),
       virtualFiles_(routes),
-      config_(settings) {}
+      config_(settings) {
+    if (tls_ != nullptr && options.hstsMaxAge > 0) {
+        answerHeaderLines_ =
+            "Strict-Transport-Security: max-age=" + std::to_string(options.hstsMaxAge) + "\r\n";
+    }
+}
 
 CWeb::~CWeb() {
     if (restartThread_.joinable())
@@ -144,47 +140,20 @@ void CWeb::Release(char* buffer) {
 }
 
 int32_t CWeb::Receive(int32_t socket, char* buffer, int32_t capacity) {
-    const int ready = WaitFor(socket, POLLIN);
-    if (ready <= 0)
-        return ready;
-    for (;;) {
-        const ssize_t count = recv(socket, buffer, static_cast<size_t>(capacity), 0);
-        if (count < 0 && errno == EINTR)
-            continue;
-        return static_cast<int32_t>(count);
-    }
+    CTransport* transport = transports_.Find(socket);
+    return transport != nullptr ? transport->Receive(buffer, capacity) : -1;
 }
 
 int32_t CWeb::Send(int32_t socket, const char* data, int32_t length) {
-    const int ready = WaitFor(socket, POLLOUT);
-    if (ready <= 0)
-        return ready;
-    for (;;) {
-        const ssize_t count = send(socket, data, static_cast<size_t>(length), MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        return static_cast<int32_t>(count);
-    }
+    CTransport* transport = transports_.Find(socket);
+    return transport != nullptr ? transport->Send(data, length) : -1;
 }
 
 int32_t CWeb::SendPair(int32_t socket, const char* first, int32_t firstLength, const char* second,
                        int32_t secondLength) {
-    const int ready = WaitFor(socket, POLLOUT);
-    if (ready <= 0)
-        return ready;
-    // Header and body in one write: two writes on a kept-alive connection meet Nagle's
-    // algorithm and the peer's delayed acknowledgement and stall each answer by about 40 ms.
-    iovec pieces[2] = {{const_cast<char*>(first), static_cast<size_t>(firstLength)},
-                       {const_cast<char*>(second), static_cast<size_t>(secondLength)}};
-    msghdr message{};
-    message.msg_iov = pieces;
-    message.msg_iovlen = secondLength > 0 ? 2 : 1;
-    for (;;) {
-        const ssize_t count = sendmsg(socket, &message, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        return static_cast<int32_t>(count);
-    }
+    CTransport* transport = transports_.Find(socket);
+    return transport != nullptr ? transport->SendPair(first, firstLength, second, secondLength)
+                                : -1;
 }
 
 bool CWeb::OpenListener(int32_t listenPort, int32_t& socket) {
@@ -221,7 +190,7 @@ bool CWeb::OpenListener(int32_t listenPort, int32_t& socket) {
 }
 
 int32_t CWeb::AcceptClient(int32_t listener, int32_t& socket) {
-    const int ready = WaitFor(listener, POLLIN);
+    const int ready = WaitForSocket(listener, POLLIN);
     if (ready == 0)
         return 0;
     if (ready > 0) {
@@ -267,7 +236,22 @@ void CWeb::StartConnectionThread(ConnectionSlot& slot) {
 }
 
 void CWeb::CloseSocket(int32_t socket) {
+    transports_.Remove(socket);
     close(socket);
+}
+
+bool CWeb::OpenConnection(int32_t socket) {
+    std::unique_ptr<CTransport> transport;
+    if (tls_ == nullptr) {
+        transport = std::make_unique<CSocketTransport>(socket);
+    } else {
+        transport = OpenHttpsConnection(*tls_, socket, BoundPort(),
+                                        std::chrono::steady_clock::now() + kRequestHeadDeadline);
+    }
+    if (transport == nullptr)
+        return false;
+    transports_.Put(socket, std::move(transport));
+    return true;
 }
 
 int32_t CWeb::Authenticate(std::string_view user, std::string_view password, const char*) {

@@ -163,6 +163,9 @@ int32_t CWebServer::AcceptClient(int32_t, int32_t&) {
 void CWebServer::StartServerThread() {}
 void CWebServer::StartConnectionThread(ConnectionSlot&) {}
 void CWebServer::CloseSocket(int32_t) {}
+bool CWebServer::OpenConnection(int32_t) {
+    return true;
+}
 int32_t CWebServer::Authenticate(std::string_view, std::string_view, const char*) {
     return 2;
 }
@@ -268,7 +271,8 @@ void CWebServer::RunConnection(ConnectionSlot& slot) {
     context.keepAlive = keepAlive;
     context.start = context.read = context.fill = context.request;
     context.socket = slot.socket;
-    while (!stopRequested) {
+    const bool opened = OpenConnection(context.socket);
+    while (opened && !stopRequested) {
         if (HandleRequest(context) == RequestResult::Close)
             break;
     }
@@ -342,8 +346,12 @@ bool CWebServer::SendAll(ConnectionContext& context, const char* header, int32_t
     return true;
 }
 
+int32_t CWebServer::WithAnswerLines(ConnectionContext& context, int32_t length) const {
+    return InsertHeaderLines(context.header, length, answerHeaderLines_);
+}
+
 RequestResult CWebServer::SendStatus(ConnectionContext& context, int32_t code) {
-    const int32_t length = BuildStatusResponse(context.header, code);
+    const int32_t length = WithAnswerLines(context, BuildStatusResponse(context.header, code));
     SendAll(context, context.header, length, nullptr, 0);
     return RequestResult::Close;
 }
@@ -453,8 +461,9 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
     }
     const RequestResult done = context.keepAlive != 0 ? RequestResult::Keep : RequestResult::Close;
     if (head) {
-        const int32_t length = BuildResponseHeader(context.header, context.path.lower, size,
-                                                   context.lastModified, false, context.keepAlive);
+        const int32_t length = WithAnswerLines(
+            context, BuildResponseHeader(context.header, context.path.lower, size,
+                                         context.lastModified, false, context.keepAlive));
         return SendAll(context, context.header, length, nullptr, 0) ? done : RequestResult::Close;
     }
     if (notModified)
@@ -500,17 +509,18 @@ RequestResult CWebServer::SendBody(ConnectionContext& context, char* body, int32
         bool sent = false;
         const bool compressed = Compress(packed, packedLength, body, length) == 0;
         if (compressed) {
-            const int32_t headerLength =
-                BuildResponseHeader(context.header, context.path.lower, packedLength,
-                                    context.lastModified, true, context.keepAlive);
+            const int32_t headerLength = WithAnswerLines(
+                context, BuildResponseHeader(context.header, context.path.lower, packedLength,
+                                             context.lastModified, true, context.keepAlive));
             sent = SendAll(context, context.header, headerLength, packed, packedLength);
         }
         Release(packed);
         if (compressed)
             return sent ? done : RequestResult::Close;
     }
-    const int32_t headerLength = BuildResponseHeader(
-        context.header, context.path.lower, length, context.lastModified, false, context.keepAlive);
+    const int32_t headerLength = WithAnswerLines(
+        context, BuildResponseHeader(context.header, context.path.lower, length,
+                                     context.lastModified, false, context.keepAlive));
     return SendAll(context, context.header, headerLength, body, length) ? done
                                                                         : RequestResult::Close;
 }
@@ -522,8 +532,9 @@ RequestResult CWebServer::SendStream(ConnectionContext& context, CAnswerStream& 
     constexpr int32_t kChunkTail = 2;
     if (!chunked)
         context.keepAlive = 0;
-    const int32_t headerLength = BuildStreamHeader(
-        context.header, context.path.lower, stream.DownloadName(), chunked, context.keepAlive);
+    const int32_t headerLength = WithAnswerLines(
+        context, BuildStreamHeader(context.header, context.path.lower, stream.DownloadName(),
+                                   chunked, context.keepAlive));
     if (!SendAll(context, context.header, headerLength, nullptr, 0))
         return RequestResult::Close;
     char* chunk = Allocate(kChunkHead + kStreamPieceSize + kChunkTail);

@@ -39,6 +39,12 @@ TEST(DaemonOptions, CommandLines) {
         {{"--publish", "http://broker"}, false, {}},
         {{"--publish", "--trace"}, false, {}},
         {{"--version", "--trace"}, true, {"", "", true, false, "", false, "", "", true}},
+        {{"--tls-cert", "c.pem", "--tls-key", "k.pem"},
+         true,
+         {"", "", false, false, "", false, "", "", false, "c.pem", "k.pem"}},
+        {{"--tls-key", "k.pem"}, true, {"", "", false, false, "", false, "", "", false, "", "k.pem"}},
+        {{"--tls-cert"}, false, {}},
+        {{"--tls-key", ""}, false, {}},
     };
     for (const Case& c : cases) {
         DaemonOptions options;
@@ -55,6 +61,8 @@ TEST(DaemonOptions, CommandLines) {
             EXPECT_EQ(options.checkConfigFile, c.expected.checkConfigFile) << line;
             EXPECT_EQ(options.publishUrl, c.expected.publishUrl) << line;
             EXPECT_EQ(options.version, c.expected.version) << line;
+            EXPECT_EQ(options.tlsCertFile, c.expected.tlsCertFile) << line;
+            EXPECT_EQ(options.tlsKeyFile, c.expected.tlsKeyFile) << line;
         } else {
             EXPECT_FALSE(error.empty()) << line;
         }

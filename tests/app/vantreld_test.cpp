@@ -200,6 +200,43 @@ TEST_F(VantreldTest, RefusedConfigIsReportedAndLoggedOnce) {
     EXPECT_EQ(log.find("ERROR: config.xml", logged + message.size()), std::string::npos) << log;
 }
 
+TEST_F(VantreldTest, BadCertificateStopsTheStartWithAClearError) {
+    WriteConfig();
+    const std::string garbage = folder_ + "/garbage.pem";
+    std::ofstream(garbage) << "not a certificate\n";
+    std::vector<std::string> arguments = Arguments();
+    arguments.insert(arguments.end(), {"--tls-cert", garbage, "--tls-key", garbage});
+    Daemon daemon(arguments, ErrorFile("daemon.err"));
+    EXPECT_EQ(daemon.Wait(30s), 1);
+    const std::string message = "ERROR: HTTPS certificate " + garbage + ": ";
+    EXPECT_EQ(ReadText(ErrorFile("daemon.err")).substr(0, message.size()), message);
+    EXPECT_NE(LogText().find(message), std::string::npos);
+    EXPECT_FALSE(AcceptsOnLoopback(port_));
+}
+
+TEST_F(VantreldTest, OwnCertificateServesHttpsAndItsFingerprintIsLogged) {
+    WriteConfig();
+    std::ofstream(folder_ + "/https.conf") << "enabled = on\n";
+    Daemon daemon(Arguments(), ErrorFile("daemon.err"));
+    ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(port_); }));
+    const std::string certificate = folder_ + "/https_cert.pem";
+    int status = 0;
+    // Verified against the recorder's own certificate: the default login is asked for.
+    EXPECT_EQ(CommandOutput("curl -s -o /dev/null -w '%{http_code}' --cacert " + certificate +
+                                " https://127.0.0.1:" + std::to_string(port_) + "/index.html",
+                            status),
+              "401");
+    const std::string fingerprint =
+        CommandOutput("openssl x509 -noout -fingerprint -sha256 -in " + certificate, status);
+    const size_t equals = fingerprint.find('=');
+    ASSERT_NE(equals, std::string::npos) << fingerprint;
+    EXPECT_NE(LogText().find("HTTPS certificate SHA-256 " + fingerprint.substr(equals + 1)),
+              std::string::npos)
+        << LogText();
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(30s), 0);
+}
+
 TEST_F(VantreldTest, CheckConfigListsEveryFault) {
     const std::string file = folder_ + "/hand.xml";
     std::ofstream(file) << "<VTR1>\n<CFG_COM><COM_PORT>21</COM_PORT></CFG_COM>\n"
