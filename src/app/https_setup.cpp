@@ -43,7 +43,8 @@ std::vector<std::string> OwnCertificateNames() {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0 && host[0] != 0 && kLocalHost != host)
         names.emplace_back(host);
-    for (std::string_view name : {kLocalHost, std::string_view("127.0.0.1"), std::string_view("::1")})
+    for (std::string_view name :
+         {kLocalHost, std::string_view("127.0.0.1"), std::string_view("::1")})
         names.emplace_back(name);
     return names;
 }

@@ -14,10 +14,10 @@ constexpr int64_t kMaxSettingsBytes = 64 * 1024;
 
 }  // namespace
 
-bool ParseSettingsText(std::string_view text,
-                       const std::function<SettingLine(std::string_view key,
-                                                       std::string_view value)>& take,
-                       std::string& error) {
+bool ParseSettingsText(
+    std::string_view text,
+    const std::function<SettingLine(std::string_view key, std::string_view value)>& take,
+    std::string& error) {
     int32_t lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;

@@ -13,10 +13,10 @@ enum class SettingLine { Taken, Refused, UnknownKey };
 // Reads the "key = value" lines of a small settings file, blanks around both allowed, empty
 // lines and "#" comments skipped, handing each to take. False with the first fault in error
 // ("line N: reason"); what take got before it stays taken.
-bool ParseSettingsText(std::string_view text,
-                       const std::function<SettingLine(std::string_view key,
-                                                       std::string_view value)>& take,
-                       std::string& error);
+bool ParseSettingsText(
+    std::string_view text,
+    const std::function<SettingLine(std::string_view key, std::string_view value)>& take,
+    std::string& error);
 
 // on, yes, true, 1 or off, no, false, 0; false for anything else.
 bool ParseSwitch(std::string_view value, bool& result);

@@ -19,8 +19,8 @@ constexpr int32_t kHttpsPort = 443;
 constexpr std::string_view kFallbackHost = "localhost";
 
 std::chrono::milliseconds Left(std::chrono::steady_clock::time_point deadline) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
 }
 
 // The first byte the client sent, left in the socket; -1 when none came by deadline.
@@ -67,8 +67,8 @@ std::string_view HostOf(std::string_view head) {
     constexpr std::string_view kHost = "host:";
     for (size_t start = head.find("\r\n"); start != std::string_view::npos;
          start = head.find("\r\n", start + 2)) {
-        const std::string_view line = head.substr(start + 2, head.find("\r\n", start + 2) -
-                                                                 (start + 2));
+        const std::string_view line =
+            head.substr(start + 2, head.find("\r\n", start + 2) - (start + 2));
         if (line.size() < kHost.size() ||
             !std::equal(kHost.begin(), kHost.end(), line.begin(),
                         [](char a, char b) { return a == std::tolower(b); }))

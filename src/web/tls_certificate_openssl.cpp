@@ -55,8 +55,8 @@ bool AddExtension(X509* certificate, int nid, const std::string& value) {
 
 bool SetRandomSerial(X509* certificate) {
     const NumberPointer number(BN_new());
-    return number != nullptr && BN_rand(number.get(), kSerialBits, BN_RAND_TOP_ANY,
-                                        BN_RAND_BOTTOM_ANY) == 1 &&
+    return number != nullptr &&
+           BN_rand(number.get(), kSerialBits, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1 &&
            BN_to_ASN1_INTEGER(number.get(), X509_get_serialNumber(certificate)) != nullptr;
 }
 
@@ -111,8 +111,8 @@ bool CreateSelfSignedCertificate(const std::vector<std::string>& names,
     const BioPointer keyBio(BIO_new(BIO_s_mem()));
     if (certificateBio == nullptr || keyBio == nullptr ||
         PEM_write_bio_X509(certificateBio.get(), certificate.get()) != 1 ||
-        PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr,
-                                 nullptr) != 1)
+        PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) !=
+            1)
         return Fail(error, "PEM");
     created.certificatePem = Pem(certificateBio);
     created.keyPem = Pem(keyBio);

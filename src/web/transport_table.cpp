@@ -23,8 +23,9 @@ void CTransportTable::Remove(int32_t socket) {
     std::unique_ptr<CTransport> ended;
     {
         MutexLock guard(lock_);
-        const auto entry = std::find_if(entries_.begin(), entries_.end(),
-                                        [socket](const auto& item) { return item.first == socket; });
+        const auto entry =
+            std::find_if(entries_.begin(), entries_.end(),
+                         [socket](const auto& item) { return item.first == socket; });
         if (entry == entries_.end())
             return;
         ended = std::move(entry->second);

@@ -1,6 +1,8 @@
 // HTTPS settings of the web port: https.conf, the command line and the recorder's own
 // certificate.
 
+#include "app/https_setup.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 
 #include "app/daemon_options.h"
 #include "app/https_settings.h"
-#include "app/https_setup.h"
 #include "storage/data_folder.h"
 #include "web/tls_session_openssl.h"
 
@@ -21,9 +22,10 @@ namespace {
 TEST(HttpsSettings, ReadsEveryKeyAndRefusesFaults) {
     HttpsSettings settings;
     std::string error;
-    ASSERT_TRUE(ParseHttpsSettings("# comment\nenabled = on\ncert_file = /etc/c.pem\n"
-                                   "key_file=k.pem\nhsts_max_age = 0\n",
-                                   settings, error))
+    ASSERT_TRUE(
+        ParseHttpsSettings("# comment\nenabled = on\ncert_file = /etc/c.pem\n"
+                           "key_file=k.pem\nhsts_max_age = 0\n",
+                           settings, error))
         << error;
     EXPECT_TRUE(settings.enabled);
     EXPECT_EQ(settings.certFile, "/etc/c.pem");

@@ -196,9 +196,9 @@ TEST_F(TlsWebFixture, AnswersOverHttpsAreThoseOverHttp) {
         EXPECT_EQ(plain.find("Strict-Transport-Security"), std::string::npos) << c.name;
         EXPECT_EQ(Without(https, kHstsLine), plain) << c.name;
     }
-    const std::string reused =
-        Curl(true, "-w '%{num_connects} ' -o /dev/null {base}/index.html -o /dev/null {base}/app.js",
-             status);
+    const std::string reused = Curl(
+        true, "-w '%{num_connects} ' -o /dev/null {base}/index.html -o /dev/null {base}/app.js",
+        status);
     EXPECT_EQ(reused, "1 0 ");
 }
 
@@ -275,8 +275,7 @@ TEST(HttpsRedirect, PointsAtTheSamePathOverHttps) {
         {"GET /a.html HTTP/1.1\r\nhost:  rec.local \r\n\r\n", 443, "https://rec.local/a.html"},
         {"GET / HTTP/1.1\r\nHost: [::1]:38080\r\n\r\n", 38080, "https://[::1]:38080/"},
         {"GET /x HTTP/1.1\r\nUser-Agent: t\r\n\r\n", 38080, "https://localhost:38080/x"},
-        {"GET /x HTTP/1.1\r\nHost: evil\r\nSet-Cookie: a\r\n\r\n", 38080,
-         "https://evil:38080/x"},
+        {"GET /x HTTP/1.1\r\nHost: evil\r\nSet-Cookie: a\r\n\r\n", 38080, "https://evil:38080/x"},
         {"GET /x HTTP/1.1\r\nHost: a b<c>\r\n\r\n", 38080, "https://localhost:38080/x"},
         {"GET http://other/x HTTP/1.1\r\nHost: rec\r\n\r\n", 38080, "https://rec:38080/"},
         {"GET\r\n\r\n", 38080, "https://localhost:38080/"},
@@ -290,8 +289,8 @@ TEST(HttpsRedirect, PointsAtTheSamePathOverHttps) {
 }
 
 TEST(TlsContext, RefusesFilesThatAreNoCertificateOrDoNotMatch) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("vantrel_tls_" + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("vantrel_tls_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     SelfSignedCertificate first;
     SelfSignedCertificate second;
