@@ -87,7 +87,7 @@ std::string_view HostOf(std::string_view head) {
     return {};
 }
 
-// The request target of the request line when it is a path; "/" otherwise.
+// The request target of the request line when it is a plain path; "/" otherwise.
 std::string_view PathOf(std::string_view head) {
     const std::string_view line = head.substr(0, head.find("\r\n"));
     const size_t space = line.find(' ');
@@ -95,7 +95,11 @@ std::string_view PathOf(std::string_view head) {
         return "/";
     std::string_view target = line.substr(space + 1);
     target = target.substr(0, target.find(' '));
-    return target.starts_with('/') ? target : "/";
+    // A control character or a blank would end the Location header or add one of its own.
+    const bool printable = std::all_of(target.begin(), target.end(), [](char c) {
+        return static_cast<unsigned char>(c) > ' ' && c != 0x7f;
+    });
+    return printable && target.starts_with('/') ? target : "/";
 }
 
 }  // namespace

@@ -279,6 +279,8 @@ TEST(HttpsRedirect, PointsAtTheSamePathOverHttps) {
         {"GET /x HTTP/1.1\r\nHost: a b<c>\r\n\r\n", 38080, "https://localhost:38080/x"},
         {"GET http://other/x HTTP/1.1\r\nHost: rec\r\n\r\n", 38080, "https://rec:38080/"},
         {"GET\r\n\r\n", 38080, "https://localhost:38080/"},
+        {"GET /a\nSet-Cookie:x HTTP/1.1\r\n\r\n", 38080, "https://localhost:38080/"},
+        {"GET /a\rb HTTP/1.1\r\nHost: rec\r\n\r\n", 38080, "https://rec:38080/"},
     };
     for (const Case& c : cases) {
         const std::string answer = HttpsRedirectAnswer(c.head, c.port);
