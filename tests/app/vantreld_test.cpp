@@ -30,27 +30,13 @@ namespace vantrel {
 namespace {
 
 using namespace std::chrono_literals;
+using test::CommandOutput;
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Standard output of a command line, and its exit status.
-std::string CommandOutput(const std::string& command, int& status) {
-    FILE* output = popen(command.c_str(), "r");
-    if (output == nullptr) {
-        status = -1;
-        return {};
-    }
-    std::string text;
-    char buffer[256];
-    while (const size_t read = std::fread(buffer, 1, sizeof buffer, output))
-        text.append(buffer, read);
-    status = pclose(output);
-    return text;
 }
 
 // An environment variable for the children started while it exists.

@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <thread>
 
+#include "child_process.h"
 #include "web/https_connection.h"
 #include "web/tls_certificate_openssl.h"
 #include "web/tls_session_openssl.h"
@@ -27,21 +27,6 @@ using namespace std::chrono_literals;
 
 constexpr int64_t kTestHstsAge = 600;
 constexpr std::string_view kHstsLine = "Strict-Transport-Security: max-age=600\r\n";
-
-// Standard output of a command line; status gets its exit status.
-std::string CommandOutput(const std::string& command, int& status) {
-    FILE* output = popen(command.c_str(), "r");
-    if (output == nullptr) {
-        status = -1;
-        return {};
-    }
-    std::string text;
-    char buffer[4096];
-    while (const size_t read = std::fread(buffer, 1, sizeof buffer, output))
-        text.append(buffer, read);
-    status = pclose(output);
-    return text;
-}
 
 std::string Without(std::string text, std::string_view part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
