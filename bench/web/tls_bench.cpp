@@ -7,6 +7,7 @@
 //   bench_web_tls      (needs wrk and nginx)
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,8 @@ void SetWebSettings(CConfigBase& config, int port) {
 }
 
 int Run() {
+    // wrk leaves its connections at the end of each run, in the middle of answers.
+    std::signal(SIGPIPE, SIG_IGN);
     if (RunCommand("command -v wrk").empty() || !std::filesystem::exists("/usr/sbin/nginx")) {
         std::fputs("bench_web_tls: needs wrk and nginx (scripts/install-deps.sh --bench)\n",
                    stderr);

@@ -38,7 +38,8 @@ class CTlsContext {
 };
 
 // One HTTPS connection after its handshake. Each receive and send waits at most the socket
-// receive limit, as on a plain connection.
+// receive limit, as on a plain connection. OpenSSL writes to the socket without MSG_NOSIGNAL,
+// so a program serving HTTPS ignores SIGPIPE, as the recorder's programs do.
 class CTlsSession : public CTransport {
   public:
     CTlsSession(ssl_st* session, int32_t socket) : session_(session), socket_(socket) {}
