@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "bench_scene.h"
 #include "config/config_base.h"
 #include "loopback.h"
 #include "peer_process.h"
@@ -41,14 +41,8 @@ struct Scene {
 bool MakeScene(Scene& scene) {
     scene.root =
         std::filesystem::temp_directory_path() / ("vantrel_tls_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(scene.root / "html");
+    WriteBenchFiles(scene.root);
     std::filesystem::create_directories(scene.root / "data");
-    std::string script;
-    while (script.size() < 4096)
-        script += "function f" + std::to_string(script.size()) + "(a){return a+1;}\n";
-    script.resize(4096);
-    std::ofstream(scene.root / "html" / "app.js") << script;
-    std::ofstream(scene.root / "html" / "style.css") << std::string(199, 'c') << "\n";
     SelfSignedCertificate created;
     std::string error;
     if (!CreateSelfSignedCertificate({"localhost", "127.0.0.1"}, created, error)) {
@@ -63,40 +57,10 @@ bool MakeScene(Scene& scene) {
     return true;
 }
 
-std::unique_ptr<test::CChildProcess> StartNginx(const Scene& scene, int port) {
-    const auto prefix = scene.root / "nginx";
-    std::filesystem::create_directories(prefix / "logs");
-    std::ofstream(prefix / "nginx.conf")
-        << "worker_processes auto;\npid " << (prefix / "nginx.pid").string() << ";\nerror_log "
-        << (prefix / "logs" / "error.log").string()
-        << ";\nevents { worker_connections 256; }\nhttp {\n  access_log off;\n"
-        << "  types { text/javascript js; text/css css; }\n"
-        << "  tcp_nodelay on;\n  keepalive_requests 1000000;\n"
-        << "  gzip on;\n  gzip_comp_level 1;\n  gzip_min_length 1024;\n"
-        << "  gzip_types text/javascript text/css;\n"
-        << "  ssl_protocols TLSv1.2 TLSv1.3;\n"
-        << "  ssl_certificate " << scene.certificate << ";\n"
-        << "  ssl_certificate_key " << scene.key << ";\n"
-        << "  server {\n    listen 127.0.0.1:" << port << " ssl;\n    root "
-        << (scene.root / "html").string() << ";\n  }\n}\n";
-    return std::make_unique<test::CChildProcess>(
-        "/usr/sbin/nginx",
-        std::vector<std::string>{"-p", prefix.string(), "-c", (prefix / "nginx.conf").string(),
-                                 "-g", "daemon off;"});
-}
-
-void SetWebSettings(CConfigBase& config, int port) {
-    RecorderSettings edited = *config.Current();
-    edited.CFG_WEB.PORT = static_cast<uint32_t>(port);
-    std::snprintf(edited.CFG_WEB.LOGIN, sizeof edited.CFG_WEB.LOGIN, "user");
-    std::snprintf(edited.CFG_WEB.PASSWORD, sizeof edited.CFG_WEB.PASSWORD, "pass");
-    config.Save(edited);
-}
-
 int Run() {
     // wrk leaves its connections at the end of each run, in the middle of answers.
     std::signal(SIGPIPE, SIG_IGN);
-    if (RunCommand("command -v wrk").empty() || !std::filesystem::exists("/usr/sbin/nginx")) {
+    if (RunCommand("command -v wrk").empty()) {
         std::fputs("bench_web_tls: needs wrk and nginx (scripts/install-deps.sh --bench)\n",
                    stderr);
         return 1;
@@ -107,7 +71,7 @@ int Run() {
     SetDataFolder((scene.root / "data").string());
     CConfigBase config;
     const int ourPort = FreeLoopbackPort();
-    SetWebSettings(config, ourPort);
+    SetBenchLogin(config, ourPort);
     std::string error;
     WebOptions options((scene.root / "html").string(), "127.0.0.1");
     options.tls = CTlsContext::Load(scene.certificate, scene.key, error);
@@ -115,9 +79,11 @@ int Run() {
     CWeb web(routes, config, std::move(options));
     web.Start();
     const int nginxPort = FreeLoopbackPort();
-    const auto nginx = StartNginx(scene, nginxPort);
-    if (!WaitForListener(ourPort) || !WaitForListener(nginxPort)) {
-        std::fputs("bench_web_tls: a server did not start\n", stderr);
+    const auto nginx = StartNginx(scene.root, nginxPort, {scene.certificate, scene.key});
+    if (nginx == nullptr || !WaitForListener(ourPort) || !WaitForListener(nginxPort)) {
+        std::fputs(
+            "bench_web_tls: a server did not start (nginx: scripts/install-deps.sh --bench)\n",
+            stderr);
         return 1;
     }
 
