@@ -6,7 +6,6 @@
 #include <openssl/x509.h>
 #include <poll.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
