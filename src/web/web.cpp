@@ -240,13 +240,12 @@ void CWeb::CloseSocket(int32_t socket) {
     close(socket);
 }
 
-bool CWeb::OpenConnection(int32_t socket) {
+bool CWeb::OpenConnection(int32_t socket, std::chrono::steady_clock::time_point deadline) {
     std::unique_ptr<CTransport> transport;
     if (tls_ == nullptr) {
         transport = std::make_unique<CSocketTransport>(socket);
     } else {
-        transport = OpenHttpsConnection(*tls_, socket, BoundPort(),
-                                        std::chrono::steady_clock::now() + kRequestHeadDeadline);
+        transport = OpenHttpsConnection(*tls_, socket, BoundPort(), deadline);
     }
     if (transport == nullptr)
         return false;

@@ -82,7 +82,7 @@ class CWeb : public CWebServer {
     void StartServerThread() override;
     void StartConnectionThread(ConnectionSlot& slot) override;
     void CloseSocket(int32_t socket) override;
-    bool OpenConnection(int32_t socket) override;
+    bool OpenConnection(int32_t socket, std::chrono::steady_clock::time_point deadline) override;
     int32_t Authenticate(std::string_view user, std::string_view password,
                          const char* path) override;
     int32_t GetFileSize(const char* path) override;

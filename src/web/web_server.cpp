@@ -163,7 +163,7 @@ int32_t CWebServer::AcceptClient(int32_t, int32_t&) {
 void CWebServer::StartServerThread() {}
 void CWebServer::StartConnectionThread(ConnectionSlot&) {}
 void CWebServer::CloseSocket(int32_t) {}
-bool CWebServer::OpenConnection(int32_t) {
+bool CWebServer::OpenConnection(int32_t, std::chrono::steady_clock::time_point) {
     return true;
 }
 int32_t CWebServer::Authenticate(std::string_view, std::string_view, const char*) {
@@ -271,10 +271,14 @@ void CWebServer::RunConnection(ConnectionSlot& slot) {
     context.keepAlive = keepAlive;
     context.start = context.read = context.fill = context.request;
     context.socket = slot.socket;
-    const bool opened = OpenConnection(context.socket);
+    // The first request head is due within the deadline of the accept, so the time a TLS
+    // handshake takes counts toward it; each later one within that of the answer before it.
+    context.headDeadline = std::chrono::steady_clock::now() + kRequestHeadDeadline;
+    const bool opened = OpenConnection(context.socket, context.headDeadline);
     while (opened && !stopRequested) {
         if (HandleRequest(context) == RequestResult::Close)
             break;
+        context.headDeadline = std::chrono::steady_clock::now() + kRequestHeadDeadline;
     }
     CloseSocket(context.socket);
     ReturnSlot(&slot);
@@ -365,7 +369,6 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
     context.lastModified = nullptr;
     context.path = FileName{};
     context.authorised = Authenticate("", "", context.path.path);
-    context.headDeadline = std::chrono::steady_clock::now() + kRequestHeadDeadline;
 
     char* line = nullptr;
     do {

@@ -98,9 +98,9 @@ class CWebServer {
     virtual void StartServerThread();
     virtual void StartConnectionThread(ConnectionSlot& slot);
     virtual void CloseSocket(int32_t socket);
-    // Readies an accepted connection before its first request; false closes it unserved. The
-    // default serves it as it is.
-    virtual bool OpenConnection(int32_t socket);
+    // Readies an accepted connection before its first request, whose head is due by deadline;
+    // false closes it unserved. The default serves it as it is.
+    virtual bool OpenConnection(int32_t socket, std::chrono::steady_clock::time_point deadline);
     virtual int32_t Authenticate(std::string_view user, std::string_view password,
                                  const char* path);
     virtual int32_t GetFileSize(const char* path);
