@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
 # Installs the benchmark peers, builds the release tree and runs the benchmarks named on the
-# command line (default: all of them): scripts/bench.sh [bench_name ...]
+# command line (default: all of them): scripts/bench.sh [--repeat N] [bench_name ...]
 # scripts/bench.sh --list builds them and only lists their names (no peers needed).
 # Benchmarks that take long (idle CPU, tick accuracy) accept their own options after "--":
 # run them directly from build/release/bench/ for that.
+# "bench_browser" runs tests/browser/bench.mjs against the release vantreld; it is run only when
+# named (it needs Chromium, and polls live for VANTREL_BENCH_MINUTES).
+# Each benchmark prints lines "RATIO <name> <value>" (ours / peer, or a figure of ours where
+# there is no peer); the closing table shows each ratio's median and its spread over the
+# --repeat N runs of every benchmark (default 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bench_dir=build/release/bench
+browser_bench=tests/browser/bench.mjs
 list=false
-if [[ "${1:-}" == --list ]]; then
-    list=true
-    shift
+repeat=1
+case "${1:-}" in
+    --list)
+        list=true
+        shift
+        ;;
+    --repeat)
+        repeat="${2:-}"
+        shift 2 || true
+        if ! [[ "$repeat" =~ ^[1-9][0-9]*$ ]]; then
+            echo "bench.sh: --repeat needs a positive count" >&2
+            exit 1
+        fi
+        ;;
+esac
+if $list; then
     scripts/install-deps.sh
 else
     scripts/install-deps.sh --bench
@@ -32,6 +51,10 @@ fi
 selected=()
 for name in "$@"; do
     found=""
+    if [[ "$name" == bench_browser ]]; then
+        selected+=("$browser_bench")
+        continue
+    fi
     for binary in "${all[@]}"; do
         if [[ "$(basename "$binary")" == "$name" ]]; then
             found="$binary"
@@ -45,11 +68,48 @@ for name in "$@"; do
 done
 ((${#selected[@]})) || selected=("${all[@]}")
 
-for binary in "${selected[@]}"; do
-    if $list; then
-        basename "$binary"
+label() {
+    if [[ "$1" == "$browser_bench" ]]; then
+        echo bench_browser
     else
-        echo "== $(basename "$binary")"
-        "$binary"
+        basename "$1"
     fi
+}
+
+run_one() {
+    if [[ "$1" == "$browser_bench" ]]; then
+        node "$browser_bench" build/release/src/app/vantreld
+    else
+        "$1"
+    fi
+}
+
+if $list; then
+    for binary in "${selected[@]}"; do
+        label "$binary"
+    done
+    (($#)) || echo bench_browser
+    exit 0
+fi
+
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+for ((round = 1; round <= repeat; round++)); do
+    for binary in "${selected[@]}"; do
+        echo "== $(label "$binary") (run $round of $repeat)"
+        run_one "$binary" | tee -a "$output"
+    done
 done
+
+echo
+echo "== ratios over $repeat run(s): median (min - max)"
+{ grep '^RATIO ' "$output" || true; } | sort -k2,2 -k3,3g | awk '
+    function flush() {
+        if (n == 0) return
+        median = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+        printf "%-24s %10.3f  (%.3f - %.3f)  n=%d\n", name, median, v[1], v[n], n
+    }
+    $2 != name { flush(); name = $2; n = 0 }
+    { v[++n] = $3 }
+    END { flush() }'
+

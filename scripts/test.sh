@@ -47,8 +47,9 @@ scripts/stress.sh "${VANTREL_STRESS_SECONDS:-60}"
 CC=clang CXX=clang++ cmake -S . -B build/clang-locks -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVANTREL_WERROR=ON -DVANTREL_BUILD_SHELL=OFF -DVANTREL_BUILD_TESTS=OFF \
     -DVANTREL_BUILD_BENCH=OFF
-cmake --build build/clang-locks -j "$jobs" --target vantrel_config vantrel_io vantrel_web \
-    vantrel_trend vantrel_api vantrel_engine
+cmake --build build/clang-locks -j "$jobs" --target vantrel_storage vantrel_config vantrel_io \
+    vantrel_web vantrel_record vantrel_trend vantrel_api vantrel_publish vantrel_engine \
+    vantrel_collect vantrel_unit_emulator
 
 # Pictures of the tray menu, the version box and the dialogs under a virtual X server.
 tests/shell/screenshots.sh build/asan

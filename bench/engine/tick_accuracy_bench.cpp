@@ -72,5 +72,14 @@ BENCHMARK(TickAccuracy)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 }  // namespace vantrel
 
 int main(int argc, char** argv) {
-    return vantrel::RunTimedBenchmarks(argc, argv, vantrel::gSeconds);
+    using vantrel::bench::Figure;
+    const auto figure = [](const char* name, const char* counter) {
+        return vantrel::bench::Ratio{name, Figure{"TickAccuracy/iterations:1/real_time", counter},
+                                     Figure{}};
+    };
+    return vantrel::RunTimedBenchmarks(
+        argc, argv, vantrel::gSeconds,
+        {figure("tick_p50_ms", "p50_ms"), figure("tick_p99_ms", "p99_ms"),
+         figure("tick_max_ms", "max_ms"), figure("tick_missed", "missed"),
+         figure("tick_doubled", "doubled")});
 }

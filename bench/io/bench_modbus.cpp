@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "io/com_port_assignment.h"
@@ -21,6 +22,7 @@
 #include "io/unit_information.h"
 #include "io/unit_models.h"
 #include "pty_pair.h"
+#include "ratio_report.h"
 #include "storage/data_folder.h"
 #include "unit_emulator.h"
 
@@ -136,4 +138,15 @@ BENCHMARK(BM_RtuRead34_Libmodbus)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    using vantrel::bench::Figure;
+    const auto pair = [](const char* name, const char* transport, const char* counter) {
+        const std::string prefix = std::string("BM_") + transport + "Read34_";
+        return vantrel::bench::Ratio{name, Figure{prefix + "Ours/real_time", counter},
+                                     Figure{prefix + "Libmodbus/real_time", counter}};
+    };
+    return vantrel::bench::RunWithRatios(
+        argc, argv,
+        {pair("modbus_tcp_mean", "Tcp", ""), pair("modbus_tcp_p99", "Tcp", "p99_us"),
+         pair("modbus_rtu_mean", "Rtu", ""), pair("modbus_rtu_p99", "Rtu", "p99_us")});
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/trend_api.h"
+#include "ratio_report.h"
 #include "record/record_data.h"
 #include "sample/sample_entry.h"
 #include "storage/storage.h"
@@ -347,4 +348,11 @@ BENCHMARK(BM_PlainReadSameFile)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace vantrel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    using vantrel::bench::Figure;
+    using vantrel::bench::kCpuTime;
+    return vantrel::bench::RunWithRatios(
+        argc, argv,
+        {{"trend_json_full", Figure{"BM_TrendJsonFullBuffer", kCpuTime},
+          Figure{"BM_TrendJsonFullBufferRapidJson", kCpuTime}}});
+}

@@ -111,11 +111,11 @@ int32_t PostHandler(const char*, char* body, int32_t length, void*) {
 
 class ScriptedServer : public CWebServer {
   public:
-    explicit ScriptedServer(std::string_view bytes) : input(bytes) {
-        routes.AddGet("/trend.json", nullptr, &JsonHandler);
-        routes.AddGet("/empty.json", nullptr, &EmptyHandler);
-        routes.AddPost("/comment.txt", nullptr, &PostHandler);
-        routes.AddStream("/trend.csv", nullptr, &StreamHandler);
+    explicit ScriptedServer(std::string_view bytes) : input_(bytes) {
+        routes_.AddGet("/trend.json", nullptr, &JsonHandler);
+        routes_.AddGet("/empty.json", nullptr, &EmptyHandler);
+        routes_.AddPost("/comment.txt", nullptr, &PostHandler);
+        routes_.AddStream("/trend.csv", nullptr, &StreamHandler);
     }
 
     void Serve() { RunConnection(Slot(0)); }
@@ -133,11 +133,11 @@ class ScriptedServer : public CWebServer {
     }
     int32_t Receive(int32_t, char* buffer, int32_t capacity) override {
         // Chunk sizes vary so lines and bodies arrive split at many places.
-        const int32_t chunk = 1 + static_cast<int32_t>((offset * 7 + 3) % 97);
+        const int32_t chunk = 1 + static_cast<int32_t>((offset_ * 7 + 3) % 97);
         const auto count = static_cast<int32_t>(std::min<size_t>(
-            {input.size() - offset, static_cast<size_t>(capacity), static_cast<size_t>(chunk)}));
-        std::memcpy(buffer, input.data() + offset, static_cast<size_t>(count));
-        offset += static_cast<size_t>(count);
+            {input_.size() - offset_, static_cast<size_t>(capacity), static_cast<size_t>(chunk)}));
+        std::memcpy(buffer, input_.data() + offset_, static_cast<size_t>(count));
+        offset_ += static_cast<size_t>(count);
         return count;
     }
     int32_t Send(int32_t, const char*, int32_t length) override { return length; }
@@ -155,9 +155,9 @@ class ScriptedServer : public CWebServer {
         std::memset(buffer, 'h', static_cast<size_t>(capacity));
         return capacity;
     }
-    int32_t FindVirtualFile(const char* path) override { return routes.Find(path); }
+    int32_t FindVirtualFile(const char* path) override { return routes_.Find(path); }
     int32_t GetVirtualFile(const char* path, char* buffer, int32_t capacity) override {
-        const int32_t length = routes.Get(path, buffer, capacity);
+        const int32_t length = routes_.Get(path, buffer, capacity);
         if (length > 0 &&
             !IsWellFormedJson(std::string_view(buffer, static_cast<size_t>(length)))) {
             std::fprintf(stderr, "malformed JSON answer to %s\n", path);
@@ -166,15 +166,15 @@ class ScriptedServer : public CWebServer {
         return length;
     }
     int32_t OpenVirtualStream(const char* path, std::unique_ptr<CAnswerStream>& stream) override {
-        return routes.OpenStream(path, stream);
+        return routes_.OpenStream(path, stream);
     }
     int32_t PostVirtualFile(const char* path, char* body, int32_t length) override {
-        return routes.Post(path, body, length);
+        return routes_.Post(path, body, length);
     }
 
   private:
-    std::string_view input;
-    size_t offset = 0;
+    std::string_view input_;
+    size_t offset_ = 0;
     static std::vector<char>& Body() {
         static std::vector<char> body(kVirtualFileCapacity + 64);
         return body;
@@ -184,7 +184,7 @@ class ScriptedServer : public CWebServer {
         return packed;
     }
 
-    CRamfile routes;
+    CRamfile routes_;
 };
 
 }  // namespace

@@ -11,31 +11,31 @@ constexpr int32_t kMaxDepth = 64;
 
 class Checker {
   public:
-    explicit Checker(std::string_view json) : text(json) {}
+    explicit Checker(std::string_view json) : text_(json) {}
 
     bool Document() {
         SkipSpace();
         if (!Value())
             return false;
         SkipSpace();
-        return at == text.size();
+        return at_ == text_.size();
     }
 
   private:
-    bool More() const { return at < text.size(); }
-    char Peek() const { return More() ? text[at] : '\0'; }
+    bool More() const { return at_ < text_.size(); }
+    char Peek() const { return More() ? text_[at_] : '\0'; }
     bool Take(char c) {
-        if (!More() || text[at] != c)
+        if (!More() || text_[at_] != c)
             return false;
-        ++at;
+        ++at_;
         return true;
     }
     bool IsDigit() const { return Peek() >= '0' && Peek() <= '9'; }
 
     void SkipSpace() {
-        while (More() &&
-               (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
-            ++at;
+        while (More() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' ||
+                          text_[at_] == '\r'))
+            ++at_;
     }
 
     bool Value() {
@@ -58,20 +58,20 @@ class Checker {
     }
 
     bool Literal(std::string_view word) {
-        if (text.substr(at, word.size()) != word)
+        if (text_.substr(at_, word.size()) != word)
             return false;
-        at += word.size();
+        at_ += word.size();
         return true;
     }
 
     // An object (members are a string, ':', a value) or an array.
     bool Container(char closer, bool members) {
-        if (++depth > kMaxDepth)
+        if (++depth_ > kMaxDepth)
             return false;
-        ++at;
+        ++at_;
         SkipSpace();
         if (Take(closer)) {
-            --depth;
+            --depth_;
             return true;
         }
         for (;;) {
@@ -92,7 +92,7 @@ class Checker {
                 return false;
             SkipSpace();
         }
-        --depth;
+        --depth_;
         return true;
     }
 
@@ -100,9 +100,9 @@ class Checker {
         if (!Take('"'))
             return false;
         while (More()) {
-            const auto c = static_cast<unsigned char>(text[at]);
+            const auto c = static_cast<unsigned char>(text_[at_]);
             if (c == '"') {
-                ++at;
+                ++at_;
                 return true;
             }
             if (c < 0x20)
@@ -112,24 +112,24 @@ class Checker {
                     return false;
                 continue;
             }
-            const size_t length = Utf8SequenceLength(text, at);
+            const size_t length = Utf8SequenceLength(text_, at_);
             if (length == 0)
                 return false;
-            at += length;
+            at_ += length;
         }
         return false;
     }
 
     bool Escape() {
-        ++at;  // the backslash
+        ++at_;  // the backslash
         if (!More())
             return false;
-        const char c = text[at++];
+        const char c = text_[at_++];
         if (std::string_view("\"\\/bfnrt").find(c) != std::string_view::npos)
             return true;
         if (c != 'u')
             return false;
-        for (int32_t i = 0; i < 4; ++i, ++at) {
+        for (int32_t i = 0; i < 4; ++i, ++at_) {
             const char h = Peek();
             if (!((h >= '0' && h <= '9') || (h >= 'a' && h <= 'f') || (h >= 'A' && h <= 'F')))
                 return false;
@@ -141,7 +141,7 @@ class Checker {
         if (!IsDigit())
             return false;
         while (IsDigit())
-            ++at;
+            ++at_;
         return true;
     }
 
@@ -160,9 +160,9 @@ class Checker {
         return true;
     }
 
-    std::string_view text;
-    size_t at = 0;
-    int32_t depth = 0;
+    std::string_view text_;
+    size_t at_ = 0;
+    int32_t depth_ = 0;
 };
 
 }  // namespace

@@ -53,7 +53,7 @@ export async function postComment({ file, levels = [], id, color, text }) {
   try {
     response = await fetch(`/comment.txt${query}`, {
       method: 'POST',
-      headers: { 'Content-Type': 'text/plain; charset=utf-8' },
+      headers: { 'Content-Type': 'text/plain; charset=utf-8', 'X-Vantrel-Request': '1' },
       body: text,
     });
   } catch {

@@ -7,6 +7,7 @@ import { RecordView } from './view_record.js';
 import { EventsView } from './view_events.js';
 import { StoredView } from './view_stored.js';
 import { ReportsView } from './view_reports.js';
+import { SettingsView } from './view_settings.js';
 import { Poller } from './poller.js';
 import { restoreDisplay, isDark, setDark, setKiosk } from './display.js';
 
@@ -55,6 +56,7 @@ class App {
       events: new EventsView(this),
       stored: new StoredView(this),
       reports: new ReportsView(this),
+      settings: new SettingsView(this),
     };
     window.addEventListener('hashchange', () => this.route());
     this.route();

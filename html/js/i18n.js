@@ -10,6 +10,7 @@ const TEXTS = {
     'nav.events': 'Events',
     'nav.stored': 'Stored trends',
     'nav.reports': 'Reports',
+    'nav.settings': 'Settings',
     'status.link': 'Unit link',
     'status.linkOk': 'OK',
     'status.linkError': 'ERROR',
@@ -158,6 +159,7 @@ const TEXTS = {
     'nav.events': 'イベント',
     'nav.stored': '保存トレンド',
     'nav.reports': '帳票',
+    'nav.settings': '設定',
     'status.link': 'ユニット通信',
     'status.linkOk': '正常',
     'status.linkError': '異常',
@@ -335,6 +337,11 @@ export function setLanguage(code) {
   }
   applyStatic(document);
   for (const listener of listeners) listener(code);
+}
+
+// Adds the texts of a further part of the application (keys of its own prefix).
+export function addTexts(texts) {
+  for (const code of Object.keys(TEXTS)) Object.assign(TEXTS[code], texts[code]);
 }
 
 export function onLanguageChange(listener) {

@@ -384,6 +384,11 @@ int32_t CommentTxt(const char* request, char* body, int32_t length, void* owner)
     return CTrdWrite().AddCommentToFile(path, id, static_cast<uint32_t>(color), text) ? 1 : 0;
 }
 
+int32_t CommentFromOwnPage(const PostContext& context, const char* request, char* body,
+                           int32_t length, void* owner) {
+    return IsOwnPageRequest(context) ? CommentTxt(request, body, length, owner) : 0;
+}
+
 void RegisterTrendApi(CRamfile& routes, CRecordTrend& trend) {
     routes.AddGet("/trend.json", &trend, TrendJson);
     routes.AddGet("/event.json", &trend, EventJson);
@@ -392,7 +397,7 @@ void RegisterTrendApi(CRamfile& routes, CRecordTrend& trend) {
     routes.AddGet("/trend_file.json", &trend, TrendFileJson);
     routes.AddGet("/trend_status.json", &trend, TrendStatusJson);
     routes.AddGet("/over_view.json", &trend, OverViewJson);
-    routes.AddPost("/comment.txt", &trend, CommentTxt);
+    routes.AddContextPost("/comment.txt", &trend, CommentFromOwnPage);
     RegisterTrendCsvApi(routes, trend);
 }
 

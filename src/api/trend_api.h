@@ -7,10 +7,11 @@ namespace vantrel {
 
 class CRamfile;
 class CRecordTrend;
+struct PostContext;
 
 // Registers the trend pages, in this order: GET /trend.json, /event.json, /trendconfig.json,
-// /trend_dir.json, /trend_file.json, /trend_status.json, /over_view.json, POST /comment.txt;
-// then the CSV exports.
+// /trend_dir.json, /trend_file.json, /trend_status.json, /over_view.json, POST /comment.txt
+// (from this server's pages only); then the CSV exports.
 void RegisterTrendApi(CRamfile& routes, CRecordTrend& trend);
 
 // The stored file a request names with "s1=" .. "s5=" and "file=", below TREND; false when
@@ -31,5 +32,8 @@ int32_t TrendFileJson(const char* request, char* buffer, int32_t capacity, void*
 int32_t TrendStatusJson(const char* request, char* buffer, int32_t capacity, void* owner);
 int32_t OverViewJson(const char* request, char* buffer, int32_t capacity, void* owner);
 int32_t CommentTxt(const char* request, char* body, int32_t length, void* owner);
+// CommentTxt for a request from a page of this server only (IsOwnPageRequest); others fail.
+int32_t CommentFromOwnPage(const PostContext& context, const char* request, char* body,
+                           int32_t length, void* owner);
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include "config/config_file.h"
 #include "config/config_xml_reader.h"
 #include "config/config_xml_writer.h"
+#include "config/crc32.h"
 #include "storage/data_folder.h"
 #include "storage/log.h"
 #include "storage/whole_file.h"
@@ -39,6 +40,8 @@ std::string_view to_string(ConfigSaveStatus status) {
             return "Refused";
         case ConfigSaveStatus::WriteFailed:
             return "config.xml cannot be written.";
+        case ConfigSaveStatus::Conflict:
+            return "The settings were changed by someone else; read them again.";
     }
     return "?";
 }
@@ -107,8 +110,26 @@ ConfigLoadResult CConfigBase::Load() {
     return result;
 }
 
+uint32_t SettingsCheckValue(const RecorderSettings& settings) {
+    const std::string text = WriteConfigXml(settings);
+    return Crc32({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
 ConfigSaveResult CConfigBase::Save(RecorderSettings& edited) {
     MutexLock lock(writeMutex_);
+    return SaveLocked(edited);
+}
+
+ConfigSaveResult CConfigBase::SaveIfCurrent(RecorderSettings& edited, uint32_t expected) {
+    MutexLock lock(writeMutex_);
+    if (SettingsCheckValue(*Current()) != expected) {
+        const ConfigSaveStatus conflict = ConfigSaveStatus::Conflict;
+        return {conflict, std::string(to_string(conflict))};
+    }
+    return SaveLocked(edited);
+}
+
+ConfigSaveResult CConfigBase::SaveLocked(RecorderSettings& edited) {
     ComputeCheckValues(edited);
     const std::string text = WriteConfigXml(edited);
     ConfigDetail detail;

@@ -31,6 +31,7 @@ enum class ConfigSaveStatus {
     Saved,
     Refused,      // the next start would refuse the settings: nothing written
     WriteFailed,  // config.xml could not be replaced (logged by the storage layer)
+    Conflict,     // the settings in force are not the ones the edit started from: nothing written
 };
 std::string_view to_string(ConfigSaveStatus status);
 
@@ -39,6 +40,10 @@ struct ConfigSaveResult {
     std::string reason;  // for the user when not saved: what the next start would refuse
     explicit operator bool() const { return status == ConfigSaveStatus::Saved; }
 };
+
+// Check value of a whole record, every field included (a CRC-32 of its config.xml text): an
+// editor that read it can tell whether the record it edited is still the one in force.
+uint32_t SettingsCheckValue(const RecorderSettings& settings);
 
 // Holds the published settings record. Records live in a ring of four slots allocated once;
 // publishing moves an atomic pointer, so a published record stays unchanged and valid for four
@@ -62,12 +67,18 @@ class CConfigBase {
     // publishes a copy. Settings that the next start would refuse are not written; they, and a
     // failed write, keep the current record.
     ConfigSaveResult Save(RecorderSettings& edited) EXCLUDES(writeMutex_);
+    // As Save, but only while the record in force still has the check value `expected`
+    // (SettingsCheckValue); otherwise status Conflict. Two editors that started from the same
+    // record cannot both save.
+    ConfigSaveResult SaveIfCurrent(RecorderSettings& edited, uint32_t expected)
+        EXCLUDES(writeMutex_);
 
     const RecorderSettings* Current() const { return current_.load(std::memory_order_acquire); }
 
   private:
     RecorderSettings& NextSlot() REQUIRES(writeMutex_);
     void Publish(const RecorderSettings& slot);
+    ConfigSaveResult SaveLocked(RecorderSettings& edited) REQUIRES(writeMutex_);
 
     // Slots are written only under writeMutex_; a published one is read without it.
     std::unique_ptr<std::array<RecorderSettings, kSlotCount>> slots_ PT_GUARDED_BY(writeMutex_);

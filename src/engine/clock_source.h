@@ -25,6 +25,10 @@ class CClockSource {
     // cannot be converted.
     virtual bool ToLocal(int64_t utcSeconds, CalendarTime& local, int& daylight) = 0;
     virtual void Sleep(int32_t milliseconds) = 0;
+    // Sleeps until the wall clock reaches the next multiple of slotMs (UTC milliseconds since
+    // 1970). A wall-clock change during the sleep may end it early or late: callers read the
+    // clock again on waking.
+    virtual void SleepUntilSlot(int32_t slotMs) = 0;
 
     // The clock's own threads announce themselves so that a simulated source moves time only
     // while all of them wait in Sleep. AnnounceThread is called by the creator before the

@@ -1,5 +1,6 @@
 #include "engine/clock_source_posix.h"
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -7,6 +8,13 @@
 namespace vantrel {
 
 namespace {
+
+constexpr int64_t kNanosecondsPerSecond = 1000000000;
+constexpr int64_t kNanosecondsPerMs = 1000000;
+
+int64_t Nanoseconds(const timespec& t) {
+    return int64_t{t.tv_sec} * kNanosecondsPerSecond + t.tv_nsec;
+}
 
 void ReadRealtime(timespec& now) {
     clock_gettime(CLOCK_REALTIME, &now);
@@ -82,6 +90,24 @@ bool CPosixClock::ToLocal(int64_t utcSeconds, CalendarTime& local, int& daylight
 
 void CPosixClock::Sleep(int32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void CPosixClock::SleepUntilSlot(int32_t slotMs) {
+    // The deadline is taken on the monotonic clock, so that a wall-clock step during the sleep
+    // does not move the wake-up: the caller's next reading sees the step, and the catch-up rules
+    // deal with it.
+    timespec real{};
+    timespec deadline{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    const int64_t slotNs = int64_t{slotMs} * kNanosecondsPerMs;
+    const int64_t intoSlot = Nanoseconds(real) % slotNs;
+    const int64_t wake =
+        Nanoseconds(deadline) + (slotNs - (intoSlot < 0 ? intoSlot + slotNs : intoSlot));
+    deadline.tv_sec = static_cast<time_t>(wake / kNanosecondsPerSecond);
+    deadline.tv_nsec = static_cast<long>(wake % kNanosecondsPerSecond);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
 }
 
 }  // namespace vantrel

@@ -14,6 +14,7 @@ class CPosixClock : public CClockSource {
     void ReadLocal(CalendarTime& local) override;
     bool ToLocal(int64_t utcSeconds, CalendarTime& local, int& daylight) override;
     void Sleep(int32_t milliseconds) override;
+    void SleepUntilSlot(int32_t slotMs) override;
 };
 
 }  // namespace vantrel

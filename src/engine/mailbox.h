@@ -2,7 +2,8 @@
 
 #include <condition_variable>
 #include <deque>
-#include <mutex>
+
+#include "storage/thread_annotations.h"
 
 namespace vantrel {
 
@@ -19,7 +20,7 @@ class CMailbox {
     // Never blocks for long and never fails; the queue has no bound.
     void Post(T* item) {
         {
-            std::lock_guard<std::mutex> hold(lock_);
+            MutexLock hold(lock_);
             queue_.push_back(item);
         }
         signal_.notify_one();
@@ -27,17 +28,17 @@ class CMailbox {
 
     // Waits until something was posted, then returns the oldest pointer.
     T* Fetch() {
-        std::unique_lock<std::mutex> hold(lock_);
-        signal_.wait(hold, [this] { return !queue_.empty(); });
+        MutexLock hold(lock_);
+        signal_.wait(hold, [this]() REQUIRES(lock_) { return !queue_.empty(); });
         T* item = queue_.front();
         queue_.pop_front();
         return item;
     }
 
   private:
-    std::mutex lock_;
-    std::condition_variable signal_;
-    std::deque<T*> queue_;
+    Mutex lock_;
+    std::condition_variable_any signal_;
+    std::deque<T*> queue_ GUARDED_BY(lock_);
 };
 
 }  // namespace vantrel

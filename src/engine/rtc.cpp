@@ -58,9 +58,7 @@ void CRtc::WaitForNextSlot(Reading& reading, int lastDigit) {
         if (SlotDigit(reading.utc) != lastDigit) {
             return;
         }
-        // Poll in 1 ms steps only close to the boundary; sleep through the rest of the slot.
-        const int32_t untilBoundary = kTickMs - reading.utc.millisecond % kTickMs;
-        clock_.Sleep(untilBoundary > kPollWindowMs + 1 ? untilBoundary - kPollWindowMs : 1);
+        clock_.SleepUntilSlot(kTickMs);
     }
 }
 

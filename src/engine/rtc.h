@@ -20,8 +20,6 @@ class CRtc {
     static constexpr int32_t kTickRingSize = 12000;  // 20 minutes of ticks
     // Jumps of more than this (either way) are not smoothed.
     static constexpr int64_t kCatchUpLimitMs = 180000;
-    // Slot boundaries are found by polling in 1 ms steps from this long before the boundary on.
-    static constexpr int32_t kPollWindowMs = 3;
     static constexpr int32_t kFastPassMs = 70;
     static constexpr int32_t kSlowPassMs = 130;
     static constexpr int32_t kCatchUpWaitMs = 10;

@@ -1,5 +1,7 @@
 #include "engine/sampling.h"
 
+#include "api/settings_api.h"
+#include "api/settings_schema_api.h"
 #include "config/config_base.h"
 #include "engine/record_workers.h"
 #include "engine/rtc.h"
@@ -34,18 +36,18 @@ CSampling::~CSampling() {
 }
 
 std::shared_ptr<CIo> CSampling::Io() const {
-    std::lock_guard<std::mutex> hold(ioLock_);
+    MutexLock hold(ioLock_);
     return io_;
 }
 
-void CSampling::SetIo(std::shared_ptr<CIo> io) {
-    std::lock_guard<std::mutex> hold(ioLock_);
+void CSampling::PublishIo(std::shared_ptr<CIo> io) {
+    MutexLock hold(ioLock_);
     io_ = std::move(io);
 }
 
-void CSampling::HandOn(SampleEntry& entry, const RecorderSettings* settings, CRecord& record) {
-    // Only the engine thread changes io_, so reading it here needs no lock.
-    entry.io = io_;
+void CSampling::HandOn(SampleEntry& entry, const std::shared_ptr<CIo>& io,
+                       const RecorderSettings* settings, CRecord& record) {
+    entry.io = io;
     entry.io->ReadInputs(entry.fresh, entry.ai, entry.di);
     entry.settings = settings;
     record.Enqueue(&entry);
@@ -60,8 +62,13 @@ void CSampling::Run() {
     RemoveStaleTempFiles();
     auto rtc = std::make_unique<CRtc>(clock_);
     const RecorderSettings* settings = config_.Current();
-    SetIo(CreateIo(*settings, config_));
+    // The engine thread's own reference; io_ only lends it to the dialogs' thread.
+    std::shared_ptr<CIo> io = CreateIo(*settings, config_);
+    PublishIo(io);
     auto routes = std::make_unique<CRamfile>();
+    RegisterSettingsApi(*routes, config_);
+    RegisterSettingsSchemaApi(*routes);
+    RegisterDeviceApi(*routes, *this);
     int32_t biasMinutes = 0;
     clock_.ReadZone(biasMinutes);
     auto record = std::make_unique<CRecord>(
@@ -74,7 +81,7 @@ void CSampling::Run() {
         SampleEntry& entry = samples_[sampleIndex_];
         entry.tick = *rtc->Mailbox().Fetch();
         lastTime = entry.tick.timeValue;
-        HandOn(entry, settings, *record);
+        HandOn(entry, io, settings, *record);
     }
 
     web->Start();  // on the published record's port
@@ -94,7 +101,7 @@ void CSampling::Run() {
             Trace("Time change[%d].\n", static_cast<int>(d));
         }
         lastTime = entry.tick.timeValue;
-        HandOn(entry, settings, *record);
+        HandOn(entry, io, settings, *record);
 
         const RecorderSettings* next = config_.Current();
         if (web->port != static_cast<int32_t>(next->CFG_WEB.PORT) && web->restartInProgress != 1) {
@@ -108,9 +115,10 @@ void CSampling::Run() {
         if (next != settings && IoPartChanged(*settings, *next)) {
             swapping_ = 1;
             // Samples still queued keep the old object alive; stopping it releases its unit.
-            io_->Stop();
-            SetIo(nullptr);
-            SetIo(CreateIo(*next, config_));
+            io->Stop();
+            PublishIo(nullptr);
+            io = CreateIo(*next, config_);
+            PublishIo(io);
             swapping_ = 0;
         }
         settings = next;
@@ -121,8 +129,9 @@ void CSampling::Run() {
     web.reset();
     record.reset();
     routes.reset();
-    io_->Stop();
-    SetIo(nullptr);
+    io->Stop();
+    PublishIo(nullptr);
+    io.reset();
     rtc.reset();
     running_ = -1;
 }

@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
 
+#include "api/device_api.h"
 #include "engine/clock_source.h"
 #include "record/record_worker.h"
 #include "sample/sample_entry.h"
+#include "storage/thread_annotations.h"
 #include "web/web.h"
 
 namespace vantrel {
@@ -32,7 +33,7 @@ struct SamplingOptions {
 // replaces the I/O object when the connection settings change and restarts the web server when
 // its port changes. It owns the clock, the sample ring, the I/O object, the web route table,
 // the record dispatcher and the web server.
-class CSampling {
+class CSampling : public CDeviceAccess {
   public:
     static constexpr int32_t kSampleRingSize = 180000;  // five hours at one sample per 100 ms
     static constexpr int kWarmUpSamples = 10;
@@ -46,19 +47,19 @@ class CSampling {
     CSampling(const CSampling&) = delete;
     CSampling& operator=(const CSampling&) = delete;
     // Stops everything the engine owns, in order; blocks until the engine thread has ended.
-    virtual ~CSampling();
+    ~CSampling() override;
 
     // Device requests of the settings dialogs (run on the caller's thread, up to about 10 s).
-    bool ReadAdjustment(int32_t channel, int16_t& offset, int16_t& gain);
-    bool WriteAdjustment(int32_t channel, int16_t offset, int16_t gain);
-    bool ReadLanConfig(std::span<uint8_t, kLanConfigBytes> block);
+    bool ReadAdjustment(int32_t channel, int16_t& offset, int16_t& gain) override;
+    bool WriteAdjustment(int32_t channel, int16_t offset, int16_t gain) override;
+    bool ReadLanConfig(std::span<uint8_t, kLanConfigBytes> block) override;
     bool WriteUnitRegisters(int32_t address, std::span<const uint8_t> data);
-    bool WriteLanConfig(std::span<const uint8_t, kLanConfigBytes> block);
+    bool WriteLanConfig(std::span<const uint8_t, kLanConfigBytes> block) override;
 
     // Advisory state for menus: the current I/O object (null before the engine created it or
     // while it is replaced) and whether it is being replaced.
-    std::shared_ptr<CIo> Io() const;
-    bool Swapping() const { return swapping_ != 0; }
+    std::shared_ptr<CIo> Io() const override;
+    bool Swapping() const override { return swapping_ != 0; }
     // 1 running, 0 stop requested, -1 the engine thread has ended.
     int32_t Running() const { return running_; }
     // Web server restarts started after a port change, and whether one was still under way
@@ -73,8 +74,9 @@ class CSampling {
 
   private:
     void Run();
-    void HandOn(SampleEntry& entry, const RecorderSettings* settings, CRecord& record);
-    void SetIo(std::shared_ptr<CIo> io);
+    void HandOn(SampleEntry& entry, const std::shared_ptr<CIo>& io,
+                const RecorderSettings* settings, CRecord& record);
+    void PublishIo(std::shared_ptr<CIo> io);
     bool AwaitRequest(CIo& io, int32_t channel);
     bool RequestRegisters(int32_t operation, const RequestBuffer& buffer, int32_t address,
                           int32_t byteCount);
@@ -90,8 +92,9 @@ class CSampling {
     std::atomic<int32_t> webRestarting_{0};
     std::atomic<int64_t> ticks_{0};
     std::atomic<int32_t> webPort_{0};
-    mutable std::mutex ioLock_;  // guards io_ (read by the dialogs' thread)
-    std::shared_ptr<CIo> io_;
+    mutable Mutex ioLock_;
+    // The engine thread's I/O object as the dialogs' thread sees it.
+    std::shared_ptr<CIo> io_ GUARDED_BY(ioLock_);
     std::thread thread_;
 };
 

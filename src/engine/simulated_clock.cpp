@@ -37,26 +37,26 @@ int64_t CSimulatedClock::LocalSeconds(int64_t utcSeconds) const {
 }
 
 void CSimulatedClock::ReadUtc(CalendarTime& utc) {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     utc = CalendarFromMs(elapsedMs_ + wallOffsetMs_);
 }
 
 ZoneState CSimulatedClock::ReadZone(int32_t& biasMinutes) {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     biasMinutes = biasSeconds_ / 60;
     return DaylightAt(FloorDiv(elapsedMs_ + wallOffsetMs_, 1000)) ? ZoneState::Daylight
                                                                   : ZoneState::Standard;
 }
 
 void CSimulatedClock::ReadLocal(CalendarTime& local) {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     const int64_t utcMs = elapsedMs_ + wallOffsetMs_;
     const int64_t utcSeconds = FloorDiv(utcMs, 1000);
     local = CalendarFromMs(LocalSeconds(utcSeconds) * 1000 + (utcMs - utcSeconds * 1000));
 }
 
 bool CSimulatedClock::ToLocal(int64_t utcSeconds, CalendarTime& local, int& daylight) {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     local = CalendarFromSeconds(LocalSeconds(utcSeconds));
     daylight = DaylightAt(utcSeconds) ? 1 : 0;
     return true;
@@ -68,11 +68,12 @@ bool CSimulatedClock::ClockThreadsWaiting() const {
 }
 
 void CSimulatedClock::Sleep(int32_t milliseconds) {
-    std::unique_lock<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     const bool clockThread = clockThreads_.contains(std::this_thread::get_id());
     const int64_t wake = elapsedMs_ + (milliseconds > 0 ? milliseconds : 0);
     const auto mine = wakeTimes_.insert(wake);
     const auto mineAsClock = clockThread ? clockThreadWakes_.insert(wake) : clockThreadWakes_.end();
+    clockThreadSleeps_ += clockThread ? 1 : 0;
     while (elapsedMs_ < wake) {
         if (!stepping_ && ClockThreadsWaiting()) {
             Step(hold);
@@ -87,7 +88,22 @@ void CSimulatedClock::Sleep(int32_t milliseconds) {
     changed_.notify_all();
 }
 
-void CSimulatedClock::Step(std::unique_lock<std::mutex>& hold) {
+void CSimulatedClock::SleepUntilSlot(int32_t slotMs) {
+    int64_t intoSlot = 0;
+    {
+        MutexLock hold(lock_);
+        intoSlot =
+            elapsedMs_ + wallOffsetMs_ - FloorDiv(elapsedMs_ + wallOffsetMs_, slotMs) * slotMs;
+    }
+    Sleep(static_cast<int32_t>(slotMs - intoSlot));
+}
+
+int64_t CSimulatedClock::ClockThreadSleeps() const {
+    MutexLock hold(lock_);
+    return clockThreadSleeps_;
+}
+
+void CSimulatedClock::Step(MutexLock& hold) {
     stepping_ = true;
     if (pace_ > 0) {
         const int64_t target = *wakeTimes_.upper_bound(elapsedMs_);
@@ -114,13 +130,13 @@ void CSimulatedClock::Step(std::unique_lock<std::mutex>& hold) {
 }
 
 void CSimulatedClock::AnnounceThread() {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     ++announced_;
 }
 
 void CSimulatedClock::ThreadBegins() {
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        MutexLock hold(lock_);
         --announced_;
         clockThreads_.insert(std::this_thread::get_id());
     }
@@ -129,24 +145,24 @@ void CSimulatedClock::ThreadBegins() {
 
 void CSimulatedClock::ThreadEnds() {
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        MutexLock hold(lock_);
         clockThreads_.erase(std::this_thread::get_id());
     }
     changed_.notify_all();
 }
 
 void CSimulatedClock::Jump(int64_t deltaMs) {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     jumps_.emplace(elapsedMs_, deltaMs);
 }
 
 void CSimulatedClock::JumpAt(int64_t elapsedMs, int64_t deltaMs) {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     jumps_.emplace(elapsedMs, deltaMs);
 }
 
 void CSimulatedClock::SetDaylightFrom(int64_t utcSeconds, bool on) {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     daylightChanges_[utcSeconds] = on;
 }
 

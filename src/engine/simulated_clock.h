@@ -4,11 +4,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <set>
 #include <thread>
 
 #include "engine/clock_source.h"
+#include "storage/thread_annotations.h"
 
 namespace vantrel {
 
@@ -31,6 +31,7 @@ class CSimulatedClock : public CClockSource {
     void ReadLocal(CalendarTime& local) override;
     bool ToLocal(int64_t utcSeconds, CalendarTime& local, int& daylight) override;
     void Sleep(int32_t milliseconds) override;
+    void SleepUntilSlot(int32_t slotMs) override;
     void AnnounceThread() override;
     void ThreadBegins() override;
     void ThreadEnds() override;
@@ -41,27 +42,30 @@ class CSimulatedClock : public CClockSource {
     void JumpAt(int64_t elapsedMs, int64_t deltaMs);
     // Daylight saving is in force from utcSeconds on (on) or ends there (off).
     void SetDaylightFrom(int64_t utcSeconds, bool on);
+    // How often the clock threads have gone to sleep so far.
+    int64_t ClockThreadSleeps() const;
 
   private:
-    bool ClockThreadsWaiting() const;
-    void Step(std::unique_lock<std::mutex>& hold);
-    bool DaylightAt(int64_t utcSeconds) const;
-    int64_t LocalSeconds(int64_t utcSeconds) const;
+    bool ClockThreadsWaiting() const REQUIRES(lock_);
+    void Step(MutexLock& hold) REQUIRES(lock_);
+    bool DaylightAt(int64_t utcSeconds) const REQUIRES(lock_);
+    int64_t LocalSeconds(int64_t utcSeconds) const REQUIRES(lock_);
 
-    mutable std::mutex lock_;
-    std::condition_variable changed_;
+    mutable Mutex lock_;
+    std::condition_variable_any changed_;
     const std::chrono::steady_clock::time_point realStart_;
     const double pace_;
     const int32_t biasSeconds_;
-    int64_t elapsedMs_ = 0;
-    int64_t wallOffsetMs_;
-    std::multimap<int64_t, int64_t> jumps_;  // elapsed time -> wall clock change
-    std::map<int64_t, bool> daylightChanges_;
-    std::multiset<int64_t> wakeTimes_;         // every sleeper
-    std::multiset<int64_t> clockThreadWakes_;  // sleepers among the clock threads
-    std::set<std::thread::id> clockThreads_;
-    int announced_ = 0;  // announced, not begun yet
-    bool stepping_ = false;
+    int64_t elapsedMs_ GUARDED_BY(lock_) = 0;
+    int64_t wallOffsetMs_ GUARDED_BY(lock_);
+    std::multimap<int64_t, int64_t> jumps_ GUARDED_BY(lock_);  // elapsed time -> wall clock change
+    std::map<int64_t, bool> daylightChanges_ GUARDED_BY(lock_);
+    std::multiset<int64_t> wakeTimes_ GUARDED_BY(lock_);         // every sleeper
+    std::multiset<int64_t> clockThreadWakes_ GUARDED_BY(lock_);  // sleepers among the clock threads
+    std::set<std::thread::id> clockThreads_ GUARDED_BY(lock_);
+    int64_t clockThreadSleeps_ GUARDED_BY(lock_) = 0;
+    int announced_ GUARDED_BY(lock_) = 0;  // announced, not begun yet
+    bool stepping_ GUARDED_BY(lock_) = false;
 };
 
 }  // namespace vantrel

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 #include "io/com_port_assignment.h"
@@ -140,41 +141,43 @@ bool CComPort::ReadBytes(uint8_t* data, size_t length) {
     if (fd_ < 0) {
         return false;
     }
+    // Reads what has arrived and waits on the descriptor for the rest, so that the reply is
+    // taken the moment its last byte is in; the line has no time-outs of its own (VMIN and VTIME
+    // are 0), so a read never blocks.
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + kReadPollTries * kReadPollInterval;
-    for (;;) {
-        int queued = 0;
-        if (ioctl(fd_, FIONREAD, &queued) != 0) {
-            break;
+    size_t have = 0;
+    while (have < length) {
+        const ssize_t n = read(fd_, data + have, length - have);
+        if (n > 0) {
+            have += static_cast<size_t>(n);
+            continue;
         }
-        if (static_cast<size_t>(queued) >= length) {
-            if (!MoveAll(data, length,
-                         [this](uint8_t* at, size_t n) { return read(fd_, at, n); })) {
-                ClosePort();
-                return false;
-            }
-            return true;
+        if (n < 0 && errno != EINTR && errno != EAGAIN) {
+            break;
         }
         const Clock::time_point now = Clock::now();
         if (now >= deadline) {
             break;
         }
-        const auto step = std::min<Clock::duration>(kReadPollInterval, deadline - now);
         pollfd watch{fd_, POLLIN, 0};
-        const int ready =
-            poll(&watch, 1,
-                 static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(step).count()));
-        if (ready > 0) {
-            // Part of the reply is here (or the line hung up): give the rest the time it needs
-            // on the wire instead of spinning on a descriptor that stays readable.
-            const auto missing = (watch.revents & POLLIN) != 0
-                                     ? kCharacterTime * static_cast<int64_t>(length - queued)
-                                     : std::chrono::duration_cast<std::chrono::microseconds>(step);
-            std::this_thread::sleep_for(std::min<Clock::duration>(missing, step));
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+            std::min<Clock::duration>(kReadPollInterval, deadline - now));
+        const int ready = poll(&watch, 1, static_cast<int>(wait.count()));
+        if (ready < 0 && errno != EINTR) {
+            break;
+        }
+        if (ready > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            // A hung-up line stays "ready" and reads nothing: wait the step out instead of
+            // spinning until the reply limit.
+            std::this_thread::sleep_for(wait);
         }
     }
-    ClosePort();
-    return false;
+    if (have < length) {
+        ClosePort();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vantrel

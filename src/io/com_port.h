@@ -2,7 +2,7 @@
 
 // Serial port for a USB unit's virtual COM port, on termios: 115,200 baud, 8N1, raw, no flow
 // control, DTR and RTS held inactive. The port has no read time-outs of its own; ReadBytes waits
-// by polling the queued byte count.
+// on the descriptor itself.
 
 #include <chrono>
 #include <cstddef>
@@ -14,11 +14,9 @@ namespace vantrel {
 class CComPort {
   public:
     // A reply is waited for in steps of kReadPollInterval, kReadPollTries of them at most: about
-    // 10 s for a reply that never comes. Each step ends early when input arrives.
+    // 10 s for a reply that never comes. Each step ends the moment input arrives.
     static constexpr std::chrono::milliseconds kReadPollInterval{10};
     static constexpr int32_t kReadPollTries = 1000;
-    // One character (start bit, 8 data bits, stop bit) at 115,200 baud.
-    static constexpr std::chrono::microseconds kCharacterTime{87};
 
     CComPort() = default;
     CComPort(const CComPort&) = delete;
@@ -36,8 +34,8 @@ class CComPort {
     bool Purge();
     // Writes all bytes and waits until they are transmitted; a write error closes the port.
     bool WriteBytes(const uint8_t* data, size_t length);
-    // Waits until length bytes are queued, then reads them; gives up (and closes the port) after
-    // kReadPollTries steps or on a read error.
+    // Reads length bytes as they arrive; gives up (and closes the port) when they are not all in
+    // after kReadPollTries steps, or on a read error.
     bool ReadBytes(uint8_t* data, size_t length);
 
   private:

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <system_error>
 
 #include "storage/data_folder.h"
+#include "storage/thread_annotations.h"
 #include "storage/whole_file.h"
 
 namespace vantrel {
@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 constexpr int64_t kMaxFileBytes = 64 * 1024;
 
 // Serialises load-modify-save of the kept file between the unit thread and the dialog.
-std::mutex& FileLock() {
-    static std::mutex lock;
+Mutex& FileLock() {
+    static Mutex lock;
     return lock;
 }
 
@@ -175,7 +175,7 @@ int32_t CComPortAssignment::NumberOf(std::string_view path) const {
 }
 
 CComPortAssignment RefreshComPorts(const std::vector<SerialDevice>& devices) {
-    std::lock_guard<std::mutex> hold(FileLock());
+    MutexLock hold(FileLock());
     CComPortAssignment assignment;
     // Without a data folder there is nowhere to keep numbers: none are handed out.
     if (DataFolder().empty()) {
@@ -193,7 +193,7 @@ std::string ResolveComPort(int32_t number) {
 }
 
 bool BindComPort(int32_t number, std::string_view path) {
-    std::lock_guard<std::mutex> hold(FileLock());
+    MutexLock hold(FileLock());
     if (DataFolder().empty()) {
         return false;
     }

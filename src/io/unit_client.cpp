@@ -23,7 +23,7 @@ void CUnitClient::Start() {
 
 void CUnitClient::RequestStop() {
     {
-        std::lock_guard<std::mutex> hold(pauseLock_);
+        MutexLock hold(pauseLock_);
         int32_t running = 1;
         runFlag_.compare_exchange_strong(running, 0);
     }
@@ -40,7 +40,7 @@ void CUnitClient::Stop() {
 }
 
 void CUnitClient::Pause(std::chrono::milliseconds duration) {
-    std::unique_lock<std::mutex> hold(pauseLock_);
+    MutexLock hold(pauseLock_);
     pauseWake_.wait_for(hold, duration, [this] { return runFlag_.load() == 0; });
 }
 

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -122,8 +121,8 @@ class CUnitClient {
 
     std::atomic<int32_t> runFlag_{1};
     // Guards no data: it closes the gap between a pause's look at the run flag and its wait.
-    std::mutex pauseLock_;
-    std::condition_variable pauseWake_;
+    Mutex pauseLock_;
+    std::condition_variable_any pauseWake_;
     std::thread thread_;
 };
 

@@ -1,15 +1,16 @@
 #include "io/unit_information.h"
 
 #include <algorithm>
-#include <mutex>
+
+#include "storage/thread_annotations.h"
 
 namespace vantrel {
 
 namespace {
 
 struct UnitTable {
-    std::mutex lock;
-    std::array<UnitInformation, kUnitTableSize> entries{};
+    Mutex lock;
+    std::array<UnitInformation, kUnitTableSize> entries GUARDED_BY(lock){};
 };
 
 UnitTable& Table() {
@@ -70,8 +71,9 @@ std::string UnitAboutText(const UnitInformation& info) {
 
 void SetUnitTableEntry(int32_t unitIndex, const UnitInformation& info) {
     if (InTable(unitIndex)) {
-        std::lock_guard<std::mutex> hold(Table().lock);
-        Table().entries[unitIndex] = info;
+        UnitTable& table = Table();
+        MutexLock hold(table.lock);
+        table.entries[unitIndex] = info;
     }
 }
 
@@ -83,8 +85,9 @@ UnitInformation UnitTableEntry(int32_t unitIndex) {
     if (!InTable(unitIndex)) {
         return {};
     }
-    std::lock_guard<std::mutex> hold(Table().lock);
-    return Table().entries[unitIndex];
+    UnitTable& table = Table();
+    MutexLock hold(table.lock);
+    return table.entries[unitIndex];
 }
 
 void ClearUnitTable() {

@@ -7,7 +7,7 @@ CRecordQueue::CRecordQueue(std::size_t capacity) : ring_(capacity > 0 ? capacity
 SampleEntry* CRecordQueue::Push(SampleEntry* entry) {
     SampleEntry* dropped = nullptr;
     {
-        std::lock_guard<std::mutex> guard(lock_);
+        MutexLock guard(lock_);
         if (count_ == ring_.size()) {
             dropped = ring_[head_];
             head_ = (head_ + 1) % ring_.size();
@@ -21,8 +21,9 @@ SampleEntry* CRecordQueue::Push(SampleEntry* entry) {
 }
 
 SampleEntry* CRecordQueue::Pop(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> guard(lock_);
-    if (count_ == 0 && !arrived_.wait_for(guard, timeout, [this] { return count_ > 0; })) {
+    MutexLock guard(lock_);
+    if (count_ == 0 &&
+        !arrived_.wait_for(guard, timeout, [this]() REQUIRES(lock_) { return count_ > 0; })) {
         return nullptr;
     }
     SampleEntry* entry = ring_[head_];
@@ -32,7 +33,7 @@ SampleEntry* CRecordQueue::Pop(std::chrono::milliseconds timeout) {
 }
 
 std::size_t CRecordQueue::Size() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    MutexLock guard(lock_);
     return count_;
 }
 

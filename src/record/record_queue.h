@@ -3,8 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <vector>
+
+#include "storage/thread_annotations.h"
 
 namespace vantrel {
 
@@ -28,11 +29,11 @@ class CRecordQueue {
     std::size_t Size() const;
 
   private:
-    mutable std::mutex lock_;
-    std::condition_variable arrived_;
-    std::vector<SampleEntry*> ring_;
-    std::size_t head_ = 0;  // oldest entry
-    std::size_t count_ = 0;
+    mutable Mutex lock_;
+    std::condition_variable_any arrived_;
+    std::vector<SampleEntry*> ring_ GUARDED_BY(lock_);
+    std::size_t head_ GUARDED_BY(lock_) = 0;  // oldest entry
+    std::size_t count_ GUARDED_BY(lock_) = 0;
 };
 
 }  // namespace vantrel

@@ -1,20 +1,20 @@
 #include "storage/data_folder.h"
 
 #include <filesystem>
-#include <mutex>
 
 #include "storage/documents_folder.h"
 #include "storage/file_access.h"
+#include "storage/thread_annotations.h"
 
 namespace vantrel {
 namespace {
 
 // Set once at start-up, but read from every thread afterwards.
-std::mutex folderMutex;
-std::string dataFolder;
+Mutex folderMutex;
+std::string dataFolder GUARDED_BY(folderMutex);
 
 void Store(std::string folder) {
-    std::lock_guard lock(folderMutex);
+    MutexLock lock(folderMutex);
     dataFolder = std::move(folder);
 }
 
@@ -38,7 +38,7 @@ void SetDataFolder(std::string_view path) {
 }
 
 std::string DataFolder() {
-    std::lock_guard lock(folderMutex);
+    MutexLock lock(folderMutex);
     return dataFolder;
 }
 

@@ -130,6 +130,15 @@ int32_t BuildStreamHeader(std::span<char> text, const char* lowerPath,
                  text);
 }
 
+int32_t BuildJsonAnswerHeader(std::span<char> text, int32_t code, int32_t length, bool keepAlive) {
+    return Clamp(std::snprintf(text.data(), text.size(),
+                               "HTTP/1.1 %d\r\n%sContent-Type: application/json; "
+                               "charset=utf-8\r\nContent-Length: %d\r\nCache-Control: "
+                               "no-store\r\n\r\n",
+                               code, keepAlive ? "" : "Connection: close\r\n", length),
+                 text);
+}
+
 int32_t BuildStatusResponse(std::span<char> text, int32_t code) {
     const char* rest = code == 401 ? "WWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: "
                                      "text/html\r\n\r\n<HTML><BODY>Authorization Required\r\n"

@@ -21,6 +21,9 @@ int32_t BuildResponseHeader(std::span<char> text, const char* lowerPath, int32_t
 int32_t BuildStreamHeader(std::span<char> text, const char* lowerPath,
                           std::string_view downloadName, bool chunked, bool keepAlive);
 
+// The header of a JSON answer with its own status code (answering POST entries).
+int32_t BuildJsonAnswerHeader(std::span<char> text, int32_t code, int32_t length, bool keepAlive);
+
 // Every answer other than a 200 to GET or HEAD: "HTTP/1.0 <code>" and, for 401, the Basic
 // challenge. Returns the length.
 int32_t BuildStatusResponse(std::span<char> text, int32_t code);

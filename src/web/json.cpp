@@ -1,5 +1,6 @@
 #include "web/json.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -16,6 +17,51 @@ constexpr int32_t kNumberText = std::numeric_limits<double>::max_exponent10 + 16
 // Written for each byte that does not belong to a well-formed UTF-8 sequence, so that no
 // answer carries invalid UTF-8 whatever bytes a request or a file brought in.
 constexpr std::string_view kReplacementCharacter = "\xef\xbf\xbd";
+
+constexpr std::array<double, 4> kPowersOfTen = {1, 10, 100, 1000};
+constexpr size_t kShortPiece = 16;
+// Below this, value x 10^places and every half-integer near it are exact doubles.
+constexpr double kExactScaled = 4503599627370496.0;  // 2^52
+
+// The text of std::to_chars(value, fixed, places) for places 0..3, built from one scaled
+// integer where that is exact: the exact decimal value of the double is rounded to nearest,
+// ties to even, as to_chars does. Numbers are the bulk of the trend answers, and this costs a
+// fraction of the general conversion. Larger numbers take the general conversion.
+std::to_chars_result ToFixedChars(char* first, char* last, double value, int32_t places) {
+    const double scale = kPowersOfTen[static_cast<size_t>(places)];
+    const double magnitude = std::fabs(value);
+    const double scaled = magnitude * scale;
+    if (!(scaled < kExactScaled) || last - first < kNumberText) {
+        return std::to_chars(first, last, value, std::chars_format::fixed, places);
+    }
+    // scaled is the nearest double to the exact product and every half-integer here is a
+    // double, so the product rounds as scaled does, except when scaled is itself a half-integer:
+    // then the rounding error of the product (exact, by fma) decides the way.
+    double rounded = std::nearbyint(scaled);
+    if (scaled - std::floor(scaled) == 0.5) {
+        const double error = std::fma(magnitude, scale, -scaled);
+        if (error != 0) {
+            rounded = error > 0 ? std::ceil(scaled) : std::floor(scaled);
+        }
+    }
+    const auto units = static_cast<uint64_t>(rounded);
+    const auto divisor = static_cast<uint64_t>(scale);
+    char* out = first;
+    if (std::signbit(value)) {
+        *out++ = '-';
+    }
+    out = std::to_chars(out, last, units / divisor).ptr;
+    if (places > 0) {
+        *out++ = '.';
+        uint64_t fraction = units % divisor;
+        for (int32_t digit = places - 1; digit >= 0; --digit) {
+            out[digit] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        out += places;
+    }
+    return {out, std::errc()};
+}
 
 char EscapeLetter(unsigned char c) {
     switch (c) {
@@ -48,7 +94,16 @@ void CJson::Put(std::string_view text) {
         overflowed_ = true;
         return;
     }
-    text.copy(buffer + length, text.size());
+    // Most pieces are punctuation and short numbers: copied in place, they cost less than a
+    // call of the library's copy, which pays off for the texts.
+    char* out = buffer + length;
+    if (text.size() <= kShortPiece) {
+        for (const char c : text) {
+            *out++ = c;
+        }
+    } else {
+        text.copy(out, text.size());
+    }
     length += static_cast<int32_t>(text.size());
 }
 
@@ -98,7 +153,9 @@ void CJson::PutFixed(double value, int32_t places) {
     // the desktop shell switched the process to a locale with a decimal comma.
     char text[kNumberText];
     const auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places);
+        places >= 0 && places < static_cast<int32_t>(kPowersOfTen.size())
+            ? ToFixedChars(text, text + sizeof text, value, places)
+            : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places);
     if (result.ec != std::errc()) {
         overflowed_ = true;
         return;
@@ -173,6 +230,11 @@ void CJson::AddUInt64(std::string_view name, uint64_t value) {
 void CJson::AddReal(std::string_view name, double value) {
     PutName(name, "");
     PutNumber(value);
+    Put(",");
+}
+
+void CJson::AddBool(std::string_view name, bool value) {
+    PutName(name, value ? "true" : "false");
     Put(",");
 }
 

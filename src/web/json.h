@@ -30,6 +30,7 @@ class CJson {
     void AddUInt64(std::string_view name, uint64_t value);
     void AddReal(std::string_view name, double value);
     void AddString(std::string_view name, std::string_view text);
+    void AddBool(std::string_view name, bool value);
     void AddColor(std::string_view name, uint32_t colour);
     void AddIntText(std::string_view name, int32_t value);
     void AddFixedText(std::string_view name, double value, int32_t places);

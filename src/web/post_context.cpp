@@ -32,4 +32,12 @@ bool IsSameOriginRequest(const PostContext& context) {
     return !context.referer.empty() && NamesHost(context.referer, context.host, true);
 }
 
+bool IsOwnPageRequest(const PostContext& context) {
+    if (context.ownPage != kOwnPageValue)
+        return false;
+    if (!context.origin.empty())
+        return NamesHost(context.origin, context.host, false);
+    return context.referer.empty() || NamesHost(context.referer, context.host, true);
+}
+
 }  // namespace vantrel

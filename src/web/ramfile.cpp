@@ -1,5 +1,7 @@
 #include "web/ramfile.h"
 
+#include <algorithm>
+
 namespace vantrel {
 
 namespace {
@@ -133,6 +135,30 @@ int32_t CRamfile::Post(const char* request, char* body, int32_t length,
             return file.handler(context, request, body, length, file.owner);
     }
     return 0;
+}
+
+void CRamfile::AddAnswerPost(std::string_view path, void* owner, RamfileAnswerHandler handler) {
+    MutexLock guard(lock_);
+    answerPostFiles_.push_back({std::string(path), owner, handler});
+}
+
+int32_t CRamfile::Answer(const char* request, std::string_view body, const PostContext& context,
+                         PostAnswer& answer) {
+    AnswerPostFile file{};
+    {
+        MutexLock guard(lock_);
+        const std::string_view key = MatchKey(request);
+        const auto found = std::ranges::find(answerPostFiles_, key, &AnswerPostFile::path);
+        if (found == answerPostFiles_.end())
+            return 0;
+        file = *found;
+    }
+    if (!IsOwnPageRequest(context)) {
+        answer = {403, std::string(kNotOwnPageAnswer)};
+        return 1;
+    }
+    file.handler(context, body, answer, file.owner);
+    return 1;
 }
 
 }  // namespace vantrel

@@ -27,6 +27,15 @@ using RamfileContextHandler = int32_t (*)(const PostContext& context, const char
 // made under the table's lock, one at a time, and sent without it.
 using RamfileStreamHandler = std::unique_ptr<CAnswerStream> (*)(const char* request, void* owner);
 
+// A POST handler that answers in JSON (PostAnswer). It runs without the table's lock, so its
+// owner must outlive the server's connections; it makes its own exclusion.
+using RamfileAnswerHandler = void (*)(const PostContext& context, std::string_view body,
+                                      PostAnswer& answer, void* owner);
+
+// The answer of an answering POST entry to a request that IsOwnPageRequest refuses.
+inline constexpr std::string_view kNotOwnPageAnswer =
+    R"({"ok":false,"message":"Refused: the request did not come from a page of this recorder."})";
+
 struct VirtualFile {
     std::string path;
     void* owner;
@@ -43,6 +52,9 @@ class CRamfile {
     void AddPost(std::string_view path, void* owner, RamfileHandler handler);
     // A POST entry whose handler gets the request's context; looked up after the AddPost ones.
     void AddContextPost(std::string_view path, void* owner, RamfileContextHandler handler);
+    // A POST entry that answers in JSON; only requests from this server's pages
+    // (IsOwnPageRequest) reach its handler, others are answered 403 kNotOwnPageAnswer.
+    void AddAnswerPost(std::string_view path, void* owner, RamfileAnswerHandler handler);
     // A GET entry answered by a stream.
     void AddStream(std::string_view path, void* owner, RamfileStreamHandler handler);
 
@@ -56,6 +68,9 @@ class CRamfile {
     int32_t Post(const char* request, char* body, int32_t length);
     // As Post, and then the AddContextPost entries with the context.
     int32_t Post(const char* request, char* body, int32_t length, const PostContext& context);
+    // 1 with the answer of the AddAnswerPost entry for request; 0 when there is none.
+    int32_t Answer(const char* request, std::string_view body, const PostContext& context,
+                   PostAnswer& answer);
 
   private:
     using FileList = std::vector<std::unique_ptr<VirtualFile>>;
@@ -76,6 +91,13 @@ class CRamfile {
     FileList getFiles_ GUARDED_BY(lock_);
     FileList postFiles_ GUARDED_BY(lock_);
     std::vector<ContextPostFile> contextPostFiles_ GUARDED_BY(lock_);
+
+    struct AnswerPostFile {
+        std::string path;
+        void* owner;
+        RamfileAnswerHandler handler;
+    };
+    std::vector<AnswerPostFile> answerPostFiles_ GUARDED_BY(lock_);
 };
 
 }  // namespace vantrel

@@ -282,6 +282,11 @@ int32_t CWeb::PostVirtualFile(const char* path, char* body, int32_t length) {
     return virtualFiles_.Post(path, body, length);
 }
 
+int32_t CWeb::AnswerVirtualPost(const PostContext& context, const char* path, std::string_view body,
+                                PostAnswer& answer) {
+    return virtualFiles_.Answer(path, body, context, answer);
+}
+
 int32_t CWeb::PostVirtualFileWith(const PostContext& context, const char* path, char* body,
                                   int32_t length) {
     return virtualFiles_.Post(path, body, length, context);

@@ -92,6 +92,8 @@ class CWeb : public CWebServer {
     int32_t PostVirtualFile(const char* path, char* body, int32_t length) override;
     int32_t PostVirtualFileWith(const PostContext& context, const char* path, char* body,
                                 int32_t length) override;
+    int32_t AnswerVirtualPost(const PostContext& context, const char* path, std::string_view body,
+                              PostAnswer& answer) override;
     std::string PeerAddress(int32_t socket) override;
     int32_t GetVirtualFile(const char* path, char* buffer, int32_t capacity) override;
     int32_t OpenVirtualStream(const char* path, std::unique_ptr<CAnswerStream>& stream) override;

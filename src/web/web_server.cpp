@@ -29,6 +29,7 @@ constexpr std::string_view kHost = "Host:";
 constexpr std::string_view kOrigin = "Origin:";
 constexpr std::string_view kReferer = "Referer:";
 constexpr std::string_view kRequestedWith = "X-Requested-With:";
+constexpr std::string_view kOwnPage = "X-Vantrel-Request:";
 
 // Connection options, case-insensitive; HTTP/1.0 closes after each answer unless asked not to.
 constexpr std::string_view kKeepAliveOption = "keep-alive";
@@ -184,6 +185,11 @@ int32_t CWebServer::FindVirtualFile(const char*) {
 int32_t CWebServer::PostVirtualFileWith(const PostContext&, const char* path, char* body,
                                         int32_t length) {
     return PostVirtualFile(path, body, length);
+}
+
+int32_t CWebServer::AnswerVirtualPost(const PostContext&, const char*, std::string_view,
+                                      PostAnswer&) {
+    return 0;
 }
 
 std::string CWebServer::PeerAddress(int32_t) {
@@ -421,6 +427,8 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
             head.post.referer = HeaderValue(line, kReferer);
         } else if (StartsWithHeader(line, kRequestedWith)) {
             head.post.requestedWith = true;
+        } else if (StartsWithHeader(line, kOwnPage)) {
+            head.post.ownPage = HeaderValue(line, kOwnPage);
         } else if (StartsWithHeader(line, kModifiedSince)) {
             std::strncpy(head.modifiedSince, line + kModifiedSince.size(), kModifiedSinceLength);
         } else if (StartsWithHeader(line, kConnection)) {
@@ -586,11 +594,27 @@ RequestResult CWebServer::HandlePost(ConnectionContext& context, int64_t bodyLen
     if (body == nullptr)
         return SendStatus(context, 400);
     bool accepted = false;
+    PostAnswer answer;
+    bool answered = false;
     if (ReadBody(context, body, length)) {
-        accepted = PostVirtualFileWith(post, context.path.path, body, length) > 0;
+        answered = AnswerVirtualPost(post, context.path.path, {body, static_cast<size_t>(length)},
+                                     answer) > 0;
+        if (!answered)
+            accepted = PostVirtualFileWith(post, context.path.path, body, length) > 0;
     }
     Release(body);
+    if (answered)
+        return SendAnswer(context, answer);
     return SendStatus(context, accepted ? 200 : 400);
+}
+
+RequestResult CWebServer::SendAnswer(ConnectionContext& context, const PostAnswer& answer) {
+    const auto length = static_cast<int32_t>(answer.body.size());
+    const int32_t headerLength =
+        BuildJsonAnswerHeader(context.header, answer.status, length, context.keepAlive != 0);
+    if (!SendAll(context, context.header, headerLength, answer.body.data(), length))
+        return RequestResult::Close;
+    return context.keepAlive != 0 ? RequestResult::Keep : RequestResult::Close;
 }
 
 }  // namespace vantrel

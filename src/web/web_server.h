@@ -111,6 +111,10 @@ class CWebServer {
     // A POST with who sent it and from where; the default ignores the context.
     virtual int32_t PostVirtualFileWith(const PostContext& context, const char* path, char* body,
                                         int32_t length);
+    // 1 with the answer of a POST entry that answers in JSON, 0 when path has none; the default
+    // has none.
+    virtual int32_t AnswerVirtualPost(const PostContext& context, const char* path,
+                                      std::string_view body, PostAnswer& answer);
     // The client's IP address as text; the default knows none.
     virtual std::string PeerAddress(int32_t socket);
     virtual int32_t GetVirtualFile(const char* path, char* buffer, int32_t capacity);
@@ -160,6 +164,7 @@ class CWebServer {
     RequestResult HandlePost(ConnectionContext& context, int64_t bodyLength,
                              const PostContext& post);
     RequestResult SendBody(ConnectionContext& context, char* body, int32_t length);
+    RequestResult SendAnswer(ConnectionContext& context, const PostAnswer& answer);
     // Sends the stream's pieces as chunks, or with chunked off as they come, the end of the
     // answer then being the close of the connection.
     RequestResult SendStream(ConnectionContext& context, CAnswerStream& stream, bool chunked);

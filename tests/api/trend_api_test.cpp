@@ -81,8 +81,8 @@ class TrendApiTest : public ::testing::Test {
         HttpClient client(web_->BoundPort());
         EXPECT_TRUE(client.Send("POST /comment.txt?" + query +
                                 " HTTP/1.1\r\nAuthorization: Basic " + Base64(kCredentials) +
-                                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-                                body));
+                                "\r\nX-Vantrel-Request: 1\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body));
         return client.Read().statusLine.substr(9, 3);
     }
 

@@ -11,11 +11,14 @@ const VANTRELD = process.argv[2] || process.env.VANTRELD || join(REPO, 'build', 
 const MINUTES = Number(process.env.VANTREL_BENCH_MINUTES || 30);
 const SAMPLE_EVERY_MS = 30000;
 
+function quantile(list, q) {
+  const sorted = [...list].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+}
+
 function summary(list) {
   if (list.length === 0) return 'no samples';
-  const sorted = [...list].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  return `median ${at(0.5).toFixed(2)} ms, p95 ${at(0.95).toFixed(2)} ms, max ${sorted[sorted.length - 1].toFixed(2)} ms (n=${list.length})`;
+  return `median ${quantile(list, 0.5).toFixed(2)} ms, p95 ${quantile(list, 0.95).toFixed(2)} ms, max ${quantile(list, 1).toFixed(2)} ms (n=${list.length})`;
 }
 
 const recorder = await startRecorder(VANTRELD);
@@ -79,6 +82,9 @@ try {
   console.log(`full buffer 50000 x 16 drawn: ${summary(figures.full)}`);
   console.log(`incremental poll, 1 block, 10 min window of a full buffer: ${summary(figures.follow10min)}`);
   console.log(`incremental poll, 1 block, whole full buffer shown: ${summary(figures.followAll)}`);
+  // Figures without a peer, for the table of scripts/bench.sh.
+  console.log(`RATIO browser_poll_median_ms ${quantile(figures.follow10min, 0.5).toFixed(3)}`);
+  console.log(`RATIO browser_poll_p95_ms ${quantile(figures.follow10min, 0.95).toFixed(3)}`);
 
   // Live polling against the recorder while it records at 100 ms.
   await page.reload();

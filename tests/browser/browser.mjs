@@ -2,7 +2,7 @@
 import { createRequire } from 'node:module';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { REPO } from './recorder.mjs';
+import { REPO, startRecorder } from './recorder.mjs';
 
 // The npm packages are installed in web-ui/ (its package.json and lock file).
 const { chromium } = createRequire(join(REPO, 'web-ui', 'package.json'))('playwright-core');
@@ -78,6 +78,42 @@ export async function openStoredFile(page, file) {
   await page.click(`#st-listing .file[data-file="${name}"]`);
   await page.waitForSelector('#st-file:not([hidden]) #st-chart .u-over');
   return { parts, name };
+}
+
+// A recorder on the demo unit, a browser and a page that shows the recorder's overview.
+export async function openOverview(vantreld) {
+  const recorder = await startRecorder(vantreld);
+  const browser = await launch();
+  const session = await openPage(browser, recorder);
+  await session.page.goto(`${recorder.url}/`);
+  await session.page.waitForSelector('#ov-ai .card');
+  return { recorder, browser, session };
+}
+
+const LOOK_SIZES = [
+  { name: 'desktop', width: 1366, height: 850 },
+  { name: 'tablet', width: 820, height: 1180 },
+];
+
+// Calls look(name) in both languages, light and dark, at desktop and tablet size; name is
+// "<lang>-<theme>-<size>" for the pictures. The page ends in Japanese, light, at 1280x800.
+export async function inEveryLook(page, look) {
+  try {
+    for (const lang of ['ja', 'en']) {
+      await page.click(`[data-lang="${lang}"]`);
+      for (const theme of ['light', 'dark']) {
+        if ((await page.getAttribute('html', 'data-theme')) !== theme) await page.click('#theme-toggle');
+        for (const size of LOOK_SIZES) {
+          await page.setViewportSize({ width: size.width, height: size.height });
+          await look(`${lang}-${theme}-${size.name}`);
+        }
+      }
+    }
+  } finally {
+    await page.setViewportSize({ width: 1280, height: 800 });
+    if ((await page.getAttribute('html', 'data-theme')) !== 'light') await page.click('#theme-toggle');
+    await page.click('[data-lang="ja"]');
+  }
 }
 
 // Closes the browser and stops the recorder, which must end cleanly (exit code 0).

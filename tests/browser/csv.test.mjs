@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { startRecorder, filesBelow, REPO } from './recorder.mjs';
-import { launch, openPage, waitFor, go as goTo, openStoredFile, closeAll } from './browser.mjs';
+import { filesBelow, REPO } from './recorder.mjs';
+import { openOverview, waitFor, go as goTo, openStoredFile, closeAll } from './browser.mjs';
 
 const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
 const TRD_TOOL = join(dirname(VANTRELD), 'vantrel-trd');
@@ -33,11 +33,7 @@ function lines(bytes) {
 }
 
 before(async () => {
-  recorder = await startRecorder(VANTRELD);
-  browser = await launch();
-  session = await openPage(browser, recorder);
-  await session.page.goto(`${recorder.url}/`);
-  await session.page.waitForSelector('#ov-ai .card');
+  ({ recorder, browser, session } = await openOverview(VANTRELD));
 });
 
 after(() => closeAll(browser, recorder));

@@ -3,8 +3,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { startRecorder, filesBelow, REPO, SEEDED_REPORT } from './recorder.mjs';
-import { launch, openPage, screenshot, waitFor, go as goTo, closeAll, openStoredFile } from './browser.mjs';
+import { filesBelow, REPO, SEEDED_REPORT } from './recorder.mjs';
+import { openOverview, openPage, screenshot, waitFor, go as goTo, closeAll, openStoredFile, inEveryLook } from './browser.mjs';
 
 const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
 
@@ -31,11 +31,7 @@ async function commentOnChart(box, text) {
 }
 
 before(async () => {
-  recorder = await startRecorder(VANTRELD);
-  browser = await launch();
-  session = await openPage(browser, recorder);
-  await session.page.goto(`${recorder.url}/`);
-  await session.page.waitForSelector('#ov-ai .card');
+  ({ recorder, browser, session } = await openOverview(VANTRELD));
 });
 
 after(() => closeAll(browser, recorder));
@@ -391,7 +387,7 @@ test('events view lists the recorder events, newest first', async () => {
   const id = await waitFor(async () => (await api('/trend.json')).Trend?.at(-1)?.Id, 'a block to comment on');
   const posted = await fetch(`${recorder.url}/comment.txt?file=Buffer&id=${id}&color=255`, {
     method: 'POST',
-    headers: { Authorization: recorder.auth },
+    headers: { Authorization: recorder.auth, 'X-Vantrel-Request': '1' },
     body: 'Valve check',
   });
   assert.equal(posted.status, 200);
@@ -472,29 +468,12 @@ test('the dark theme and the kiosk mode are remembered, and the kiosk mode can b
 
 test('pictures of every view in both languages, light and dark, desktop and tablet', async () => {
   const page = session.page;
-  const sizes = [
-    { name: 'desktop', width: 1366, height: 850 },
-    { name: 'tablet', width: 820, height: 1180 },
-  ];
-  try {
-    for (const lang of ['ja', 'en']) {
-      await page.click(`[data-lang="${lang}"]`);
-      for (const theme of ['light', 'dark']) {
-        if ((await page.getAttribute('html', 'data-theme')) !== theme) await page.click('#theme-toggle');
-        for (const size of sizes) {
-          await page.setViewportSize({ width: size.width, height: size.height });
-          for (const view of ['overview', 'live', 'record', 'events', 'stored', 'reports']) {
-            await go(view);
-            await screenshot(page, `all/${view}-${lang}-${theme}-${size.name}`);
-          }
-        }
-      }
+  await inEveryLook(page, async (look) => {
+    for (const view of ['overview', 'live', 'record', 'events', 'stored', 'reports']) {
+      await go(view);
+      await screenshot(page, `all/${view}-${look}`);
     }
-  } finally {
-    await page.setViewportSize({ width: 1280, height: 800 });
-    if ((await page.getAttribute('html', 'data-theme')) !== 'light') await page.click('#theme-toggle');
-    await page.click('[data-lang="ja"]');
-  }
+  });
 });
 
 // Trend answers in which the recorder could not compute the OI pen for some blocks:

@@ -304,5 +304,32 @@ TEST_F(ConfigBaseTest, CheckConfigFileReportsWhy) {
     EXPECT_EQ(result.detail.ignored, "<VTR1><CFG_WEB><EXTRA>");
 }
 
+TEST_F(ConfigBaseTest, SaveFromAnOutdatedRecordIsAConflict) {
+    CConfigBase config;
+    const uint32_t start = SettingsCheckValue(*config.Current());
+    auto first = CopyOf(config.Current());
+    SetText(first->CFG_AI[0].NAME, "first");
+    ASSERT_TRUE(config.SaveIfCurrent(*first, start));
+    const std::string saved = ReadFile("config.xml");
+    EXPECT_NE(SettingsCheckValue(*config.Current()), start);
+
+    auto second = CopyOf(config.Current());
+    SetText(second->CFG_AI[0].NAME, "second");
+    const ConfigSaveResult result = config.SaveIfCurrent(*second, start);
+    EXPECT_EQ(result.status, ConfigSaveStatus::Conflict);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_STREQ(config.Current()->CFG_AI[0].NAME, "first");
+    EXPECT_EQ(ReadFile("config.xml"), saved);
+}
+
+TEST_F(ConfigBaseTest, CheckValueCoversFieldsNoSectionCheckCounts) {
+    CConfigBase config;
+    auto edited = CopyOf(config.Current());
+    const uint32_t before = SettingsCheckValue(*edited);
+    edited->CFG_LAN.TARGET[0].TIMEOUT =
+        static_cast<uint16_t>(edited->CFG_LAN.TARGET[0].TIMEOUT + 1);
+    EXPECT_NE(SettingsCheckValue(*edited), before);
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <latch>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -57,6 +58,38 @@ TEST(ConfigPublication, ReadersSeeOnlyCompleteRecords) {
         reader.join();
     EXPECT_EQ(torn.load(), 0);
     EXPECT_EQ(config.Current()->CFG_WEB.PORT, 38080u + kSaves);
+    std::filesystem::remove_all(pattern);
+}
+
+// Two editors that read the same record save at once: the compare and the save are one step, so
+// exactly one of them wins.
+TEST(ConfigPublication, OfTwoSavesFromTheSameRecordOneWins) {
+    char pattern[] = "/tmp/vantrel-publish-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    SetDataFolder(pattern);
+    CConfigBase config;
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        const uint32_t read = SettingsCheckValue(*config.Current());
+        std::atomic<int> wins{0};
+        std::atomic<int> conflicts{0};
+        std::latch start(2);
+        std::vector<std::thread> editors;
+        for (int e = 0; e < 2; ++e) {
+            editors.emplace_back([&, e] {
+                auto edited = std::make_unique<RecorderSettings>(*config.Current());
+                edited->CFG_AI[0].ZERO = round * 2 + e;
+                start.arrive_and_wait();
+                const ConfigSaveStatus status = config.SaveIfCurrent(*edited, read).status;
+                wins += status == ConfigSaveStatus::Saved;
+                conflicts += status == ConfigSaveStatus::Conflict;
+            });
+        }
+        for (std::thread& editor : editors)
+            editor.join();
+        EXPECT_EQ(wins.load(), 1) << "round " << round;
+        EXPECT_EQ(conflicts.load(), 1) << "round " << round;
+    }
     std::filesystem::remove_all(pattern);
 }
 

@@ -111,6 +111,54 @@ TEST_F(RtcTest, BackwardSecondIsAbsorbedBySlowCatchUp) {
     EXPECT_EQ(ticks.back().origin, TickOrigin::Primary);
 }
 
+TEST_F(RtcTest, SteadyStateWakesOncePerSlot) {
+    CSimulatedClock clock(kStartUtcMs, kJstBias, kPace);
+    Run(clock, 50);
+    CalendarTime now;
+    clock.ReadUtc(now);
+    const int64_t slots = ((SecondsFromCalendar(now) - kStartUtcSeconds) * 1000 + now.millisecond -
+                           kStartUtcMs % 1000) /
+                          kTickMs;
+    // One sleep to reach the first boundary and one per slot after it; polling towards a
+    // boundary would show as several sleeps per slot. The 50th tick is made 49 slots in.
+    EXPECT_GE(slots, 49);
+    EXPECT_LE(clock.ClockThreadSleeps(), slots + 1);
+}
+
+TEST_F(RtcTest, JumpsAroundSlotBoundariesNeitherMissNorDoubleASlot) {
+    struct Case {
+        int64_t atMs;     // simulated time of the jump; boundaries fall at 50, 150, ...
+        int64_t deltaMs;  // how far the wall clock moves
+        const char* catchUp;
+    };
+    const Case cases[] = {
+        {kJumpAtMs + 50, -30, nullptr},  // at a boundary, back into the slot just left
+        {kJumpAtMs + 50, -150, "Slow"},  // at a boundary, back into the slot before that
+        {kJumpAtMs + 50, 30, nullptr},   // at a boundary, forward within the new slot
+        {kJumpAtMs + 50, 99, nullptr},   // to the last millisecond of the new slot
+        {kJumpAtMs + 50, 100, "Fast"},   // exactly one slot forward
+        {kJumpAtMs + 49, 1, nullptr},    // one millisecond before a boundary, onto it
+        {kJumpAtMs, 250, "Fast"},        // mid-slot, two and a half slots forward
+        {kJumpAtMs, -250, "Slow"},       // mid-slot, two and a half slots back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.atMs << " " << c.deltaMs);
+        trace_.Clear();
+        CSimulatedClock clock(kStartUtcMs, kJstBias, kPace);
+        clock.JumpAt(c.atMs, c.deltaMs);
+        const std::vector<TickRecord> ticks = Run(clock, 60);
+
+        const std::vector<int64_t> steps = Steps(Distinct(ticks));
+        EXPECT_TRUE(std::ranges::all_of(steps, [](int64_t step) { return step == 100; }));
+        const std::vector<std::string> expected =
+            c.catchUp == nullptr
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{std::string("Sampling -- ") + c.catchUp + " -- Start.\n",
+                                           std::string("Sampling -- ") + c.catchUp + " -- End.\n"};
+        EXPECT_EQ(trace_.Lines(), expected);
+    }
+}
+
 TEST_F(RtcTest, TenMinuteJumpsAreNotSmoothed) {
     for (const int64_t jump : {int64_t{600000}, int64_t{-600000}}) {
         trace_.Clear();

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,61 @@ TEST(CJsonTest, EveryFiniteDoubleIsWrittenInFull) {
     const std::string text = Written(json);
     EXPECT_TRUE(IsWellFormedJson(text)) << text;
     EXPECT_TRUE(text.starts_with("{\"max\":179769313486231570")) << text;
+}
+
+// Numbers are written by a fast path where it is exact; its text must be the general
+// conversion's to the byte, ties and the edges of the fast range included.
+TEST(CJsonTest, FixedNumbersMatchTheGeneralConversion) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.0005,
+                                  0.0625,
+                                  -0.0625,
+                                  0.0015,
+                                  2.5e-3,
+                                  0.1,
+                                  1.0 / 3,
+                                  -0.0004,
+                                  0.5,
+                                  1.5,
+                                  2.5,
+                                  -2.5,
+                                  99.9995,
+                                  1e10,
+                                  -1e10,
+                                  4503599627370.4955,
+                                  4503599627370496.0,
+                                  9007199254740993.0,
+                                  1e-310,
+                                  -1e-300};
+    std::mt19937_64 random(20240501);
+    for (int i = 0; i < 20000; ++i) {
+        // Every exponent from tiny to beyond the fast range, and decimal ties in between.
+        const double mantissa = std::uniform_real_distribution<double>(-1, 1)(random);
+        const int exponent = std::uniform_int_distribution<int>(-12, 18)(random);
+        values.push_back(mantissa * std::pow(10.0, exponent));
+        values.push_back(static_cast<double>(static_cast<int64_t>(random() % 2000001) - 1000000) /
+                         2000);
+    }
+    for (const double value : values) {
+        for (int32_t places = 0; places <= 3; ++places) {
+            char expected[400];
+            const auto end = std::to_chars(expected, expected + sizeof expected, value,
+                                           std::chars_format::fixed, places);
+            char buffer[512];
+            CJson json(buffer, sizeof buffer);
+            json.Begin();
+            json.AddFixedText("t", value, places);
+            if (places == 3) {
+                json.AddReal("r", value);
+            }
+            ASSERT_GT(json.End(), 0);
+            const std::string number(expected, end.ptr);
+            const std::string text = "{\"t\":\"" + number + "\"" +
+                                     (places == 3 ? ",\"r\":" + number : std::string()) + "}";
+            ASSERT_EQ(Written(json), text) << std::hexfloat << value;
+        }
+    }
 }
 
 TEST(CJsonTest, InvalidUtf8IsReplacedByteForByte) {

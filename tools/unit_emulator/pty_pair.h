@@ -18,15 +18,15 @@ class SocatPair {
     SocatPair(const SocatPair&) = delete;
     SocatPair& operator=(const SocatPair&) = delete;
 
-    bool Ready() const { return ready; }
-    const std::string& UnitEnd() const { return unitEnd; }
-    const std::string& RecorderEnd() const { return recorderEnd; }
+    bool Ready() const { return ready_; }
+    const std::string& UnitEnd() const { return unitEnd_; }
+    const std::string& RecorderEnd() const { return recorderEnd_; }
 
   private:
-    pid_t child = -1;
-    bool ready = false;
-    std::string unitEnd;
-    std::string recorderEnd;
+    pid_t child_ = -1;
+    bool ready_ = false;
+    std::string unitEnd_;
+    std::string recorderEnd_;
 };
 
 }  // namespace vantrel::emulator

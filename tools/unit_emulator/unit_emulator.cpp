@@ -110,167 +110,168 @@ bool ParseFault(std::string_view name, Fault& fault) {
 }
 
 CUnitEmulator::CUnitEmulator(int32_t modelCode, uint16_t writeEnableCode)
-    : writeEnable(writeEnableCode), map(modbus_mapping_new(0, 0, kRegisterCount, 0)) {
-    FillModel(map, modelCode);
+    : writeEnable_(writeEnableCode), map_(modbus_mapping_new(0, 0, kRegisterCount, 0)) {
+    FillModel(map_, modelCode);
 }
 
 CUnitEmulator::~CUnitEmulator() {
     Stop();
-    modbus_mapping_free(map);
+    modbus_mapping_free(map_);
 }
 
 bool CUnitEmulator::StartTcp(uint16_t wanted) {
     Stop();
-    rtu = false;
-    listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    rtu_ = false;
+    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
-    setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(wanted);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (listenFd < 0 || bind(listenFd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        listen(listenFd, 4) != 0 ||
-        getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        listen(listenFd_, 4) != 0 ||
+        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
         Stop();
         return false;
     }
-    port = ntohs(address.sin_port);
-    ctx = modbus_new_tcp("127.0.0.1", port);
+    port_ = ntohs(address.sin_port);
+    ctx_ = modbus_new_tcp("127.0.0.1", port_);
     return StartThread();
 }
 
 bool CUnitEmulator::StartRtu(const std::string& ttyPath) {
     Stop();
-    rtu = true;
-    ctx = modbus_new_rtu(ttyPath.c_str(), 115200, 'N', 8, 1);
-    if (ctx == nullptr || modbus_set_slave(ctx, kModbusUnitId) != 0 || modbus_connect(ctx) != 0) {
+    rtu_ = true;
+    ctx_ = modbus_new_rtu(ttyPath.c_str(), 115200, 'N', 8, 1);
+    if (ctx_ == nullptr || modbus_set_slave(ctx_, kModbusUnitId) != 0 ||
+        modbus_connect(ctx_) != 0) {
         Stop();
         return false;
     }
-    clientFd = modbus_get_socket(ctx);
+    clientFd_ = modbus_get_socket(ctx_);
     return StartThread();
 }
 
 bool CUnitEmulator::StartThread() {
-    if (ctx == nullptr) {
+    if (ctx_ == nullptr) {
         Stop();
         return false;
     }
-    running = true;
-    thread = std::thread([this] { Serve(); });
+    running_ = true;
+    thread_ = std::thread([this] { Serve(); });
     return true;
 }
 
 void CUnitEmulator::Stop() {
-    running = false;
-    if (thread.joinable()) {
-        thread.join();
+    running_ = false;
+    if (thread_.joinable()) {
+        thread_.join();
     }
-    if (rtu && ctx != nullptr) {
-        modbus_close(ctx);
-        clientFd = -1;
+    if (rtu_ && ctx_ != nullptr) {
+        modbus_close(ctx_);
+        clientFd_ = -1;
     }
     CloseClient();
-    if (listenFd >= 0) {
-        close(listenFd);
-        listenFd = -1;
+    if (listenFd_ >= 0) {
+        close(listenFd_);
+        listenFd_ = -1;
     }
-    if (ctx != nullptr) {
-        modbus_free(ctx);
-        ctx = nullptr;
+    if (ctx_ != nullptr) {
+        modbus_free(ctx_);
+        ctx_ = nullptr;
     }
 }
 
 void CUnitEmulator::CloseClient() {
-    if (clientFd >= 0) {
-        close(clientFd);
-        clientFd = -1;
-        if (ctx != nullptr) {
-            modbus_set_socket(ctx, -1);
+    if (clientFd_ >= 0) {
+        close(clientFd_);
+        clientFd_ = -1;
+        if (ctx_ != nullptr) {
+            modbus_set_socket(ctx_, -1);
         }
     }
 }
 
 void CUnitEmulator::SetFault(const FaultRule& next) {
-    std::lock_guard<std::mutex> hold(lock);
-    rule = next;
+    MutexLock hold(lock_);
+    rule_ = next;
 }
 
 void CUnitEmulator::SetRegister(int32_t reg, uint16_t value) {
-    std::lock_guard<std::mutex> hold(lock);
+    MutexLock hold(lock_);
     if (reg >= 1 && reg <= kRegisterCount) {
-        map->tab_registers[reg - 1] = value;
+        map_->tab_registers[reg - 1] = value;
     }
 }
 
 uint16_t CUnitEmulator::Register(int32_t reg) {
-    std::lock_guard<std::mutex> hold(lock);
-    return reg >= 1 && reg <= kRegisterCount ? map->tab_registers[reg - 1] : 0;
+    MutexLock hold(lock_);
+    return reg >= 1 && reg <= kRegisterCount ? map_->tab_registers[reg - 1] : 0;
 }
 
 void CUnitEmulator::SetWaveform(Waveform form) {
-    std::lock_guard<std::mutex> hold(lock);
-    waveform = form;
+    MutexLock hold(lock_);
+    waveform_ = form;
 }
 
 std::vector<std::vector<uint8_t>> CUnitEmulator::RecentRequests() {
-    std::lock_guard<std::mutex> hold(lock);
-    return {kept.begin(), kept.end()};
+    MutexLock hold(lock_);
+    return {kept_.begin(), kept_.end()};
 }
 
 void CUnitEmulator::UpdateWaveform() {
-    if (waveform != Waveform::Sine) {
+    if (waveform_ != Waveform::Sine) {
         return;
     }
     const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     for (int32_t i = 0; i < 16; ++i) {
         const double turn = seconds / kSinePeriodSeconds + i / 16.0;
-        map->tab_registers[i] = static_cast<uint16_t>(
+        map_->tab_registers[i] = static_cast<uint16_t>(
             static_cast<int16_t>(std::sin(2 * std::numbers::pi * turn) * kSineAmplitude));
     }
 }
 
 void CUnitEmulator::Serve() {
     std::array<uint8_t, MODBUS_TCP_MAX_ADU_LENGTH> query{};
-    while (running) {
-        if (!rtu) {
+    while (running_) {
+        if (!rtu_) {
             ServeTcpEvents();
             continue;
         }
-        pollfd watch{clientFd, POLLIN, 0};
+        pollfd watch{clientFd_, POLLIN, 0};
         if (poll(&watch, 1, kPollStepMs) <= 0) {
             continue;
         }
-        const int length = modbus_receive(ctx, query.data());
+        const int length = modbus_receive(ctx_, query.data());
         if (length > 0) {
             Handle(query.data(), length);
         } else if (length < 0) {
-            modbus_flush(ctx);  // garbage or a broken frame: start over at the next request
+            modbus_flush(ctx_);  // garbage or a broken frame: start over at the next request
         }
     }
 }
 
 void CUnitEmulator::ServeTcpEvents() {
-    std::array<pollfd, 2> watch = {pollfd{listenFd, POLLIN, 0}, pollfd{clientFd, POLLIN, 0}};
-    if (poll(watch.data(), clientFd >= 0 ? 2 : 1, kPollStepMs) <= 0) {
+    std::array<pollfd, 2> watch = {pollfd{listenFd_, POLLIN, 0}, pollfd{clientFd_, POLLIN, 0}};
+    if (poll(watch.data(), clientFd_ >= 0 ? 2 : 1, kPollStepMs) <= 0) {
         return;
     }
     if ((watch[0].revents & POLLIN) != 0) {
-        const int accepted = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        const int accepted = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (accepted >= 0) {
             CloseClient();  // one connection at a time: a reconnecting client replaces the old
-            clientFd = accepted;
-            modbus_set_socket(ctx, clientFd);
-            ++connections;
+            clientFd_ = accepted;
+            modbus_set_socket(ctx_, clientFd_);
+            ++connections_;
         }
         return;
     }
-    if (clientFd >= 0 && watch[1].revents != 0) {
+    if (clientFd_ >= 0 && watch[1].revents != 0) {
         std::array<uint8_t, MODBUS_TCP_MAX_ADU_LENGTH> query{};
-        const int length = modbus_receive(ctx, query.data());
+        const int length = modbus_receive(ctx_, query.data());
         if (length > 0) {
             Handle(query.data(), length);
         } else if (length < 0) {
@@ -287,13 +288,13 @@ std::vector<uint8_t> CUnitEmulator::Capture(bool exception, const uint8_t* query
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair.data()) != 0) {
         return reply;
     }
-    modbus_set_socket(ctx, pair[0]);
+    modbus_set_socket(ctx_, pair[0]);
     if (exception) {
-        modbus_reply_exception(ctx, query, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+        modbus_reply_exception(ctx_, query, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
     } else {
-        modbus_reply(ctx, query, length, map);
+        modbus_reply(ctx_, query, length, map_);
     }
-    modbus_set_socket(ctx, clientFd);
+    modbus_set_socket(ctx_, clientFd_);
     std::array<uint8_t, MODBUS_TCP_MAX_ADU_LENGTH> bytes{};
     const ssize_t n = recv(pair[1], bytes.data(), bytes.size(), MSG_DONTWAIT);
     if (n > 0) {
@@ -306,10 +307,10 @@ std::vector<uint8_t> CUnitEmulator::Capture(bool exception, const uint8_t* query
 
 void CUnitEmulator::Emit(const std::vector<uint8_t>& reply) {
     size_t sent = 0;
-    while (sent < reply.size() && clientFd >= 0) {
+    while (sent < reply.size() && clientFd_ >= 0) {
         const ssize_t n =
-            rtu ? write(clientFd, reply.data() + sent, reply.size() - sent)
-                : send(clientFd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+            rtu_ ? write(clientFd_, reply.data() + sent, reply.size() - sent)
+                 : send(clientFd_, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) {
             return;
         }
@@ -318,32 +319,32 @@ void CUnitEmulator::Emit(const std::vector<uint8_t>& reply) {
 }
 
 void CUnitEmulator::Handle(const uint8_t* query, int length) {
-    ++requests;
-    const int head = modbus_get_header_length(ctx);
+    ++requests_;
+    const int head = modbus_get_header_length(ctx_);
     const uint8_t function = query[head];
     const int32_t first = (query[head + 1] << 8 | query[head + 2]) + 1;
     const int32_t count = query[head + 3] << 8 | query[head + 4];
     std::vector<uint8_t> reply;
     FaultRule active;
     {
-        std::lock_guard<std::mutex> hold(lock);
-        kept.emplace_back(query, query + length);
-        if (kept.size() > kKeptRequests) {
-            kept.pop_front();
+        MutexLock hold(lock_);
+        kept_.emplace_back(query, query + length);
+        if (kept_.size() > kKeptRequests) {
+            kept_.pop_front();
         }
         const bool locked = function == MODBUS_FC_WRITE_MULTIPLE_REGISTERS &&
                             first <= kLanBlockLast && first + count - 1 >= kLanBlockFirst &&
-                            map->tab_registers[kWriteEnableRegister - 1] != writeEnable;
+                            map_->tab_registers[kWriteEnableRegister - 1] != writeEnable_;
         if (locked) {
-            refusedLocked = true;
+            refusedLocked_ = true;
         }
-        if (rule.fault != Fault::None && rule.times != 0 &&
-            (rule.onlyRegister == 0 || rule.onlyRegister == first)) {
-            active = rule;
-            if (rule.times > 0) {
-                --rule.times;
+        if (rule_.fault != Fault::None && rule_.times != 0 &&
+            (rule_.onlyRegister == 0 || rule_.onlyRegister == first)) {
+            active = rule_;
+            if (rule_.times > 0) {
+                --rule_.times;
             }
-            ++faulted;
+            ++faulted_;
         }
         UpdateWaveform();
         reply = Capture(locked || active.fault == Fault::Exception, query, length);
@@ -352,7 +353,7 @@ void CUnitEmulator::Handle(const uint8_t* query, int length) {
         case Fault::Silent:
             return;
         case Fault::CloseConnection:
-            if (!rtu) {
+            if (!rtu_) {
                 CloseClient();
             }
             return;
@@ -365,16 +366,16 @@ void CUnitEmulator::Handle(const uint8_t* query, int length) {
             }
             break;
         case Fault::WrongTransaction:
-            if (!rtu && reply.size() >= 2) {
+            if (!rtu_ && reply.size() >= 2) {
                 const uint16_t id = static_cast<uint16_t>((reply[0] << 8 | reply[1]) - 1);
                 reply[0] = static_cast<uint8_t>(id >> 8);
                 reply[1] = static_cast<uint8_t>(id & 0xFF);
             }
             break;
         case Fault::BadLength:
-            if (!rtu && reply.size() >= kMbapSize) {
+            if (!rtu_ && reply.size() >= kMbapSize) {
                 reply[5] = static_cast<uint8_t>(reply[5] + 2);
-            } else if (rtu && reply.size() > 7 && reply[1] == MODBUS_FC_READ_HOLDING_REGISTERS) {
+            } else if (rtu_ && reply.size() > 7 && reply[1] == MODBUS_FC_READ_HOLDING_REGISTERS) {
                 // Two data bytes fewer, with a CRC that matches the shortened frame.
                 reply[2] = static_cast<uint8_t>(reply[2] - 2);
                 reply.resize(reply.size() - 4);

@@ -8,11 +8,12 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "storage/thread_annotations.h"
 
 struct _modbus;
 struct _modbus_mapping_t;
@@ -60,7 +61,7 @@ class CUnitEmulator {
     // Serves on a tty at 115,200 baud 8N1 as unit address 1.
     bool StartRtu(const std::string& ttyPath);
     void Stop();
-    uint16_t Port() const { return port; }
+    uint16_t Port() const { return port_; }
 
     void SetFault(const FaultRule& rule);
     void ClearFault() { SetFault({}); }
@@ -73,44 +74,44 @@ class CUnitEmulator {
 
     // Requests received, and among them those a fault rule has answered wrongly or not at all.
     // A test waits for these instead of sleeping while the unit does its part.
-    int32_t Requests() const { return requests.load(); }
-    int32_t FaultedRequests() const { return faulted.load(); }
-    int32_t Connections() const { return connections.load(); }
+    int32_t Requests() const { return requests_.load(); }
+    int32_t FaultedRequests() const { return faulted_.load(); }
+    int32_t Connections() const { return connections_.load(); }
     // Raw request frames as received (MBAP or RTU framing), oldest first.
     std::vector<std::vector<uint8_t>> RecentRequests();
     // Whether any write to the wireless LAN block was refused for a missing write enable.
-    bool RefusedLockedWrite() const { return refusedLocked.load(); }
+    bool RefusedLockedWrite() const { return refusedLocked_.load(); }
 
   private:
     bool StartThread();
     void Serve();
     void ServeTcpEvents();
     void Handle(const uint8_t* query, int length);
-    std::vector<uint8_t> Capture(bool exception, const uint8_t* query, int length);
+    std::vector<uint8_t> Capture(bool exception, const uint8_t* query, int length) REQUIRES(lock_);
     void Emit(const std::vector<uint8_t>& reply);
     void CloseClient();
-    void UpdateWaveform();
+    void UpdateWaveform() REQUIRES(lock_);
 
-    const uint16_t writeEnable;
-    _modbus* ctx = nullptr;
-    _modbus_mapping_t* map = nullptr;
-    bool rtu = false;
-    int listenFd = -1;
-    int clientFd = -1;  // TCP connection, or the tty
-    uint16_t port = 0;
+    const uint16_t writeEnable_;
+    _modbus* ctx_ = nullptr;
+    _modbus_mapping_t* map_ PT_GUARDED_BY(lock_) = nullptr;
+    bool rtu_ = false;
+    int listenFd_ = -1;
+    int clientFd_ = -1;  // TCP connection, or the tty
+    uint16_t port_ = 0;
 
-    std::mutex lock;  // guards map, rule, kept requests
-    FaultRule rule;
-    Waveform waveform = Waveform::Fixed;
-    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-    std::deque<std::vector<uint8_t>> kept;
+    Mutex lock_;
+    FaultRule rule_ GUARDED_BY(lock_);
+    Waveform waveform_ GUARDED_BY(lock_) = Waveform::Fixed;
+    const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::deque<std::vector<uint8_t>> kept_ GUARDED_BY(lock_);  // the latest requests
 
-    std::atomic<bool> running{false};
-    std::atomic<int32_t> requests{0};
-    std::atomic<int32_t> faulted{0};
-    std::atomic<int32_t> connections{0};
-    std::atomic<bool> refusedLocked{false};
-    std::thread thread;
+    std::atomic<bool> running_{false};
+    std::atomic<int32_t> requests_{0};
+    std::atomic<int32_t> faulted_{0};
+    std::atomic<int32_t> connections_{0};
+    std::atomic<bool> refusedLocked_{false};
+    std::thread thread_;
 };
 
 }  // namespace vantrel::emulator

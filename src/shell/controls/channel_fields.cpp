@@ -16,9 +16,9 @@ constexpr int kFieldMargin = 12;
 
 }  // namespace
 
-CInputString* MakeTextField(QWidget* parent, int characters, size_t bytes, const Text& message) {
-    auto* field = MakeTextField(parent, characters);
-    field->SetByteCapacity(bytes);
+CInputString* MakeTextField(QWidget* parent, const TextRule& rule, const Text& message) {
+    auto* field = new CInputString(parent);
+    field->SetRule(rule);
     field->SetMessage(message);
     return field;
 }

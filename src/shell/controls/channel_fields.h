@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "config/config_schema.h"
+#include "settings_rules/field_rules.h"
 
 class QLineEdit;
 class QWidget;
@@ -16,18 +17,18 @@ class CSelectCombo;
 struct Text;
 
 // Characters the channel pages accept in their text fields.
-inline constexpr int kChannelNameChars = 16;  // channel and zone names, comments
-inline constexpr int kUnitChars = 8;
-inline constexpr int kDispChars = 8;
-inline constexpr int kMessageChars = 32;  // DI and zone event messages
+using field_rules::kChannelNameChars;
+using field_rules::kDispChars;
+using field_rules::kMessageChars;
+using field_rules::kUnitChars;
 // Zone and DI delays in 0.1 s ticks.
-inline constexpr uint32_t kDelayMax = static_cast<uint32_t>(schema::kDelay.upper);
+inline constexpr auto kDelayMax = static_cast<uint32_t>(field_rules::kDelay.range.upper);
 // Every value a float field of a channel page accepts lies within plus or minus this.
-inline constexpr double kValueLimit = schema::kValueLimit;
+using field_rules::kValueLimit;
 
-// A text field of `characters` that must fit a settings field of `bytes` (terminator included);
-// `message` (kept by reference) reports a text that does not fit.
-CInputString* MakeTextField(QWidget* parent, int characters, size_t bytes, const Text& message);
+// A text field following `rule`; `message` (kept by reference) reports a text that does not fit
+// its settings field.
+CInputString* MakeTextField(QWidget* parent, const TextRule& rule, const Text& message);
 // A text field that always fits its settings field, so it needs no message.
 CInputString* MakeTextField(QWidget* parent, int characters);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/config_schema.h"
+#include "settings_rules/field_rules.h"
 
 namespace vantrel {
 
@@ -96,6 +97,10 @@ class CInputNumberUint : public CInputNumber {
     bool SetRange(Range range, uint32_t fallback) {
         return SetRange(static_cast<uint32_t>(range.lower), static_cast<uint32_t>(range.upper),
                         fallback);
+    }
+    // A field's rule: its range and fallback.
+    bool SetRule(const IntegerRule& rule) {
+        return SetRange(rule.range, static_cast<uint32_t>(rule.fallback));
     }
     void SetValue(uint32_t value);
     uint32_t Value() const { return value_; }

@@ -4,14 +4,6 @@
 
 namespace vantrel {
 
-namespace {
-
-bool IsAsciiAlnum(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-}  // namespace
-
 CInputString::CInputString(QWidget* parent, CharClass charClass)
     : QLineEdit(parent), class_(charClass) {
     connect(this, &QLineEdit::textChanged, this,
@@ -24,18 +16,7 @@ void CInputString::SetMaxLength(int characters) {
 }
 
 bool CInputString::Accepts(QChar c) const {
-    const char16_t code = c.unicode();
-    switch (class_) {
-        case CharClass::Any:
-            return true;
-        case CharClass::Ascii:
-            return code >= 32 && code <= 126;
-        case CharClass::Http:
-            return IsAsciiAlnum(code) || code == u'_';
-        case CharClass::Ssid:
-            return IsAsciiAlnum(code) || code == u'_' || code == u'-';
-    }
-    return false;
+    return InCharClass(c.unicode(), class_);
 }
 
 bool CInputString::IsValid() const {

@@ -5,17 +5,12 @@
 #include <string_view>
 
 #include "config/settings_text.h"
+#include "settings_rules/field_rules.h"
+#include "settings_rules/text_rules.h"
 
 namespace vantrel {
 
 struct Text;
-
-enum class CharClass {
-    Any,
-    Ascii,  // printable ASCII, 32..126
-    Http,   // ASCII digits, letters and '_'
-    Ssid,   // ASCII digits, letters, '_' and '-'
-};
 
 // Single-line text field with a character class and a length limit in UTF-16 units. Stored as
 // UTF-8 into a fixed settings field, which must hold the text and its terminator.
@@ -29,6 +24,11 @@ class CInputString : public QLineEdit {
     void SetMinLength(int characters) { minLength_ = characters; }
     // Bytes of the settings field the text is stored in (terminator included); 0: unchecked.
     void SetByteCapacity(size_t bytes) { byteCapacity_ = bytes; }
+    // The length and capacity of a field's rule (its class is the field's own).
+    void SetRule(const TextRule& rule) {
+        SetMaxLength(rule.characters);
+        SetByteCapacity(rule.bytes);
+    }
     void SetMessage(const Text& message) { message_ = &message; }
     void SetMessage(const Text&&) = delete;  // the field keeps a reference
     const Text* Message() const { return message_; }

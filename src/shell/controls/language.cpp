@@ -37,6 +37,10 @@ bool IsEnglish() {
     return LanguageCode() == QLatin1String("en");
 }
 
+UiLanguage DialogLanguage() {
+    return IsEnglish() ? UiLanguage::English : UiLanguage::Japanese;
+}
+
 void LoadLanguage() {
     QSettings profile(kProfileOrganization, kProfileApplication);
     SetLanguage(profile.value(ProfileKey(), Latin1(kUserDefaultLanguage)).toString());

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "storage/user_profile.h"
+
 namespace vantrel {
 
 // Profile location of the language code; the section, key and default are shared with the
@@ -15,6 +17,7 @@ QString Language();
 void SetLanguage(const QString& code);
 // Any code other than "en" means Japanese.
 bool IsEnglish();
+UiLanguage DialogLanguage();
 
 // Reads the profile value (default "ja") into the language code.
 void LoadLanguage();

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include "shell/controls/prompts.h"
 #include "shell/controls/shell_text.h"
@@ -49,6 +50,8 @@ QLabel* MakeLabel(QWidget* parent, const Text& text) {
 
 QDialogButtonBox* MakeOkCancel(QDialog* dialog) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    // Qt's own button words come in English unless its translations are installed.
+    buttons->button(QDialogButtonBox::Cancel)->setText(Tr(kCancelText));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;

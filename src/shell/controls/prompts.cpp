@@ -1,5 +1,6 @@
 #include "shell/controls/prompts.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 #include "shell/controls/shell_text.h"
@@ -22,9 +23,14 @@ bool ShowMessageBox(QWidget* parent, PromptKind kind, const QString& message) {
         case PromptKind::Error:
             QMessageBox::critical(parent, caption, message);
             return true;
-        case PromptKind::Question:
-            return QMessageBox::question(parent, caption, message,
-                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        case PromptKind::Question: {
+            QMessageBox box(QMessageBox::Question, caption, message,
+                            QMessageBox::Yes | QMessageBox::No, parent);
+            // Qt's own button words come in English unless its translations are installed.
+            box.button(QMessageBox::Yes)->setText(Tr(kYesText));
+            box.button(QMessageBox::No)->setText(Tr(kNoText));
+            return box.exec() == QMessageBox::Yes;
+        }
     }
     return false;
 }

@@ -1,102 +1,15 @@
 #pragma once
 
 #include <QString>
-#include <span>
+
+#include "settings_rules/message_tables.h"
+#include "settings_rules/settings_fault.h"
 
 namespace vantrel {
 
-// One user-visible text in both languages.
-struct Text {
-    const char* ja;
-    const char* en;
-};
-
 // The text in the current language.
 QString Tr(const Text& text);
-
-// Error message tables, one per dialog, in field order.
-namespace ai_msg {
-enum : int {
-    Name,
-    Comment,
-    Zero,
-    Span,
-    Gain,
-    Unit,
-    Zone5Delay,
-    Zone5Lower,
-    Zone4Upper,
-    Zone4Delay,
-    Zone4Lower,
-    Zone3Upper,
-    Zone3Delay,
-    Zone3Lower,
-    Zone2Upper,
-    Zone2Delay,
-    Zone2Lower,
-    Zone1Upper,
-    Zone1Delay,
-    Zone4Order,
-    Zone3Order,
-    Zone2Order,
-    Boundary45,
-    Boundary34,
-    Boundary23,
-    Boundary12,
-    ScaleEqual,
-    RangePre,
-    RangePost,
-    Count
-};
-}
-std::span<const Text> AiMessages();
-// The AI table without the Gain and range limit entries; indexed by the ai_msg numbers.
-const Text& OiMessage(int aiIndex);
-std::span<const Text> OiMessages();
-
-namespace di_msg {
-enum : int { Name, Comment, OnDisp, OnDelay, OffDisp, OffDelay, Count };
-}
-std::span<const Text> DiMessages();
-std::span<const Text> DoMessages();  // the first two DI entries
-
-extern const Text kHttpPortMessage;
-namespace rep_msg {
-enum : int { Upper, Lower, FixValue, Count };
-}
-std::span<const Text> ReportChannelMessages();
-namespace trend_msg {
-enum : int { Samples, Pre, Post, Count };
-}
-std::span<const Text> TrendBasicMessages();
-namespace pen_msg {
-enum : int { Upper, Lower, Count };
-}
-std::span<const Text> TrendPenMessages();
-
-// Choice lists; the position is the stored number.
-std::span<const Text> InvertChoices();  // also the range limit on/off
-std::span<const Text> OiFunctionChoices();
-std::span<const Text> LanColumnLabels();
-extern const Text kWirelessPortLabel;
-std::span<const Text> ReportPeriodModeChoices();
-std::span<const Text> ReportDailyModeChoices();
-std::span<const Text> ReportErrorModeChoices();
-std::span<const Text> AutoStartChoices();
-std::span<const Text> StoringModeChoices();
-std::span<const Text> TriggerModeChoices();
-
-// Texts shared by the shell.
-extern const Text kCopyText;
-extern const Text kPasteText;
-extern const Text kAlreadyStarted;
-extern const Text kCloseQuestion;
-extern const Text kRestartNotice;
-extern const Text kDiscardQuestion;
-extern const Text kErrorText;
-extern const Text kAlarmZoneText;
-extern const Text kAlarmOutputText;
-extern const Text kResetOiText;
-extern const Text kZoneText;  // %1: the zone number, 1 for the lowest zone
+// The message of a fault, empty when there is none.
+QString FaultText(const FaultResult& fault);
 
 }  // namespace vantrel

@@ -5,11 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <optional>
+#include <limits>
 
+#include "settings_rules/channel_rules.h"
 #include "shell/controls/channel_fields.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/input_string.h"
+#include "shell/controls/language.h"
 #include "shell/controls/normal_dialog.h"
 #include "shell/controls/shell_text.h"
 #include "shell/dialogs/zone_area.h"
@@ -30,11 +32,12 @@ Field* NumberField(QWidget* parent) {
     return field;
 }
 
-// The value of the text as it stands, whether or not the field accepts it.
-std::optional<double> Typed(const CInputNumberFloat* field) {
+// The value of the text as it stands, whether or not the field accepts it; not a number while
+// the text cannot be read.
+double Typed(const CInputNumberFloat* field) {
     bool ok = false;
     const double value = field->text().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    return ok ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
 // "100%" and "0%" fields side by side, 0% first as the focus moves.
@@ -52,13 +55,12 @@ QHBoxLayout* PercentPair(QWidget* parent, QWidget* zero, QWidget* hundred) {
 CAiPage::CAiPage(RecorderSettings& settings, QWidget* parent)
     : CTabDialog(kAiCount, parent),
       settings_(settings),
-      name_(MakeTextField(Body(), kChannelNameChars, kNameLength + 1, AiMessage(ai_msg::Name))),
-      comment_(
-          MakeTextField(Body(), kChannelNameChars, kNameLength + 1, AiMessage(ai_msg::Comment))),
+      name_(MakeTextField(Body(), field_rules::kChannelNameText, AiMessage(ai_msg::Name))),
+      comment_(MakeTextField(Body(), field_rules::kChannelNameText, AiMessage(ai_msg::Comment))),
       span_(NumberField<CInputNumberFloat>(Body())),
       zero_(NumberField<CInputNumberFloat>(Body())),
       place_(MakePlaceList(Body())),
-      unit_(MakeTextField(Body(), kUnitChars, kUnitLength + 1, AiMessage(ai_msg::Unit))),
+      unit_(MakeTextField(Body(), field_rules::kUnitText, AiMessage(ai_msg::Unit))),
       range_(new QCheckBox(Tr({"範囲制限", "Range limit"}), Body())),
       preUpper_(NumberField<CInputNumberFloatApp>(Body())),
       preLower_(NumberField<CInputNumberFloatApp>(Body())),
@@ -115,25 +117,12 @@ CAiPage::CAiPage(RecorderSettings& settings, QWidget* parent)
 }
 
 bool CAiPage::PreHolds() const {
-    if (!range_->isChecked())
-        return true;
-    const auto upper = Typed(preUpper_);
-    const auto lower = Typed(preLower_);
-    return !upper || !lower || *lower < *upper;
+    return !range_->isChecked() || PreRangeHolds(Typed(preUpper_), Typed(preLower_));
 }
 
 bool CAiPage::PostHolds() const {
-    if (!range_->isChecked())
-        return true;
-    const auto preUpper = Typed(preUpper_);
-    const auto preLower = Typed(preLower_);
-    const auto upper = Typed(postUpper_);
-    const auto lower = Typed(postLower_);
-    if (upper && lower && *upper <= *lower)
-        return false;
-    if (upper && preUpper && *upper > *preUpper)
-        return false;
-    return !lower || !preLower || *lower >= *preLower;
+    return !range_->isChecked() ||
+           PostRangeHolds(Typed(postUpper_), Typed(postLower_), Typed(preUpper_), Typed(preLower_));
 }
 
 void CAiPage::RecheckRange() {
@@ -171,7 +160,10 @@ void CAiPage::LoadEntry(int entry) {
 }
 
 void CAiPage::SaveEntry(int entry) {
-    AiSettings& ai = settings_.CFG_AI[entry];
+    SaveFields(settings_.CFG_AI[entry], settings_.ALARM.AI[entry]);
+}
+
+void CAiPage::SaveFields(AiSettings& ai, AlarmSettings& alarm) const {
     name_->GetField(ai.NAME);
     comment_->GetField(ai.COMMENT);
     ai.ZERO = zero_->Value();
@@ -184,21 +176,21 @@ void CAiPage::SaveEntry(int entry) {
     ai.PRE_LOWER = preLower_->Value();
     ai.PST_UPPER = postUpper_->Value();
     ai.PST_LOWER = postLower_->Value();
-    zones_->Save(settings_.ALARM.AI[entry]);
+    zones_->Save(alarm);
 }
 
 QString CAiPage::CheckRules() const {
-    if (zero_->Value() == span_->Value())
-        return Tr(AiMessage(ai_msg::ScaleEqual));
-    if (QString broken = zones_->CheckOrder(); !broken.isEmpty())
-        return broken;
-    if (range_->isChecked()) {
-        if (!preUpper_->IsValid() || !preLower_->IsValid())
-            return Tr(AiMessage(ai_msg::RangePre));
-        if (!postUpper_->IsValid() || !postLower_->IsValid())
-            return Tr(AiMessage(ai_msg::RangePost));
+    AiSettings ai = settings_.CFG_AI[Current()];
+    AlarmSettings alarm = settings_.ALARM.AI[Current()];
+    SaveFields(ai, alarm);
+    // A range limit field refused as typed breaks its rule, whatever value it held last.
+    for (const auto& [field, value] :
+         {std::pair{preUpper_, &ai.PRE_UPPER}, std::pair{preLower_, &ai.PRE_LOWER},
+          std::pair{postUpper_, &ai.PST_UPPER}, std::pair{postLower_, &ai.PST_LOWER}}) {
+        if (!field->IsValid())
+            *value = std::numeric_limits<double>::quiet_NaN();
     }
-    return {};
+    return FaultText(AiRulesFault(ai, alarm, Current(), DialogLanguage()));
 }
 
 void CAiPage::CopyEntry(int entry) {

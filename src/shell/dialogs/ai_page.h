@@ -43,6 +43,7 @@ class CAiPage : public CTabDialog {
     bool PostHolds() const;
     void RecheckRange();
     void RefreshRange();
+    void SaveFields(AiSettings& ai, AlarmSettings& alarm) const;
 
     RecorderSettings& settings_;
     AnalogClip<AiSettings> clip_;

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "engine/sampling.h"
+#include "settings_rules/field_rules.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/prompts.h"
 #include "shell/controls/select_controls.h"
@@ -12,9 +13,7 @@
 namespace vantrel {
 
 namespace {
-const Text kOffsetLabel{"オフセット", "Offset"};
-const Text kGainLabel{"ゲイン", "Gain"};
-const Text kRangeNote{"(-500～500)", "(-500～500)"};
+constexpr auto kLimits = field_rules::kAdjustment.range;
 }  // namespace
 
 CDlgAdjustment::CDlgAdjustment(CSampling& engine, QWidget* parent)
@@ -27,20 +26,23 @@ CDlgAdjustment::CDlgAdjustment(CSampling& engine, QWidget* parent)
     SetCaption({"調整", "Adjustment"});
     for (int i = 0; i < kAiCount; ++i)
         channel_->AddItem(ChannelLabel(ChannelKind::Ai, i));
-    offset_->SetRange(-kAdjustmentLimit, kAdjustmentLimit, 0);
-    offset_->SetMessage(kOffsetLabel);
-    gain_->SetRange(-kAdjustmentLimit, kAdjustmentLimit, 0);
-    gain_->SetMessage(kGainLabel);
+    for (CInputNumberInt* field : {offset_, gain_}) {
+        field->SetRange(static_cast<int32_t>(kLimits.lower), static_cast<int32_t>(kLimits.upper),
+                        static_cast<int32_t>(field_rules::kAdjustment.fallback));
+    }
+    offset_->SetMessage(kAdjustmentOffsetLabel);
+    gain_->SetMessage(kAdjustmentGainLabel);
+    const QString rangeNote = QString::fromStdString(AdjustmentRangeLabel());
     auto* close = new CInputButton(Tr({"閉じる", "Close"}), this);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(channel_, 0, 0, 1, 3);
-    layout->addWidget(Label(kOffsetLabel), 1, 0);
+    layout->addWidget(Label(kAdjustmentOffsetLabel), 1, 0);
     layout->addWidget(offset_, 1, 1);
-    layout->addWidget(Label(kRangeNote), 1, 2);
-    layout->addWidget(Label(kGainLabel), 2, 0);
+    layout->addWidget(new QLabel(rangeNote, this), 1, 2);
+    layout->addWidget(Label(kAdjustmentGainLabel), 2, 0);
     layout->addWidget(gain_, 2, 1);
-    layout->addWidget(Label(kRangeNote), 2, 2);
+    layout->addWidget(new QLabel(rangeNote, this), 2, 2);
     layout->addWidget(update_, 3, 1);
     layout->addWidget(close, 3, 2);
 

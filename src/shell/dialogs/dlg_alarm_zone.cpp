@@ -33,9 +33,9 @@ CDlgAlarmZone::CDlgAlarmZone(AlarmSettings& alarm, int partitions, QWidget* pare
         zones_[z].resetMask = alarm.ZONE[z].RESET_OI;
     }
     Controls().AddOther(tabs_->tabBar());
-    tabs_->addTab(BasicTab(partitions), QStringLiteral("Basic"));
-    tabs_->addTab(MessageTab(true, partitions), QStringLiteral("Upper"));
-    tabs_->addTab(MessageTab(false, partitions), QStringLiteral("Lower"));
+    tabs_->addTab(BasicTab(partitions), Tr(kBasicTabText));
+    tabs_->addTab(MessageTab(true, partitions), Tr({"上昇時", "Upper"}));
+    tabs_->addTab(MessageTab(false, partitions), Tr({"下降時", "Lower"}));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     auto* buttons = MakeOkCancel(this);
@@ -50,7 +50,7 @@ QWidget* CDlgAlarmZone::BasicTab(int partitions) {
         ZoneFields& fields = zones_[z];
         fields.output = new CInputButton(Tr(kAlarmOutputText), page);
         fields.reset = new CInputButton(Tr(kResetOiText), page);
-        fields.trigger = new QCheckBox(QStringLiteral("Trigger"), page);
+        fields.trigger = new QCheckBox(Tr(kTriggerText), page);
         fields.trigger->setChecked(alarm_.ZONE[z].TRIG == OnOff::Enable);
         const int row = kTopZone - z;
         grid->addWidget(ZoneLabel(page, z), row, 0);
@@ -88,7 +88,7 @@ QWidget* CDlgAlarmZone::MessageTab(bool upper, int partitions) {
         field->setEnabled(z < partitions);
         (upper ? zones_[z].upper : zones_[z].lower) = field;
         auto* row = new QHBoxLayout();
-        row->addWidget(MakeLabel(page, {"Message", "Message"}));
+        row->addWidget(MakeLabel(page, kMessageText));
         row->addWidget(field);
         form->addRow(ZoneLabel(page, z), row);
         Controls().AddOther(field);

@@ -23,9 +23,8 @@ CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget*
     : CTabDialog(digitalInput ? kDiCount : kDoCount, parent),
       input_(digitalInput),
       settings_(settings),
-      name_(MakeTextField(Body(), kChannelNameChars, kNameLength + 1, DiMessages()[di_msg::Name])),
-      comment_(
-          MakeTextField(Body(), kChannelNameChars, kNameLength + 1, DiMessages()[di_msg::Comment])),
+      name_(MakeTextField(Body(), field_rules::kChannelNameText, DiMessages()[di_msg::Name])),
+      comment_(MakeTextField(Body(), field_rules::kChannelNameText, DiMessages()[di_msg::Comment])),
       invert_(new CSelectCombo(Body())) {
     invert_->AddItems(InvertChoices());
     auto* layout = new QVBoxLayout(Body());
@@ -43,7 +42,7 @@ CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget*
         auto* group =
             new QGroupBox(state == 1 ? QStringLiteral("ON") : QStringLiteral("OFF"), Body());
         auto* form = new QFormLayout(group);
-        fields.disp = MakeTextField(group, kDispChars, kDispLength + 1,
+        fields.disp = MakeTextField(group, field_rules::kDispText,
                                     DiMessages()[state == 1 ? di_msg::OnDisp : di_msg::OffDisp]);
         fields.color = new CColorSelect(group);
         form->addRow(MakeLabel(group, {"表示文字列", "Display comment"}), fields.disp);
@@ -53,13 +52,13 @@ CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget*
             fields.delay->SetRange(0, kDelayMax, 0);
             fields.delay->SetMessage(DiMessages()[state == 1 ? di_msg::OnDelay : di_msg::OffDelay]);
             fields.message =
-                MakeTextField(group, kMessageChars, kMessageLength + 1,
+                MakeTextField(group, field_rules::kMessageText,
                               DiMessages()[state == 1 ? di_msg::OnDisp : di_msg::OffDisp]);
-            fields.trigger = new QCheckBox(QStringLiteral("Trigger"), group);
-            auto* reset = new CInputButton(Tr({"演算リセット", "Reset function value"}), group);
+            fields.trigger = new QCheckBox(Tr(kTriggerText), group);
+            auto* reset = new CInputButton(Tr(kResetOiText), group);
             form->addRow(MakeLabel(group, {"ディレイ (×0.1s)", "Delay time (x0.1s)"}),
                          fields.delay);
-            form->addRow(MakeLabel(group, {"Message", "Message"}), fields.message);
+            form->addRow(MakeLabel(group, kMessageText), fields.message);
             form->addRow(fields.trigger);
             form->addRow(reset);
             connect(reset, &QPushButton::clicked, this, [this, state] {

@@ -92,11 +92,11 @@ CDlgConnection::CDlgConnection(RecorderSettings& settings, QWidget* parent)
         row.address->SetAddress(TextOf(target.IPADR));
         row.address->SetMessage(columns[Address]);
         row.port = new CInputNumberUint(this);
-        row.port->SetRange(schema::kTcpPort, schema::kTcpPortDefault);
+        row.port->SetRule(field_rules::kTcpPort);
         row.port->SetValue(target.PORT);
         row.port->SetMessage(columns[Port]);
         row.timeout = new CInputNumberUint(this);
-        row.timeout->SetRange(schema::kTimeout, schema::kTimeoutDefault);
+        row.timeout->SetRule(field_rules::kTimeout);
         row.timeout->SetValue(target.TIMEOUT);
         row.timeout->SetMessage(columns[Timeout]);
         row.machine = new CSelectCombo(this);

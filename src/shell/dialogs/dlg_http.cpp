@@ -12,10 +12,7 @@
 namespace vantrel {
 
 namespace {
-constexpr uint32_t kPortFallback = 80;  // HTTP's standard port
-const Text kPortLabel{"Port", "Port"};
-const Text kLoginLabel{"Login", "Login"};
-const Text kPasswordLabel{"Password", "Password"};
+const Text kPortLabel{"ポート番号", "Port"};
 }  // namespace
 
 CDlgHttp::CDlgHttp(RecorderSettings& settings, QWidget* parent)
@@ -25,23 +22,21 @@ CDlgHttp::CDlgHttp(RecorderSettings& settings, QWidget* parent)
       login_(new CInputString(this, CharClass::Http)),
       password_(new CInputString(this, CharClass::Http)) {
     setWindowTitle(QStringLiteral("HTTP"));
-    port_->SetRange(schema::kWebPort, kPortFallback);
+    port_->SetRule(field_rules::kWebPort);
     port_->SetValue(settings.CFG_WEB.PORT);
     port_->SetMessage(kHttpPortMessage);
-    for (CInputString* field : {login_, password_}) {
-        field->SetMaxLength(kWebTextLength);
-        field->SetByteCapacity(kWebTextLength + 1);
-    }
-    login_->SetMessage(kLoginLabel);
+    login_->SetRule(field_rules::kWebText);
+    password_->SetRule(field_rules::kWebText);
+    login_->SetMessage(kHttpLoginLabel);
     login_->SetField(settings.CFG_WEB.LOGIN);
-    password_->SetMessage(kPasswordLabel);
+    password_->SetMessage(kHttpPasswordLabel);
     password_->SetField(settings.CFG_WEB.PASSWORD);
     password_->setEchoMode(QLineEdit::Password);
 
     auto* form = new QFormLayout(this);
     form->addRow(Label(kPortLabel), port_);
-    form->addRow(Label(kLoginLabel), login_);
-    form->addRow(Label(kPasswordLabel), password_);
+    form->addRow(Label(kHttpLoginLabel), login_);
+    form->addRow(Label(kHttpPasswordLabel), password_);
     auto* buttons = MakeOkCancel(this);
     form->addRow(buttons);
     Controls().AddNumber(port_);

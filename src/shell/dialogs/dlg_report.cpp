@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "config/config_schema.h"
+#include "settings_rules/field_rules.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/input_string.h"
 #include "shell/controls/normal_dialog.h"
@@ -15,15 +16,11 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kTitleChars = 32;
-constexpr int kFixChars = 8;
 // Months, dates and hours a page may start at.
 constexpr std::array<int, 3> kStartCounts{static_cast<int>(schema::kYearOffset.upper + 1),
                                           static_cast<int>(schema::kMonthOffset.upper + 1),
                                           static_cast<int>(schema::kDayOffset.upper + 1)};
 
-const Text kPageTitle{"タイトル", "Page title"};
-const Text kFixCharMessage{"文字数オーバー：固定文字列", "Setting error: Fixed characters"};
 constexpr std::array<Text, 3> kPageNames{
     {{"年報", "Yearly report"}, {"月報", "Monthly report"}, {"日報", "Daily report"}}};
 constexpr std::array<Text, 3> kStartLabels{
@@ -43,15 +40,14 @@ CReportBasicPage::CReportBasicPage(RecorderSettings& settings, QWidget* parent)
         auto* group = new QGroupBox(Tr(kPageNames[page]), this);
         auto* form = new QFormLayout(group);
         CInputString* title = titles_[page] = new CInputString(group);
-        title->SetMaxLength(kTitleChars);
-        title->SetByteCapacity(kTitleLength + 1);
-        title->SetMessage(kPageTitle);
+        title->SetRule(field_rules::kReportTitleText);
+        title->SetMessage(kReportTitleLabel);
         title->SetField(PageOf(settings, page).TITLE);
         CSelectCombo* start = starts_[page] = new CSelectCombo(group);
         for (int n = 1; n <= kStartCounts[page]; ++n)
             start->AddItem(QString::number(n));
         start->Select(PageOf(settings, page).OFFSET);
-        form->addRow(MakeLabel(group, kPageTitle), title);
+        form->addRow(MakeLabel(group, kReportTitleLabel), title);
         form->addRow(MakeLabel(group, kStartLabels[page]), start);
         layout->addWidget(group);
         Controls().AddText(title);
@@ -94,9 +90,8 @@ CReportChannelPage::CReportChannelPage(RecorderSettings& settings, QWidget* pare
     errorMode_->AddItems(ReportErrorModeChoices());
     fixValue_->SetRange(-schema::kValueLimit, schema::kValueLimit, 0);
     fixValue_->SetMessage(messages[rep_msg::FixValue]);
-    fixChar_->SetMaxLength(kFixChars);
-    fixChar_->SetByteCapacity(kFixCharLength + 1);
-    fixChar_->SetMessage(kFixCharMessage);
+    fixChar_->SetRule(field_rules::kFixCharText);
+    fixChar_->SetMessage(kReportFixCharMessage);
 
     auto* layout = new QVBoxLayout(Body());
     auto* source = new QFormLayout();
@@ -188,7 +183,7 @@ CDlgReport::CDlgReport(RecorderSettings& working, QWidget* parent)
       basic_(new CReportBasicPage(Edited(), this)),
       channels_(new CReportChannelPage(Edited(), this)) {
     SetCaption({"帳票", "Report"});
-    AddPage(basic_, QStringLiteral("Basic"));
+    AddPage(basic_, Tr(kBasicTabText));
     AddPage(channels_, QStringLiteral("CH"));
     Finish();
 }

@@ -7,8 +7,11 @@
 #include <memory>
 
 #include "config/config_schema.h"
+#include "settings_rules/channel_rules.h"
+#include "settings_rules/field_rules.h"
 #include "shell/controls/color_select.h"
 #include "shell/controls/input_number.h"
+#include "shell/controls/language.h"
 #include "shell/controls/normal_dialog.h"
 #include "shell/controls/shell_text.h"
 
@@ -16,7 +19,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr uint32_t kSamplesFallback = 10000;
 constexpr auto kHours = static_cast<int>(schema::kHour.upper + 1);
 
 constexpr const char* kSpeedNames[] = {"100ms", "500ms", "1sec", "2sec",  "5sec",  "10sec",
@@ -27,8 +29,8 @@ constexpr const char* kWeekNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", 
 constexpr const char* kPenTypes[] = {"None", "AI", "DI", "OI", "DO"};
 
 // "<text> (<lower>-<upper>)" with the field's accepted range.
-QLabel* RangeLabel(QWidget* parent, const Text& text, Range range) {
-    return new QLabel(QStringLiteral("%1 (%2-%3)").arg(Tr(text)).arg(range.lower).arg(range.upper),
+QLabel* RangeLabelled(QWidget* parent, const Text& text, Range range) {
+    return new QLabel(Tr(text) + QLatin1Char(' ') + QString::fromStdString(RangeLabel(range)),
                       parent);
 }
 
@@ -70,7 +72,7 @@ CTrendBasicPage::CTrendBasicPage(RecorderSettings& settings, QWidget* parent)
     speed_->Select(static_cast<int>(rec.SPEED));
     mode_->AddItems(StoringModeChoices());
     mode_->Select(static_cast<int>(rec.MODE));
-    samples_->SetRange(schema::kSamples, kSamplesFallback);
+    samples_->SetRule(field_rules::kSamples);
     samples_->SetValue(rec.SAMPLES);
     samples_->SetMessage(TrendBasicMessages()[trend_msg::Samples]);
     for (int hour = 0; hour < kHours; ++hour)
@@ -81,10 +83,10 @@ CTrendBasicPage::CTrendBasicPage(RecorderSettings& settings, QWidget* parent)
     week_->Select(static_cast<int>(rec.WEEK));
     trigMode_->AddItems(TriggerModeChoices());
     trigMode_->Select(static_cast<int>(rec.TRIG_MODE));
-    pre_->SetRange(schema::kPreTrigger, schema::kTriggerSamplesDefault);
+    pre_->SetRule(field_rules::kPreTrigger);
     pre_->SetValue(rec.PRE);
     pre_->SetMessage(TrendBasicMessages()[trend_msg::Pre]);
-    post_->SetRange(schema::kPostTrigger, schema::kTriggerSamplesDefault);
+    post_->SetRule(field_rules::kPostTrigger);
     post_->SetValue(rec.PST);
     post_->SetMessage(TrendBasicMessages()[trend_msg::Post]);
     FillIntervals(rec.TRANS);
@@ -106,11 +108,12 @@ CTrendBasicPage::CTrendBasicPage(RecorderSettings& settings, QWidget* parent)
     auto* trigger = new QGroupBox(Tr({"トリガ記録", "Trigger recording"}), this);
     auto* triggerForm = new QFormLayout(trigger);
     triggerForm->addRow(MakeLabel(this, {"モード", "Mode"}), trigMode_);
-    triggerForm->addRow(
-        RangeLabel(this, {"トリガ前サンプル数", "Pre trigger samples"}, schema::kPreTrigger), pre_);
-    triggerForm->addRow(
-        RangeLabel(this, {"トリガ後サンプル数", "Post trigger samples"}, schema::kPostTrigger),
-        post_);
+    triggerForm->addRow(RangeLabelled(this, {"トリガ前サンプル数", "Pre trigger samples"},
+                                      field_rules::kPreTrigger.range),
+                        pre_);
+    triggerForm->addRow(RangeLabelled(this, {"トリガ後サンプル数", "Post trigger samples"},
+                                      field_rules::kPostTrigger.range),
+                        post_);
     layout->addWidget(trigger);
 
     for (QWidget* control : std::initializer_list<QWidget*>{autoStart_, speed_, mode_}) {
@@ -238,9 +241,10 @@ void CTrendPenPage::SaveEntry(int entry) {
 }
 
 QString CTrendPenPage::CheckRules() const {
-    if (lower_->Value() >= upper_->Value())
-        return Tr(TrendPenMessages()[pen_msg::Lower]);
-    return {};
+    PenSettings pen = settings_.CFG_PEN[Current()];
+    pen.UPPER = upper_->Value();
+    pen.LOWER = lower_->Value();
+    return FaultText(PenRulesFault(pen, Current(), DialogLanguage()));
 }
 
 void CTrendPenPage::CopyEntry(int entry) {
@@ -256,8 +260,8 @@ CDlgTrend::CDlgTrend(RecorderSettings& working, QWidget* parent)
       basic_(new CTrendBasicPage(Edited(), this)),
       pens_(new CTrendPenPage(Edited(), this)) {
     SetCaption({"トレンド", "Trend"});
-    AddPage(basic_, QStringLiteral("Basic"));
-    AddPage(pens_, QStringLiteral("PEN"));
+    AddPage(basic_, Tr(kBasicTabText));
+    AddPage(pens_, Tr({"ペン", "PEN"}));
     Finish();
 }
 

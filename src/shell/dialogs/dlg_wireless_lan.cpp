@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QLabel>
 
+#include "settings_rules/field_rules.h"
 #include "shell/controls/input_ip_address.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/input_string.h"
@@ -14,18 +15,12 @@ namespace vantrel {
 
 namespace {
 
-constexpr uint32_t kPortMax = 65535;
-constexpr int kKeyMaxLength = static_cast<int>(kLanKeyBytes);
+// The form's limits are the unit's field sizes.
+static_assert(field_rules::kSsidChars == kLanSsidBytes && field_rules::kKeyChars == kLanKeyBytes);
 
-const Text kAddressLabel{"IPアドレス", "IP Address"};
-const Text kMaskLabel{"サブネットマスク", "Subnet mask"};
-const Text kGatewayLabel{"デフォルトゲートウェイ", "Default gateway"};
 const Text kModeLabel{"無線LANモード", "Wireless LAN mode"};
 const Text kChannelLabel{"無線LANチャネル", "Wireless LAN channel"};
 const Text kDhcpLabel{"DHCPサーバー", "DHCP server"};
-const Text kDhcpStartLabel{"DHCP開始IPアドレス", "DHCP Start IP Address"};
-const Text kSsidLabel{"SSID", "SSID"};
-const Text kKeyLabel{"KEY", "KEY"};
 const Text kSecurityLabel{"セキュリティ", "Security"};
 const Text kDhcpChoices[] = {{"有効", "Enable"}, {"無効", "Disable"}};
 
@@ -47,12 +42,12 @@ CDlgWirelessLan::CDlgWirelessLan(const LanConfig& config, QWidget* parent)
       security_(new CSelectCombo(this)) {
     SetCaption({"無線LAN設定", "Wireless LAN Setting"});
     address_->SetOctets(config.address);
-    address_->SetMessage(kAddressLabel);
+    address_->SetMessage(kWirelessAddressLabel);
     mask_->SetOctets(config.mask);
-    mask_->SetMessage(kMaskLabel);
+    mask_->SetMessage(kWirelessMaskLabel);
     gateway_->SetOctets(config.gateway);
-    gateway_->SetMessage(kGatewayLabel);
-    port_->SetRange(0, kPortMax, config.port);
+    gateway_->SetMessage(kWirelessGatewayLabel);
+    port_->SetRange(field_rules::kWirelessPort.range, config.port);
     port_->SetMessage(kWirelessPortLabel);
     mode_->AddItem(QStringLiteral("AP"));
     mode_->AddItem(QStringLiteral("ST"));
@@ -64,27 +59,27 @@ CDlgWirelessLan::CDlgWirelessLan(const LanConfig& config, QWidget* parent)
     dhcp_->AddItems(kDhcpChoices);
     dhcp_->Select(config.dhcpServer);
     dhcpStart_->SetOctets(config.dhcpStart);
-    dhcpStart_->SetMessage(kDhcpStartLabel);
-    ssid_->SetMaxLength(static_cast<int>(kLanSsidBytes));
-    ssid_->SetMessage(kSsidLabel);
+    dhcpStart_->SetMessage(kWirelessDhcpStartLabel);
+    ssid_->SetMaxLength(field_rules::kSsidChars);
+    ssid_->SetMessage(kWirelessSsidLabel);
     ssid_->SetUtf8(config.ssid);
-    key_->SetMaxLength(kKeyMaxLength);
-    key_->SetMessage(kKeyLabel);
+    key_->SetMaxLength(field_rules::kKeyChars);
+    key_->SetMessage(kWirelessKeyLabel);
     key_->setEchoMode(QLineEdit::Password);
     key_->SetUtf8(config.key);
     security_->AddItem(QStringLiteral("WPA2-PSK(AES)"));
 
     auto* form = new QFormLayout(this);
-    form->addRow(Label(kAddressLabel), address_);
-    form->addRow(Label(kMaskLabel), mask_);
-    form->addRow(Label(kGatewayLabel), gateway_);
+    form->addRow(Label(kWirelessAddressLabel), address_);
+    form->addRow(Label(kWirelessMaskLabel), mask_);
+    form->addRow(Label(kWirelessGatewayLabel), gateway_);
     form->addRow(Label(kWirelessPortLabel), port_);
     form->addRow(Label(kModeLabel), mode_);
     form->addRow(Label(kChannelLabel), channel_);
     form->addRow(Label(kDhcpLabel), dhcp_);
-    form->addRow(Label(kDhcpStartLabel), dhcpStart_);
-    form->addRow(Label(kSsidLabel), ssid_);
-    form->addRow(Label(kKeyLabel), key_);
+    form->addRow(Label(kWirelessDhcpStartLabel), dhcpStart_);
+    form->addRow(Label(kWirelessSsidLabel), ssid_);
+    form->addRow(Label(kWirelessKeyLabel), key_);
     form->addRow(Label(kSecurityLabel), security_);
     auto* buttons = MakeOkCancel(this);
     form->addRow(buttons);

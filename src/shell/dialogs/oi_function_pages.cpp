@@ -5,19 +5,16 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "settings_rules/channel_rules.h"
+#include "settings_rules/oi_function_layouts.h"
+#include "shell/controls/language.h"
 #include "shell/controls/normal_dialog.h"
-#include "shell/dialogs/oi_page_layouts.h"
+#include "shell/controls/shell_text.h"
 #include "shell/dialogs/oi_param.h"
 
 namespace vantrel {
 
 namespace {
-
-bool SameOperand(const OiOperand& a, const OiOperand& b) {
-    if (a.CH_TYPE != b.CH_TYPE)
-        return false;
-    return a.CH_TYPE == OperandSource::Const ? a.CONST == b.CONST : a.CH_NO == b.CH_NO;
-}
 
 COiSlotControl* MakeSlotControl(const OiPageField& field, QWidget* parent) {
     switch (field.kind) {
@@ -41,20 +38,22 @@ COiSlotControl* MakeSlotControl(const OiPageField& field, QWidget* parent) {
 // touched, so a page saves exactly the operands its function uses.
 class COiFunctionPage : public CSubDialogChild {
   public:
-    COiFunctionPage(const OiPageLayout& layout, QWidget* parent);
+    COiFunctionPage(OiType type, QWidget* parent);
     void Load(const OiSettings* source) override;
     void Save(OiSettings& target) const override;
     InvalidField Validate() const override;
 
   private:
-    const COiSlotControl* ControlOf(SlotRef slot) const;
+    // The control of the slot a fault names.
+    QWidget* FocusFor(const SettingsFault& fault) const;
 
+    OiType type_;
     const OiPageLayout& layout_;
     std::vector<COiSlotControl*> slots_;  // one per field, in page order
 };
 
-COiFunctionPage::COiFunctionPage(const OiPageLayout& layout, QWidget* parent)
-    : CSubDialogChild(parent), layout_(layout) {
+COiFunctionPage::COiFunctionPage(OiType type, QWidget* parent)
+    : CSubDialogChild(parent), type_(type), layout_(OiPageLayoutFor(type)) {
     auto* column = new QVBoxLayout(this);
     if (layout_.formula.en) {
         QLabel* formula = MakeLabel(this, layout_.formula);
@@ -66,7 +65,7 @@ COiFunctionPage::COiFunctionPage(const OiPageLayout& layout, QWidget* parent)
     for (const OiPageField& field : layout_.fields) {
         const int row = static_cast<int>(slots_.size());
         COiSlotControl* control = MakeSlotControl(field, this);
-        control->setObjectName(SlotName(field.slot));
+        control->setObjectName(QString::fromStdString(SlotName(field.slot)));
         control->SetMessage(field.Message());
         control->Register(controls_);
         rows->addWidget(MakeLabel(this, field.label), row, 0);
@@ -96,11 +95,11 @@ void COiFunctionPage::Save(OiSettings& target) const {
         slots_[i]->Save(SlotOf(target, layout_.fields[i].slot));
 }
 
-const COiSlotControl* COiFunctionPage::ControlOf(SlotRef slot) const {
+QWidget* COiFunctionPage::FocusFor(const SettingsFault& fault) const {
     for (size_t i = 0; i < slots_.size(); ++i) {
-        const SlotRef at = layout_.fields[i].slot;
-        if (at.bank == slot.bank && at.index == slot.index)
-            return slots_[i];
+        const std::string element = "/PARAM_" + SlotName(layout_.fields[i].slot) + "/";
+        if (fault.field.find(element) != std::string::npos)
+            return slots_[i]->FocusTarget();
     }
     return nullptr;
 }
@@ -110,23 +109,19 @@ InvalidField COiFunctionPage::Validate() const {
         if (!slots_[i]->IsValid())
             return {slots_[i]->FocusTarget(), Tr(layout_.fields[i].Message())};
     }
-    for (const DistinctRule& rule : layout_.rules) {
-        const COiSlotControl* first = ControlOf(rule.first);
-        const COiSlotControl* second = ControlOf(rule.second);
-        OiOperand a{};
-        OiOperand b{};
-        first->Save(a);
-        second->Save(b);
-        if (SameOperand(a, b))
-            return {second->FocusTarget(), Tr(rule.message)};
-    }
+    OiSettings shown{};
+    shown.TYPE = type_;
+    Save(shown);
+    // The page does not know its channel; the fault's message and slot are what it reports.
+    if (const FaultResult fault = OiFunctionFault(shown, 0, DialogLanguage()))
+        return {FocusFor(*fault), FaultText(fault)};
     return {};
 }
 
 }  // namespace
 
 CSubDialogChild* CreateOiFunctionPage(OiType type, QWidget* parent) {
-    return new COiFunctionPage(OiPageLayoutFor(type), parent);
+    return new COiFunctionPage(type, parent);
 }
 
 }  // namespace vantrel

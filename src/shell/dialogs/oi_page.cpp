@@ -6,8 +6,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "settings_rules/channel_rules.h"
 #include "shell/controls/channel_fields.h"
 #include "shell/controls/input_string.h"
+#include "shell/controls/language.h"
 #include "shell/controls/normal_dialog.h"
 #include "shell/controls/shell_text.h"
 #include "shell/controls/sub_dialog.h"
@@ -19,11 +21,10 @@ namespace vantrel {
 COiPage::COiPage(RecorderSettings& settings, QWidget* parent)
     : CTabDialog(kOiCount, parent),
       settings_(settings),
-      name_(MakeTextField(Body(), kChannelNameChars, kNameLength + 1, OiMessage(ai_msg::Name))),
-      comment_(
-          MakeTextField(Body(), kChannelNameChars, kNameLength + 1, OiMessage(ai_msg::Comment))),
+      name_(MakeTextField(Body(), field_rules::kChannelNameText, OiMessage(ai_msg::Name))),
+      comment_(MakeTextField(Body(), field_rules::kChannelNameText, OiMessage(ai_msg::Comment))),
       place_(MakePlaceList(Body())),
-      unit_(MakeTextField(Body(), kUnitChars, kUnitLength + 1, OiMessage(ai_msg::Unit))),
+      unit_(MakeTextField(Body(), field_rules::kUnitText, OiMessage(ai_msg::Unit))),
       function_(new CSelectCombo(Body())),
       functionHost_(new CSubDialogParent(Body())),
       zones_(nullptr) {
@@ -80,20 +81,27 @@ void COiPage::LoadEntry(int entry) {
 }
 
 void COiPage::SaveEntry(int entry) {
-    OiSettings& oi = settings_.CFG_OI[entry];
+    SaveFields(settings_.CFG_OI[entry], settings_.ALARM.OI[entry]);
+}
+
+void COiPage::SaveFields(OiSettings& oi, AlarmSettings& alarm) const {
     name_->GetField(oi.NAME);
     comment_->GetField(oi.COMMENT);
     oi.PLACE = static_cast<int16_t>(place_->Stored());
     unit_->GetField(oi.UNIT);
     oi.TYPE = static_cast<OiType>(function_->Stored());
     FunctionPage()->Save(oi);
-    zones_->Save(settings_.ALARM.OI[entry]);
+    zones_->Save(alarm);
 }
 
 QString COiPage::CheckRules() const {
+    // The function page first reports what its fields refuse as typed.
     if (const InvalidField invalid = FunctionPage()->Validate())
         return invalid.message;
-    return zones_->CheckOrder();
+    OiSettings oi = settings_.CFG_OI[Current()];
+    AlarmSettings alarm = settings_.ALARM.OI[Current()];
+    SaveFields(oi, alarm);
+    return FaultText(OiRulesFault(oi, alarm, Current(), DialogLanguage()));
 }
 
 void COiPage::CopyEntry(int entry) {

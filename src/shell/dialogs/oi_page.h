@@ -33,6 +33,7 @@ class COiPage : public CTabDialog {
   private:
     // Hosts the page of `type`, loaded from `source` or with the function's defaults.
     void ShowFunction(OiType type, const OiSettings* source);
+    void SaveFields(OiSettings& oi, AlarmSettings& alarm) const;
 
     RecorderSettings& settings_;
     AnalogClip<OiSettings> clip_;

@@ -7,6 +7,7 @@
 
 #include "config/config_schema.h"
 #include "config/recorder_settings.h"
+#include "settings_rules/oi_function_layouts.h"
 #include "shell/controls/control_set.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/select_controls.h"
@@ -14,9 +15,6 @@
 namespace vantrel {
 
 struct Text;
-
-// Largest magnitude of an operand constant.
-inline constexpr double kOperandLimit = schema::kValueLimit;
 
 // A control of an OI function page bound to one operand slot.
 class COiSlotControl : public QWidget {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "settings_rules/zone_rules.h"
 #include "shell/controls/channel_fields.h"
 #include "shell/controls/control_set.h"
 #include "shell/controls/input_number.h"
@@ -23,21 +24,6 @@ namespace {
 
 constexpr std::array<int, 5> kPartitionChoices{0, 2, 3, 4, 5};
 constexpr int kTopZone = kZoneCount - 1;
-
-// Message numbers by zone index (Zone1 first); -1 where the zone has no such field or rule.
-constexpr std::array<int, kZoneCount> kDelayMessage{ai_msg::Zone1Delay, ai_msg::Zone2Delay,
-                                                    ai_msg::Zone3Delay, ai_msg::Zone4Delay,
-                                                    ai_msg::Zone5Delay};
-constexpr std::array<int, kZoneCount> kUpperMessage{ai_msg::Zone1Upper, ai_msg::Zone2Upper,
-                                                    ai_msg::Zone3Upper, ai_msg::Zone4Upper, -1};
-constexpr std::array<int, kZoneCount> kLowerMessage{-1, ai_msg::Zone2Lower, ai_msg::Zone3Lower,
-                                                    ai_msg::Zone4Lower, ai_msg::Zone5Lower};
-// Upper limit of zone j above the lower limit of zone j+1.
-constexpr std::array<int, kZoneCount - 1> kBoundaryMessage{ai_msg::Boundary12, ai_msg::Boundary23,
-                                                           ai_msg::Boundary34, ai_msg::Boundary45};
-// Lower limit of zone j not below its upper limit (zones between the lowest and the highest).
-constexpr std::array<int, kZoneCount> kOrderMessage{-1, ai_msg::Zone2Order, ai_msg::Zone3Order,
-                                                    ai_msg::Zone4Order, -1};
 
 CInputNumberFloat* LimitField(QWidget* parent, const Text& message) {
     auto* field = new CInputNumberFloat(parent);
@@ -71,15 +57,15 @@ CZoneArea::CZoneArea(CControlSet& controls, MessageOf message, AlarmOf alarm, QW
         auto* box = new QGroupBox(Tr(kZoneText).arg(z + 1), this);
         auto* grid = new QGridLayout(box);
         int row = 0;
-        if (kUpperMessage[z] >= 0) {
-            fields.upper = LimitField(box, message_(kUpperMessage[z]));
+        if (zone_msg::kUpper[z] >= 0) {
+            fields.upper = LimitField(box, message_(zone_msg::kUpper[z]));
             grid->addWidget(MakeLabel(box, {"上限", "Upper limit"}), row, 0);
             grid->addWidget(fields.upper, row++, 1);
             controls.AddNumber(fields.upper);
         }
         fields.delay = new CInputNumberUint(box);
         fields.delay->SetRange(0, kDelayMax, 0);
-        fields.delay->SetMessage(message_(kDelayMessage[z]));
+        fields.delay->SetMessage(message_(zone_msg::kDelay[z]));
         fields.name = MakeTextField(box, kChannelNameChars);
         FitCharacters(fields.name, kChannelNameChars);
         grid->addWidget(MakeLabel(box, {"領域タイマ (×0.1s)", "Delay time (x0.1s)"}), row, 0);
@@ -88,8 +74,8 @@ CZoneArea::CZoneArea(CControlSet& controls, MessageOf message, AlarmOf alarm, QW
         grid->addWidget(fields.name, row++, 3);
         controls.AddNumber(fields.delay);
         controls.AddText(fields.name);
-        if (kLowerMessage[z] >= 0) {
-            fields.lower = LimitField(box, message_(kLowerMessage[z]));
+        if (zone_msg::kLower[z] >= 0) {
+            fields.lower = LimitField(box, message_(zone_msg::kLower[z]));
             grid->addWidget(MakeLabel(box, {"下限", "Lower limit"}), row, 0);
             grid->addWidget(fields.lower, row, 1);
             controls.AddNumber(fields.lower);
@@ -160,19 +146,6 @@ void CZoneArea::Save(AlarmSettings& alarm) const {
         if (fields.lower)
             zone.L = fields.lower->Value();
     }
-}
-
-QString CZoneArea::CheckOrder() const {
-    const int used = Partitions();
-    // Boundary j/j+1, then zone j+1 itself, from the bottom up.
-    for (int j = 0; j + 1 < used; ++j) {
-        if (zones_[j].upper->Value() > zones_[j + 1].lower->Value())
-            return Tr(message_(kBoundaryMessage[j]));
-        const int above = j + 1;
-        if (above + 1 < used && zones_[above].lower->Value() >= zones_[above].upper->Value())
-            return Tr(message_(kOrderMessage[above]));
-    }
-    return {};
 }
 
 void CZoneArea::OpenAlarmDialog() {

@@ -35,8 +35,6 @@ class CZoneArea : public QWidget {
     void Save(AlarmSettings& alarm) const;
 
     int Partitions() const;
-    // The first broken zone-order rule's message, or empty.
-    QString CheckOrder() const;
 
     CSelectCombo* PartitionList() const { return partitions_; }
     CInputNumberUint* Delay(int zone) const { return zones_[zone].delay; }

@@ -2,13 +2,17 @@
 
 #include <optional>
 #include <span>
+#include <string>
 
+#include "config/config_schema.h"
 #include "config/recorder_settings.h"
 #include "config/settings_enums.h"
-#include "shell/controls/shell_text.h"
-#include "shell/dialogs/oi_param.h"
+#include "settings_rules/bilingual_text.h"
 
 namespace vantrel {
+
+// Largest magnitude of an operand constant.
+inline constexpr double kOperandLimit = schema::kValueLimit;
 
 enum class OperandBank { X, K, A };
 
@@ -21,7 +25,7 @@ struct SlotRef {
 OiOperand& SlotOf(OiSettings& settings, SlotRef slot);
 const OiOperand& SlotOf(const OiSettings& settings, SlotRef slot);
 // "X1", "K2", "A0".
-QString SlotName(SlotRef slot);
+std::string SlotName(SlotRef slot);
 
 enum class FieldKind {
     Operand,      // any source: "Const", "AI", "DI", "OI"

@@ -1,4 +1,4 @@
-#include "shell/dialogs/oi_page_layouts.h"
+#include "settings_rules/oi_function_layouts.h"
 
 #include <array>
 
@@ -192,9 +192,9 @@ const OiOperand& SlotOf(const OiSettings& settings, SlotRef slot) {
     return SlotIn(settings, slot);
 }
 
-QString SlotName(SlotRef slot) {
+std::string SlotName(SlotRef slot) {
     static constexpr char kBankLetters[] = {'X', 'K', 'A'};
-    return QLatin1Char(kBankLetters[static_cast<int>(slot.bank)]) + QString::number(slot.index);
+    return kBankLetters[static_cast<int>(slot.bank)] + std::to_string(slot.index);
 }
 
 const OiPageLayout& OiPageLayoutFor(OiType type) {

@@ -1,0 +1,121 @@
+#include "api/settings_api.h"
+
+#include <memory>
+#include <optional>
+
+#include "api/post_answer_json.h"
+#include "api/settings_json.h"
+#include "api/settings_path.h"
+#include "config/config_base.h"
+#include "settings_rules/settings_checks.h"
+#include "storage/log.h"
+#include "storage/user_profile.h"
+#include "web/json.h"
+#include "web/ramfile.h"
+
+namespace vantrel {
+namespace {
+
+constexpr int kBadRequest = 400;
+constexpr int kConflict = 409;
+
+std::string_view LanguageCode(UiLanguage language) {
+    return language == UiLanguage::English ? "en" : "ja";
+}
+
+// Reads a change body onto `edited` (a copy of the settings in force); false with the answer
+// that refuses it.
+bool ReadEdit(std::string_view body, RecorderSettings& edited, SettingsChange& change,
+              PostAnswer& answer) {
+    if (const auto fault = ReadSettingsChange(body, edited, change)) {
+        AnswerFault(answer, kBadRequest, fault->field, fault->message);
+        return false;
+    }
+    return true;
+}
+
+// The dialogs' rules first, for their messages; then what config.xml would refuse.
+bool PassesRules(const RecorderSettings& edited, const SettingsChange& change, PostAnswer& answer) {
+    if (const FaultResult fault = FirstSettingsFault(edited, UserLanguage())) {
+        AnswerFault(answer, 200, PathOfElements(fault->field), fault->message);
+        return false;
+    }
+    if (change.outOfRange) {
+        AnswerFault(answer, kBadRequest, change.outOfRange->field, change.outOfRange->message);
+        return false;
+    }
+    return true;
+}
+
+void LogChanges(const PostContext& context, const RecorderSettings& before,
+                const RecorderSettings& after, bool passwordChanged) {
+    const std::string prefix = "Web settings from " +
+                               (context.address.empty() ? std::string("?") : context.address) +
+                               ": ";
+    const std::vector<SettingsField> old = FlattenSettings(before);
+    const std::vector<SettingsField> now = FlattenSettings(after);
+    size_t changed = 0;
+    for (size_t i = 0; i < now.size() && i < old.size(); ++i) {
+        if (now[i].value == old[i].value)
+            continue;
+        if (++changed <= kLoggedFieldsLimit)
+            Log(prefix + now[i].path + " = " + now[i].value);
+    }
+    if (changed > kLoggedFieldsLimit)
+        Log(prefix + std::to_string(changed - kLoggedFieldsLimit) + " more fields changed");
+    if (passwordChanged)
+        Log(prefix + "password changed");
+}
+
+}  // namespace
+
+int32_t SettingsJson(const char*, char* buffer, int32_t capacity, void* owner) {
+    const RecorderSettings& settings = *static_cast<CConfigBase*>(owner)->Current();
+    CJson json(buffer, capacity);
+    json.Begin();
+    json.AddString(kCheckKey, CheckText(SettingsCheckValue(settings)));
+    json.AddString("language", LanguageCode(UserLanguage()));
+    AddSettingsObject(json, kSettingsKey, settings);
+    return json.End();
+}
+
+void SettingsCheckJson(const PostContext&, std::string_view body, PostAnswer& answer, void* owner) {
+    auto edited = std::make_unique<RecorderSettings>(*static_cast<CConfigBase*>(owner)->Current());
+    SettingsChange change;
+    if (ReadEdit(body, *edited, change, answer) && PassesRules(*edited, change, answer))
+        AnswerOk(answer);
+}
+
+void SettingsApplyJson(const PostContext& context, std::string_view body, PostAnswer& answer,
+                       void* owner) {
+    CConfigBase& config = *static_cast<CConfigBase*>(owner);
+    const auto base = std::make_unique<RecorderSettings>(*config.Current());
+    auto edited = std::make_unique<RecorderSettings>(*base);
+    SettingsChange change;
+    if (!ReadEdit(body, *edited, change, answer))
+        return;
+    // A base with the client's check value is the record a successful save replaces, so the
+    // log compares the right two records.
+    if (SettingsCheckValue(*base) != change.check) {
+        AnswerFault(answer, kConflict, "", to_string(ConfigSaveStatus::Conflict));
+        return;
+    }
+    if (!PassesRules(*edited, change, answer))
+        return;
+    const ConfigSaveResult saved = config.SaveIfCurrent(*edited, change.check);
+    if (saved.status != ConfigSaveStatus::Saved) {
+        const bool conflict = saved.status == ConfigSaveStatus::Conflict;
+        AnswerFault(answer, conflict ? kConflict : 200, "", saved.reason);
+        return;
+    }
+    LogChanges(context, *base, *edited, change.passwordChanged);
+    AnswerOk(answer, kCheckKey, CheckText(SettingsCheckValue(*edited)));
+}
+
+void RegisterSettingsApi(CRamfile& routes, CConfigBase& config) {
+    routes.AddGet("/settings.json", &config, SettingsJson);
+    routes.AddAnswerPost("/settings_check.json", &config, SettingsCheckJson);
+    routes.AddAnswerPost("/settings_apply.json", &config, SettingsApplyJson);
+}
+
+}  // namespace vantrel

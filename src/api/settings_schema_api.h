@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vantrel {
+
+class CRamfile;
+
+// GET /settings_schema.json: input hints for the browser's settings page (docs/settings-api.md):
+// every field's type, range and default, an enumeration's names, and the serial ports the
+// recorder sees.
+void RegisterSettingsSchemaApi(CRamfile& routes);
+
+int32_t SettingsSchemaJson(const char* request, char* buffer, int32_t capacity, void* owner);
+
+}  // namespace vantrel

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <span>
+
+#include "settings_rules/bilingual_text.h"
+
+namespace vantrel {
+
+// Error message tables, one per dialog, in field order.
+namespace ai_msg {
+enum : int {
+    Name,
+    Comment,
+    Zero,
+    Span,
+    Gain,
+    Unit,
+    Zone5Delay,
+    Zone5Lower,
+    Zone4Upper,
+    Zone4Delay,
+    Zone4Lower,
+    Zone3Upper,
+    Zone3Delay,
+    Zone3Lower,
+    Zone2Upper,
+    Zone2Delay,
+    Zone2Lower,
+    Zone1Upper,
+    Zone1Delay,
+    Zone4Order,
+    Zone3Order,
+    Zone2Order,
+    Boundary45,
+    Boundary34,
+    Boundary23,
+    Boundary12,
+    ScaleEqual,
+    RangePre,
+    RangePost,
+    Count
+};
+}
+std::span<const Text> AiMessages();
+// The AI table without the Gain and range limit entries; indexed by the ai_msg numbers.
+const Text& OiMessage(int aiIndex);
+std::span<const Text> OiMessages();
+
+namespace di_msg {
+enum : int { Name, Comment, OnDisp, OnDelay, OffDisp, OffDelay, Count };
+}
+std::span<const Text> DiMessages();
+std::span<const Text> DoMessages();  // the first two DI entries
+
+extern const Text kHttpPortMessage;
+// The HTTP dialog reports an invalid login or password with the field's label.
+extern const Text kHttpLoginLabel;
+extern const Text kHttpPasswordLabel;
+namespace rep_msg {
+enum : int { Upper, Lower, FixValue, Count };
+}
+std::span<const Text> ReportChannelMessages();
+// Report texts that do not fit their settings field.
+extern const Text kReportTitleLabel;
+extern const Text kReportFixCharMessage;
+namespace trend_msg {
+enum : int { Samples, Pre, Post, Count };
+}
+std::span<const Text> TrendBasicMessages();
+namespace pen_msg {
+enum : int { Upper, Lower, Count };
+}
+std::span<const Text> TrendPenMessages();
+
+// Device setup dialogs: a refused field is reported with its label.
+extern const Text kAdjustmentOffsetLabel;
+extern const Text kAdjustmentGainLabel;
+extern const Text kWirelessAddressLabel;
+extern const Text kWirelessMaskLabel;
+extern const Text kWirelessGatewayLabel;
+extern const Text kWirelessDhcpStartLabel;
+extern const Text kWirelessSsidLabel;
+extern const Text kWirelessKeyLabel;
+
+// Choice lists; the position is the stored number.
+std::span<const Text> InvertChoices();  // also the range limit on/off
+std::span<const Text> OiFunctionChoices();
+std::span<const Text> LanColumnLabels();
+extern const Text kWirelessPortLabel;
+std::span<const Text> ReportPeriodModeChoices();
+std::span<const Text> ReportDailyModeChoices();
+std::span<const Text> ReportErrorModeChoices();
+std::span<const Text> AutoStartChoices();
+std::span<const Text> StoringModeChoices();
+std::span<const Text> TriggerModeChoices();
+
+// Texts shared by the shell.
+extern const Text kCopyText;
+extern const Text kPasteText;
+extern const Text kAlreadyStarted;
+extern const Text kCloseQuestion;
+extern const Text kRestartNotice;
+extern const Text kDiscardQuestion;
+extern const Text kErrorText;
+extern const Text kAlarmZoneText;
+extern const Text kAlarmOutputText;
+extern const Text kResetOiText;
+extern const Text kZoneText;  // %1: the zone number, 1 for the lowest zone
+extern const Text kBasicTabText;
+extern const Text kTriggerText;
+extern const Text kMessageText;
+extern const Text kCancelText;
+extern const Text kYesText;
+extern const Text kNoText;
+
+}  // namespace vantrel
