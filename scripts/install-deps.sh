@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
     libexpat1-dev zlib1g-dev
+    # HTTPS on the web port.
+    libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libmodbus-dev socat libsystemd-dev
     libmosquitto-dev
@@ -20,7 +22,8 @@ case "${1:-}" in
     # The package test also checks the package with lintian, the unit with systemd-analyze and
     # the extracted recorder with curl.
     --tests) packages+=(chromium xvfb x11-utils trayer fonts-ipafont-gothic clang
-                        libclang-rt-14-dev "${package_tools[@]}" lintian systemd curl) ;;
+                        libclang-rt-14-dev "${package_tools[@]}" lintian systemd curl
+                        openssl) ;;
     --package) packages+=("${package_tools[@]}") ;;
     # Peers and load tools the benchmarks compare against.
     --bench) packages+=(wrk nginx-light civetweb slowhttptest curl) ;;

@@ -21,6 +21,12 @@ bool ParseDaemonOptions(const std::vector<std::string_view>& arguments, DaemonOp
                 return false;
             }
             (argument == "--data" ? options.dataFolder : options.htmlFolder) = arguments[++i];
+        } else if (argument == "--tls-cert" || argument == "--tls-key") {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+                error = std::string(argument) + " needs a file";
+                return false;
+            }
+            (argument == "--tls-cert" ? options.tlsCertFile : options.tlsKeyFile) = arguments[++i];
         } else if (argument == "--lang") {
             if (i + 1 >= arguments.size() ||
                 (arguments[i + 1] != "en" && arguments[i + 1] != "ja")) {

@@ -8,6 +8,7 @@ namespace vantrel {
 
 inline constexpr std::string_view kDaemonUsage =
     "Usage: vantreld [--data DIR] [--trace] [--html DIR] [--lang en|ja] [--publish URL]\n"
+    "                [--tls-cert FILE --tls-key FILE]\n"
     "       vantreld [--data DIR] --check-config [FILE]\n"
     "       vantreld --version\n"
     "Records the configured I/O units until SIGINT or SIGTERM.\n"
@@ -23,6 +24,10 @@ inline constexpr std::string_view kDaemonUsage =
     "               publish samples, events and report rows to this MQTT broker\n"
     "               (mqtt://host[:port] or mqtts://host[:port]), overriding the URL of\n"
     "               publish.conf in the data folder and turning publishing on\n"
+    "  --tls-cert FILE --tls-key FILE\n"
+    "               serve the web port over HTTPS with this PEM certificate and key,\n"
+    "               overriding those of https.conf in the data folder and turning HTTPS\n"
+    "               on (https.conf with enabled = on alone uses the recorder's own)\n"
     "  --check-config [FILE]\n"
     "               check a settings file (default: config.xml in the data folder) and\n"
     "               exit: 0 when the recorder would accept it, 1 when it would refuse it\n"
@@ -39,6 +44,8 @@ struct DaemonOptions {
     std::string checkConfigFile;  // empty: config.xml in the data folder
     std::string publishUrl;       // empty: publish.conf decides
     bool version = false;
+    std::string tlsCertFile;  // both empty: https.conf decides
+    std::string tlsKeyFile;
 };
 
 // Reads the command line (without the program name). False with a message in error when an

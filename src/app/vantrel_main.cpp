@@ -13,12 +13,14 @@
 
 #include "app/create_data_folder.h"
 #include "app/daemon_options.h"
+#include "app/https_setup.h"
 #include "app/installed_html.h"
 #include "config/config_base.h"
 #include "engine/clock_source_posix.h"
 #include "engine/sampling.h"
 #include "io/unit_information.h"
 #include "shell/tray/vantrel_app.h"
+#include "storage/log.h"
 #include "storage/trace.h"
 #include "vantrel_version.h"
 
@@ -28,7 +30,8 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr int kExitNotStarted = 1;
 constexpr std::string_view kUsage =
-    "Usage: vantrel [--data DIR] [--trace] [--html DIR] [--version]\n";
+    "Usage: vantrel [--data DIR] [--trace] [--html DIR] [--tls-cert FILE --tls-key FILE]\n"
+    "               [--version]\n";
 
 int stopPipe[2] = {-1, -1};
 
@@ -106,11 +109,23 @@ int main(int argc, char** argv) {
     CConfigBase config;
     CPosixClock clock;
     TrayOptions tray;
+    HttpsStart https;
+    std::string httpsError;
+    if (!PrepareHttps(options, https, httpsError)) {
+        const std::string message = "ERROR: HTTPS " + httpsError;
+        Log(message);
+        std::fprintf(stderr, "vantrel: %s\n", message.c_str());
+        return kExitNotStarted;
+    }
+    tray.https = https.tls != nullptr;
+    tray.certificateFingerprint = https.fingerprint;
     const std::string htmlFolder =
         options.htmlFolder.empty() ? InstalledHtmlFolder() : options.htmlFolder;
-    tray.makeEngine = [&config, &clock, &htmlFolder] {
+    tray.makeEngine = [&config, &clock, &htmlFolder, &https] {
         SamplingOptions sampling;
         sampling.web.htmlFolder = htmlFolder;
+        sampling.web.tls = https.tls;
+        sampling.web.hstsMaxAge = https.hstsMaxAge;
         return std::make_unique<CSampling>(config, clock, std::move(sampling));
     };
     // Before the tray starts the recorder: a stop signal arriving while it starts still ends

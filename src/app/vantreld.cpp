@@ -9,6 +9,7 @@
 
 #include "app/create_data_folder.h"
 #include "app/daemon_options.h"
+#include "app/https_setup.h"
 #include "app/installed_html.h"
 #include "app/service_heartbeat.h"
 #include "app/service_notify.h"
@@ -114,8 +115,19 @@ int Run(const DaemonOptions& options) {
     }
 
     Log("Start Vantrel");
+    HttpsStart https;
+    std::string httpsError;
+    if (!PrepareHttps(options, https, httpsError)) {
+        const std::string message = "ERROR: HTTPS " + httpsError;
+        Log(message);
+        if (!logEchoed)
+            std::fprintf(stderr, "%s\n", message.c_str());
+        return kExitNotStarted;
+    }
     CPosixClock clock;
     SamplingOptions sampling;
+    sampling.web.tls = std::move(https.tls);
+    sampling.web.hstsMaxAge = https.hstsMaxAge;
     sampling.web.htmlFolder =
         options.htmlFolder.empty() ? InstalledHtmlFolder() : options.htmlFolder;
     sampling.publishUrl = options.publishUrl;

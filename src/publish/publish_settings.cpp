@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <vector>
 
 #include "storage/log.h"
-#include "storage/trim.h"
+#include "storage/settings_text.h"
 #include "storage/whole_file.h"
 
 namespace vantrel {
@@ -14,23 +13,9 @@ namespace {
 
 constexpr int32_t kMqttPort = 1883;
 constexpr int32_t kMqttsPort = 8883;
-// publish.conf is a handful of short lines; anything longer is not ours.
-constexpr int64_t kMaxSettingsBytes = 64 * 1024;
 // MQTT topics may not hold these; a recorder id or prefix with them would be refused by the
 // broker or read as a wildcard by subscribers.
 constexpr std::string_view kTopicUnsafe = "+#";
-
-bool ParseBool(std::string_view value, bool& result) {
-    if (value == "on" || value == "yes" || value == "true" || value == "1") {
-        result = true;
-        return true;
-    }
-    if (value == "off" || value == "no" || value == "false" || value == "0") {
-        result = false;
-        return true;
-    }
-    return false;
-}
 
 bool ParseRate(std::string_view value, SampleRate& rate) {
     for (SampleRate candidate : {SampleRate::Off, SampleRate::Storing, SampleRate::Tick}) {
@@ -144,28 +129,10 @@ std::string PublishSettingsText(const PublishSettings& settings) {
 }
 
 bool ParsePublishSettings(std::string_view text, PublishSettings& settings, std::string& error) {
-    int32_t lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const size_t end = text.find('\n');
-        std::string_view line = Trim(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        const size_t equals = line.find('=');
-        const auto fail = [&](std::string_view reason) {
-            error = "line " + std::to_string(lineNumber) + ": " + std::string(reason);
-            return false;
-        };
-        if (equals == std::string_view::npos) {
-            return fail("no \"=\"");
-        }
-        const std::string_view key = Trim(line.substr(0, equals));
-        const std::string_view value = Trim(line.substr(equals + 1));
+    const auto take = [&settings](std::string_view key, std::string_view value) {
         bool valid = true;
         if (key == "enabled") {
-            valid = ParseBool(value, settings.enabled);
+            valid = ParseSwitch(value, settings.enabled);
         } else if (key == "url") {
             settings.url = value;
         } else if (key == "ca_file") {
@@ -181,9 +148,9 @@ bool ParsePublishSettings(std::string_view text, PublishSettings& settings, std:
         } else if (key == "samples") {
             valid = ParseRate(value, settings.samples);
         } else if (key == "events") {
-            valid = ParseBool(value, settings.events);
+            valid = ParseSwitch(value, settings.events);
         } else if (key == "reports") {
-            valid = ParseBool(value, settings.reports);
+            valid = ParseSwitch(value, settings.reports);
         } else if (key == "spool_bytes") {
             const auto result =
                 std::from_chars(value.data(), value.data() + value.size(), settings.spoolBytes);
@@ -191,24 +158,20 @@ bool ParsePublishSettings(std::string_view text, PublishSettings& settings, std:
                     result.ptr == value.data() + value.size() &&
                     settings.spoolBytes >= kMinSpoolBytes;
         } else {
-            return fail("unknown key \"" + std::string(key) + "\"");
+            return SettingLine::UnknownKey;
         }
-        if (!valid) {
-            return fail("\"" + std::string(value) + "\" refused for " + std::string(key));
-        }
-    }
-    return true;
+        return valid ? SettingLine::Taken : SettingLine::Refused;
+    };
+    return ParseSettingsText(text, take, error);
 }
 
 bool LoadPublishSettings(PublishSettings& settings) {
     settings = PublishSettings{};
     if (FileSize(kPublishSettingsFile) >= 0) {
-        std::vector<char> text(kMaxSettingsBytes);
-        const int64_t length = ReadWholeFile(kPublishSettingsFile, text.data(), kMaxSettingsBytes);
-        std::string error = length < 0 || length == kMaxSettingsBytes ? "cannot be read" : "";
+        std::string text;
+        std::string error = ReadSettingsFile(kPublishSettingsFile, text) ? "" : "cannot be read";
         if (error.empty()) {
-            ParsePublishSettings(std::string_view(text.data(), static_cast<size_t>(length)),
-                                 settings, error);
+            ParsePublishSettings(text, settings, error);
         }
         if (!error.empty()) {
             Log("ERROR: " + std::string(kPublishSettingsFile) + " (" + error + ")");

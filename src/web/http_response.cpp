@@ -162,4 +162,17 @@ int32_t BuildStatusResponse(std::span<char> text, int32_t code, bool keepAlive) 
                  text);
 }
 
+int32_t InsertHeaderLines(std::span<char> text, int32_t length, std::string_view lines) {
+    const std::string_view header(text.data(), static_cast<size_t>(length));
+    const size_t statusEnd = header.find("\r\n");
+    const auto grown = static_cast<size_t>(length) + lines.size();
+    if (lines.empty() || statusEnd == std::string_view::npos || grown >= text.size())
+        return length;
+    char* at = text.data() + statusEnd + 2;
+    std::memmove(at + lines.size(), at, static_cast<size_t>(length) - (statusEnd + 2));
+    std::memcpy(at, lines.data(), lines.size());
+    text[grown] = 0;
+    return static_cast<int32_t>(grown);
+}
+
 }  // namespace vantrel

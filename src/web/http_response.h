@@ -29,4 +29,8 @@ int32_t BuildJsonAnswerHeader(std::span<char> text, int32_t code, int32_t length
 // Returns the length.
 int32_t BuildStatusResponse(std::span<char> text, int32_t code, bool keepAlive);
 
+// Puts lines ("Name: value\r\n" each) after the status line of the header of length bytes in
+// text; the new length, or length unchanged when they do not fit.
+int32_t InsertHeaderLines(std::span<char> text, int32_t length, std::string_view lines);
+
 }  // namespace vantrel

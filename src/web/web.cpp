@@ -17,54 +17,19 @@
 #include "config/config_base.h"
 #include "storage/log.h"
 #include "web/basic_auth.h"
+#include "web/https_connection.h"
 #include "web/ramfile.h"
+#include "web/socket_transport_posix.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr int kIoWaitMs = 1000;  // longest wait for a socket to become readable or writable
 // Room for a burst of connections (a browser opens several at once, a 304 closes each): with
 // a queue of 1, Linux drops the SYNs beyond it and those clients retry only after 1 s.
 constexpr int kListenBacklog = kSlotCount;
 constexpr int32_t kRestartPause = 1000;
 constexpr int32_t kStopPollWait = 100;
-
-// Waits for one readiness event; >0 ready, 0 time-out, -1 failure. Interrupted waits retry.
-int WaitFor(int32_t socket, short events) {
-    pollfd entry{socket, events, 0};
-    for (;;) {
-        const int result = poll(&entry, 1, kIoWaitMs);
-        if (result < 0 && errno == EINTR)
-            continue;
-        return result < 0 ? -1 : result;
-    }
-}
-
-// Sends never block: a socket that cannot take more is waited for with WaitFor.
-constexpr int kSendFlags = MSG_NOSIGNAL | MSG_DONTWAIT;
-
-// Runs a non-blocking receive or send at once and waits at most 1 s for the socket to become
-// ready only when it is not: a request usually waits in the socket already, and a socket
-// nearly always has room, so most transfers take one system call instead of a wait and the
-// transfer. Returns the count, 0 on a time-out, -1 on failure.
-template <typename Transfer>
-int32_t TransferWhenReady(int32_t socket, short events, Transfer transfer) {
-    bool waited = false;
-    for (;;) {
-        const ssize_t count = transfer();
-        if (count >= 0)
-            return static_cast<int32_t>(count);
-        if (errno == EINTR)
-            continue;
-        if ((errno != EAGAIN && errno != EWOULDBLOCK) || waited)
-            return -1;
-        const int ready = WaitFor(socket, events);
-        if (ready <= 0)
-            return ready;
-        waited = true;
-    }
-}
 
 std::string WithSeparator(std::string folder) {
     if (!folder.empty() && folder.back() != '/')
@@ -92,8 +57,14 @@ CWeb::CWeb(CRamfile& routes, CConfigBase& settings, WebOptions options)
                                                       : options.htmlFolder)),
       cache_(files_, [this](std::string_view plain, std::string& packed) { Pack(plain, packed); }),
       bindAddress_(options.bindAddress),
+      tls_(std::move(options.tls)),
       virtualFiles_(routes),
-      config_(settings) {}
+      config_(settings) {
+    if (tls_ != nullptr && options.hstsMaxAge > 0) {
+        answerHeaderLines_ =
+            "Strict-Transport-Security: max-age=" + std::to_string(options.hstsMaxAge) + "\r\n";
+    }
+}
 
 CWeb::~CWeb() {
     if (restartThread_.joinable())
@@ -170,28 +141,20 @@ void CWeb::Release(char* buffer) {
 }
 
 int32_t CWeb::Receive(int32_t socket, char* buffer, int32_t capacity) {
-    return TransferWhenReady(socket, POLLIN, [&] {
-        return recv(socket, buffer, static_cast<size_t>(capacity), MSG_DONTWAIT);
-    });
+    CTransport* transport = transports_.Find(socket);
+    return transport != nullptr ? transport->Receive(buffer, capacity) : -1;
 }
 
 int32_t CWeb::Send(int32_t socket, const char* data, int32_t length) {
-    return TransferWhenReady(socket, POLLOUT, [&] {
-        return send(socket, data, static_cast<size_t>(length), kSendFlags);
-    });
+    CTransport* transport = transports_.Find(socket);
+    return transport != nullptr ? transport->Send(data, length) : -1;
 }
 
 int32_t CWeb::SendPair(int32_t socket, const char* first, int32_t firstLength, const char* second,
                        int32_t secondLength) {
-    // Header and body in one write: two writes on a kept-alive connection meet Nagle's
-    // algorithm and the peer's delayed acknowledgement and stall each answer by about 40 ms.
-    iovec pieces[2] = {{const_cast<char*>(first), static_cast<size_t>(firstLength)},
-                       {const_cast<char*>(second), static_cast<size_t>(secondLength)}};
-    msghdr message{};
-    message.msg_iov = pieces;
-    message.msg_iovlen = secondLength > 0 ? 2 : 1;
-    return TransferWhenReady(socket, POLLOUT,
-                             [&] { return sendmsg(socket, &message, kSendFlags); });
+    CTransport* transport = transports_.Find(socket);
+    return transport != nullptr ? transport->SendPair(first, firstLength, second, secondLength)
+                                : -1;
 }
 
 bool CWeb::OpenListener(int32_t listenPort, int32_t& socket) {
@@ -228,7 +191,7 @@ bool CWeb::OpenListener(int32_t listenPort, int32_t& socket) {
 }
 
 int32_t CWeb::AcceptClient(int32_t listener, int32_t& socket) {
-    const int ready = WaitFor(listener, POLLIN);
+    const int ready = WaitForSocket(listener, POLLIN);
     if (ready == 0)
         return 0;
     if (ready > 0) {
@@ -274,7 +237,21 @@ void CWeb::StartConnectionThread(ConnectionSlot& slot) {
 }
 
 void CWeb::CloseSocket(int32_t socket) {
+    transports_.Remove(socket);
     close(socket);
+}
+
+bool CWeb::OpenConnection(int32_t socket, std::chrono::steady_clock::time_point deadline) {
+    std::unique_ptr<CTransport> transport;
+    if (tls_ == nullptr) {
+        transport = std::make_unique<CSocketTransport>(socket);
+    } else {
+        transport = OpenHttpsConnection(*tls_, socket, BoundPort(), deadline);
+    }
+    if (transport == nullptr)
+        return false;
+    transports_.Put(socket, std::move(transport));
+    return true;
 }
 
 int32_t CWeb::Authenticate(std::string_view user, std::string_view password, const char*) {

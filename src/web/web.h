@@ -12,12 +12,14 @@
 #include "web/gzip.h"
 #include "web/static_cache.h"
 #include "web/static_files.h"
+#include "web/transport_table.h"
 #include "web/web_server.h"
 
 namespace vantrel {
 
 class CConfigBase;
 class CRamfile;
+class CTlsContext;
 
 // Listener and accept failures (their texts are fixed); the server thread waits for the sink.
 inline constexpr std::string_view kSocketErrorMessage = "HTTP Socket Error";
@@ -26,10 +28,20 @@ inline constexpr std::string_view kListenErrorMessage = "HTTP Socket Listen Erro
 inline constexpr std::string_view kAcceptErrorMessage = "HTTP Socket Accept Error";
 
 struct WebOptions {
+    WebOptions() = default;
+    // The two that most users set; the HTTPS ones are set by name.
+    explicit WebOptions(std::string html, std::string bind = "0.0.0.0")
+        : htmlFolder(std::move(html)), bindAddress(std::move(bind)) {}
+
     // Folder of the browser application; empty chooses "html/" or "../html/".
     std::string htmlFolder;
     // Address to listen on (IPv4 text); tests listen on loopback only.
     std::string bindAddress = "0.0.0.0";
+    // Certificate and rules of HTTPS on the web port; null serves plain HTTP.
+    std::shared_ptr<const CTlsContext> tls;
+    // Seconds a browser keeps to HTTPS for this host after an answer over it (the
+    // Strict-Transport-Security max-age); 0 sends no such header.
+    int64_t hstsMaxAge = 0;
 };
 
 // The HTTP server bound to POSIX sockets, the html folder, the virtual-file table, the web
@@ -72,6 +84,7 @@ class CWeb : public CWebServer {
     void StartServerThread() override;
     void StartConnectionThread(ConnectionSlot& slot) override;
     void CloseSocket(int32_t socket) override;
+    bool OpenConnection(int32_t socket, std::chrono::steady_clock::time_point deadline) override;
     int32_t Authenticate(std::string_view user, std::string_view password,
                          const char* path) override;
     int32_t GetFileSize(const char* path) override;
@@ -105,6 +118,8 @@ class CWeb : public CWebServer {
     const StaticFiles files_;
     CStaticCache cache_;
     const std::string bindAddress_;
+    const std::shared_ptr<const CTlsContext> tls_;
+    CTransportTable transports_;
     CRamfile& virtualFiles_;
     CConfigBase& config_;
     std::atomic<int32_t> boundPort_{0};

@@ -165,6 +165,9 @@ int32_t CWebServer::AcceptClient(int32_t, int32_t&) {
 void CWebServer::StartServerThread() {}
 void CWebServer::StartConnectionThread(ConnectionSlot&) {}
 void CWebServer::CloseSocket(int32_t) {}
+bool CWebServer::OpenConnection(int32_t, std::chrono::steady_clock::time_point) {
+    return true;
+}
 int32_t CWebServer::Authenticate(std::string_view, std::string_view, const char*) {
     return 2;
 }
@@ -279,9 +282,14 @@ void CWebServer::RunConnection(ConnectionSlot& slot) {
     context.keepAlive = keepAlive;
     context.start = context.read = context.fill = context.request;
     context.socket = slot.socket;
-    while (!stopRequested) {
+    // The first request head is due within the deadline of the accept, so the time a TLS
+    // handshake takes counts toward it; each later one within that of the answer before it.
+    context.headDeadline = std::chrono::steady_clock::now() + kRequestHeadDeadline;
+    const bool opened = OpenConnection(context.socket, context.headDeadline);
+    while (opened && !stopRequested) {
         if (HandleRequest(context) == RequestResult::Close)
             break;
+        context.headDeadline = std::chrono::steady_clock::now() + kRequestHeadDeadline;
     }
     Drop(context.body);
     Drop(context.packed);
@@ -370,12 +378,17 @@ bool CWebServer::SendAll(ConnectionContext& context, const char* header, int32_t
     return true;
 }
 
+int32_t CWebServer::WithAnswerLines(ConnectionContext& context, int32_t length) const {
+    return InsertHeaderLines(context.header, length, answerHeaderLines_);
+}
+
 RequestResult CWebServer::SendStatus(ConnectionContext& context, int32_t code, RequestRead read) {
     // A status answer is complete in itself, so after a request read whole the connection
     // stays open as after a 200; where part of the request (a body) is left unread, the
     // connection is closed, since those bytes would be taken for the next request.
     const bool keep = read == RequestRead::Whole && context.keepAlive != 0;
-    const int32_t length = BuildStatusResponse(context.header, code, keep);
+    const int32_t length =
+        WithAnswerLines(context, BuildStatusResponse(context.header, code, keep));
     const bool sent = SendAll(context, context.header, length, nullptr, 0);
     return sent && keep ? RequestResult::Keep : RequestResult::Close;
 }
@@ -389,7 +402,6 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
     context.lastModified = nullptr;
     context.path = FileName{};
     context.authorised = Authenticate("", "", context.path.path);
-    context.headDeadline = std::chrono::steady_clock::now() + kRequestHeadDeadline;
 
     char* line = nullptr;
     do {
@@ -499,8 +511,9 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
     }
     const RequestResult done = context.keepAlive != 0 ? RequestResult::Keep : RequestResult::Close;
     if (head) {
-        const int32_t length = BuildResponseHeader(context.header, context.path.lower, size,
-                                                   context.lastModified, false, context.keepAlive);
+        const int32_t length = WithAnswerLines(
+            context, BuildResponseHeader(context.header, context.path.lower, size,
+                                         context.lastModified, false, context.keepAlive));
         return SendAll(context, context.header, length, nullptr, 0) ? done : RequestResult::Close;
     }
     if (notModified)
@@ -551,16 +564,17 @@ RequestResult CWebServer::SendBody(ConnectionContext& context, const char* body,
                 packed = std::string_view(output, static_cast<size_t>(packedLength));
         }
         if (compressed) {
-            const int32_t headerLength =
-                BuildResponseHeader(context.header, context.path.lower, packedLength,
-                                    context.lastModified, true, context.keepAlive);
+            const int32_t headerLength = WithAnswerLines(
+                context, BuildResponseHeader(context.header, context.path.lower, packedLength,
+                                             context.lastModified, true, context.keepAlive));
             return SendAll(context, context.header, headerLength, packed.data(), packedLength)
                        ? done
                        : RequestResult::Close;
         }
     }
-    const int32_t headerLength = BuildResponseHeader(
-        context.header, context.path.lower, length, context.lastModified, false, context.keepAlive);
+    const int32_t headerLength = WithAnswerLines(
+        context, BuildResponseHeader(context.header, context.path.lower, length,
+                                     context.lastModified, false, context.keepAlive));
     return SendAll(context, context.header, headerLength, body, length) ? done
                                                                         : RequestResult::Close;
 }
@@ -572,8 +586,9 @@ RequestResult CWebServer::SendStream(ConnectionContext& context, CAnswerStream& 
     constexpr int32_t kChunkTail = 2;
     if (!chunked)
         context.keepAlive = 0;
-    const int32_t headerLength = BuildStreamHeader(
-        context.header, context.path.lower, stream.DownloadName(), chunked, context.keepAlive);
+    const int32_t headerLength = WithAnswerLines(
+        context, BuildStreamHeader(context.header, context.path.lower, stream.DownloadName(),
+                                   chunked, context.keepAlive));
     if (!SendAll(context, context.header, headerLength, nullptr, 0))
         return RequestResult::Close;
     char* chunk = Allocate(kChunkHead + kStreamPieceSize + kChunkTail);
@@ -641,8 +656,9 @@ RequestResult CWebServer::HandlePost(ConnectionContext& context, int64_t bodyLen
 
 RequestResult CWebServer::SendAnswer(ConnectionContext& context, const PostAnswer& answer) {
     const auto length = static_cast<int32_t>(answer.body.size());
-    const int32_t headerLength =
-        BuildJsonAnswerHeader(context.header, answer.status, length, context.keepAlive != 0);
+    const int32_t headerLength = WithAnswerLines(
+        context,
+        BuildJsonAnswerHeader(context.header, answer.status, length, context.keepAlive != 0));
     if (!SendAll(context, context.header, headerLength, answer.body.data(), length))
         return RequestResult::Close;
     return context.keepAlive != 0 ? RequestResult::Keep : RequestResult::Close;

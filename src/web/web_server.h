@@ -111,6 +111,9 @@ class CWebServer {
     virtual void StartServerThread();
     virtual void StartConnectionThread(ConnectionSlot& slot);
     virtual void CloseSocket(int32_t socket);
+    // Readies an accepted connection before its first request, whose head is due by deadline;
+    // false closes it unserved. The default serves it as it is.
+    virtual bool OpenConnection(int32_t socket, std::chrono::steady_clock::time_point deadline);
     virtual int32_t Authenticate(std::string_view user, std::string_view password,
                                  const char* path);
     virtual int32_t GetFileSize(const char* path);
@@ -155,6 +158,10 @@ class CWebServer {
   protected:
     ConnectionSlot& Slot(int32_t index) { return slots_[index]; }
 
+    // Header lines ("Name: value\r\n" each) every answer carries after its status line; set
+    // before the server starts.
+    std::string answerHeaderLines_;
+
     // The slot pool lock: the server thread takes slots, connection threads return them.
     Mutex poolLock_;
     // Slots not in use, in the order they are to be taken.
@@ -167,6 +174,8 @@ class CWebServer {
     bool SendAll(ConnectionContext& context, const char* header, int32_t headerLength,
                  const char* body, int32_t bodyLength);
     RequestResult SendStatus(ConnectionContext& context, int32_t code, RequestRead read);
+    // Adds answerHeaderLines_ to the header of length bytes in context.header; the new length.
+    int32_t WithAnswerLines(ConnectionContext& context, int32_t length) const;
     int32_t CheckCredentials(const char* encoded, const char* path);
     RequestResult HandleGet(ConnectionContext& context, bool head, const char* modifiedSince,
                             bool chunked, RequestRead read);

@@ -13,32 +13,48 @@ TEST(DaemonOptions, CommandLines) {
     };
     const Case cases[] = {
         {{}, true, {}},
-        {{"--data", "/tmp/d", "--trace"}, true, {"/tmp/d", "", true, false, "", false, "", ""}},
-        {{"--html", "web", "--help"}, true, {"", "web", false, true, "", false, "", ""}},
+        {{"--data", "/tmp/d", "--trace"},
+         true,
+         {"/tmp/d", "", true, false, "", false, "", "", false, "", ""}},
+        {{"--html", "web", "--help"},
+         true,
+         {"", "web", false, true, "", false, "", "", false, "", ""}},
         {{"--data"}, false, {}},
         {{"--data", ""}, false, {}},
         {{"--html"}, false, {}},
         {{"--verbose"}, false, {}},
         {{"/tmp/d"}, false, {}},
-        {{"--lang", "en"}, true, {"", "", false, false, "en", false, "", ""}},
-        {{"--lang", "ja", "--trace"}, true, {"", "", true, false, "ja", false, "", ""}},
+        {{"--lang", "en"}, true, {"", "", false, false, "en", false, "", "", false, "", ""}},
+        {{"--lang", "ja", "--trace"},
+         true,
+         {"", "", true, false, "ja", false, "", "", false, "", ""}},
         {{"--lang", "fr"}, false, {}},
         {{"--lang"}, false, {}},
-        {{"--check-config"}, true, {"", "", false, false, "", true, "", ""}},
+        {{"--check-config"}, true, {"", "", false, false, "", true, "", "", false, "", ""}},
         {{"--check-config", "/tmp/c.xml"},
          true,
-         {"", "", false, false, "", true, "/tmp/c.xml", ""}},
-        {{"--check-config", "--data", "/d"}, true, {"/d", "", false, false, "", true, "", ""}},
+         {"", "", false, false, "", true, "/tmp/c.xml", "", false, "", ""}},
+        {{"--check-config", "--data", "/d"},
+         true,
+         {"/d", "", false, false, "", true, "", "", false, "", ""}},
         {{"--publish", "mqtt://127.0.0.1:1883"},
          true,
-         {"", "", false, false, "", false, "", "mqtt://127.0.0.1:1883"}},
+         {"", "", false, false, "", false, "", "mqtt://127.0.0.1:1883", false, "", ""}},
         {{"--publish", "mqtts://broker"},
          true,
-         {"", "", false, false, "", false, "", "mqtts://broker"}},
+         {"", "", false, false, "", false, "", "mqtts://broker", false, "", ""}},
         {{"--publish"}, false, {}},
         {{"--publish", "http://broker"}, false, {}},
         {{"--publish", "--trace"}, false, {}},
-        {{"--version", "--trace"}, true, {"", "", true, false, "", false, "", "", true}},
+        {{"--version", "--trace"}, true, {"", "", true, false, "", false, "", "", true, "", ""}},
+        {{"--tls-cert", "c.pem", "--tls-key", "k.pem"},
+         true,
+         {"", "", false, false, "", false, "", "", false, "c.pem", "k.pem"}},
+        {{"--tls-key", "k.pem"},
+         true,
+         {"", "", false, false, "", false, "", "", false, "", "k.pem"}},
+        {{"--tls-cert"}, false, {}},
+        {{"--tls-key", ""}, false, {}},
     };
     for (const Case& c : cases) {
         DaemonOptions options;
@@ -55,6 +71,8 @@ TEST(DaemonOptions, CommandLines) {
             EXPECT_EQ(options.checkConfigFile, c.expected.checkConfigFile) << line;
             EXPECT_EQ(options.publishUrl, c.expected.publishUrl) << line;
             EXPECT_EQ(options.version, c.expected.version) << line;
+            EXPECT_EQ(options.tlsCertFile, c.expected.tlsCertFile) << line;
+            EXPECT_EQ(options.tlsKeyFile, c.expected.tlsKeyFile) << line;
         } else {
             EXPECT_FALSE(error.empty()) << line;
         }

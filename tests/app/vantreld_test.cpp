@@ -30,27 +30,13 @@ namespace vantrel {
 namespace {
 
 using namespace std::chrono_literals;
+using test::CommandOutput;
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Standard output of a command line, and its exit status.
-std::string CommandOutput(const std::string& command, int& status) {
-    FILE* output = popen(command.c_str(), "r");
-    if (output == nullptr) {
-        status = -1;
-        return {};
-    }
-    std::string text;
-    char buffer[256];
-    while (const size_t read = std::fread(buffer, 1, sizeof buffer, output))
-        text.append(buffer, read);
-    status = pclose(output);
-    return text;
 }
 
 // An environment variable for the children started while it exists.
@@ -198,6 +184,43 @@ TEST_F(VantreldTest, RefusedConfigIsReportedAndLoggedOnce) {
     const size_t logged = log.find(" " + message + "\n");
     EXPECT_LT(logged, log.find("Start Vantrel\n"));
     EXPECT_EQ(log.find("ERROR: config.xml", logged + message.size()), std::string::npos) << log;
+}
+
+TEST_F(VantreldTest, BadCertificateStopsTheStartWithAClearError) {
+    WriteConfig();
+    const std::string garbage = folder_ + "/garbage.pem";
+    std::ofstream(garbage) << "not a certificate\n";
+    std::vector<std::string> arguments = Arguments();
+    arguments.insert(arguments.end(), {"--tls-cert", garbage, "--tls-key", garbage});
+    Daemon daemon(arguments, ErrorFile("daemon.err"));
+    EXPECT_EQ(daemon.Wait(30s), 1);
+    const std::string message = "ERROR: HTTPS certificate " + garbage + ": ";
+    EXPECT_EQ(ReadText(ErrorFile("daemon.err")).substr(0, message.size()), message);
+    EXPECT_NE(LogText().find(message), std::string::npos);
+    EXPECT_FALSE(AcceptsOnLoopback(port_));
+}
+
+TEST_F(VantreldTest, OwnCertificateServesHttpsAndItsFingerprintIsLogged) {
+    WriteConfig();
+    std::ofstream(folder_ + "/https.conf") << "enabled = on\n";
+    Daemon daemon(Arguments(), ErrorFile("daemon.err"));
+    ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(port_); }));
+    const std::string certificate = folder_ + "/https_cert.pem";
+    int status = 0;
+    // Verified against the recorder's own certificate: the default login is asked for.
+    EXPECT_EQ(CommandOutput("curl -s -o /dev/null -w '%{http_code}' --cacert " + certificate +
+                                " https://127.0.0.1:" + std::to_string(port_) + "/index.html",
+                            status),
+              "401");
+    const std::string fingerprint =
+        CommandOutput("openssl x509 -noout -fingerprint -sha256 -in " + certificate, status);
+    const size_t equals = fingerprint.find('=');
+    ASSERT_NE(equals, std::string::npos) << fingerprint;
+    EXPECT_NE(LogText().find("HTTPS certificate SHA-256 " + fingerprint.substr(equals + 1)),
+              std::string::npos)
+        << LogText();
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(30s), 0);
 }
 
 TEST_F(VantreldTest, CheckConfigListsEveryFault) {

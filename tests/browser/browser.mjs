@@ -22,9 +22,9 @@ const FLAGS = [
   '--js-flags=--expose-gc',
 ];
 
-export async function launch() {
+export async function launch(extraFlags = []) {
   mkdirSync(ARTEFACTS, { recursive: true });
-  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: FLAGS });
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...FLAGS, ...extraFlags] });
 }
 
 // A page with the recorder's credentials that records console errors and page exceptions.

@@ -1,7 +1,8 @@
 // Starts a real vantreld on the demo unit with a temporary data folder and a
 // free loopback port, and stops it again.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, readdirSync, statSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, readdirSync, readFileSync, statSync, rmSync } from 'node:fs';
+import { request } from 'node:https';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
@@ -89,10 +90,34 @@ function seededReport() {
   });
 }
 
-export async function startRecorder(vantreld, { record = STOPPED } = {}) {
+// The status and body of a GET over HTTPS that trusts only the certificate ca.
+function httpsGet(url, headers, ca) {
+  return new Promise((done, fail) => {
+    const req = request(url, { headers, ca }, (res) => {
+      const chunks = [];
+      res.on('data', (chunk) => chunks.push(chunk));
+      res.on('end', () => done({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks).toString() }));
+    });
+    req.on('error', fail);
+    req.end();
+  });
+}
+
+// With https set, the recorder serves HTTPS with its own certificate (https.conf), which the
+// recorder's helpers trust; its PEM text is the recorder's certificate().
+export async function startRecorder(vantreld, { record = STOPPED, https = false } = {}) {
   const data = mkdtempSync(join(tmpdir(), 'vantrel-browser-'));
   const port = await freePort();
   writeFileSync(join(data, 'config.xml'), configXml(port, record));
+  if (https) writeFileSync(join(data, 'https.conf'), 'enabled = on\n');
+  const certificate = () => readFileSync(join(data, 'https_cert.pem'), 'utf8');
+  const get = async (target, headers) => {
+    if (!https) {
+      const r = await fetch(target, { headers });
+      return { status: r.status, headers: Object.fromEntries(r.headers), body: await r.text() };
+    }
+    return httpsGet(target, headers, certificate());
+  };
   const reportFolder = join(data, 'RPT_JSON', ...SEEDED_REPORT.levels);
   mkdirSync(reportFolder, { recursive: true });
   writeFileSync(join(reportFolder, SEEDED_REPORT.file), seededReport());
@@ -102,14 +127,14 @@ export async function startRecorder(vantreld, { record = STOPPED } = {}) {
     stderr += chunk;
   });
   const exited = new Promise((done) => child.on('exit', (code, signal) => done({ code, signal })));
-  const url = `http://127.0.0.1:${port}`;
+  const url = `${https ? 'https' : 'http'}://127.0.0.1:${port}`;
   const auth = `Basic ${Buffer.from(`${LOGIN}:${PASSWORD}`).toString('base64')}`;
   const deadline = Date.now() + START_TIMEOUT_MS;
   for (;;) {
     if (child.exitCode !== null) throw new Error(`vantreld ended at start: ${stderr}`);
     try {
-      const r = await fetch(`${url}/trendconfig.json`, { headers: { Authorization: auth } });
-      if (r.ok && (await r.text()).length > 0) break;
+      const r = await get(`${url}/trendconfig.json`, { Authorization: auth });
+      if (r.status === 200 && r.body.length > 0) break;
     } catch {
       // Not listening yet.
     }
@@ -122,11 +147,14 @@ export async function startRecorder(vantreld, { record = STOPPED } = {}) {
     password: PASSWORD,
     data,
     auth,
+    port,
     stderr: () => stderr,
+    certificate,
+    get: (path, headers = {}) => get(`${url}${path}`, { Authorization: auth, ...headers }),
     async json(path) {
-      const r = await fetch(`${url}${path}`, { headers: { Authorization: auth } });
+      const r = await get(`${url}${path}`, { Authorization: auth });
       if (r.status !== 200) throw new Error(`${path}: ${r.status}`);
-      return r.json();
+      return JSON.parse(r.body);
     },
     async stop() {
       child.kill('SIGTERM');

@@ -114,6 +114,21 @@ TEST(ResponseHeaderTest, StatusResponses) {
     }
 }
 
+TEST(ResponseHeaderTest, HeaderLinesGoAfterTheStatusLine) {
+    const std::string lines = "Strict-Transport-Security: max-age=5\r\n";
+    char text[kHeaderTextSize];
+    int32_t length = BuildStatusResponse(text, 404);
+    EXPECT_EQ(InsertHeaderLines(text, length, lines), length + static_cast<int32_t>(lines.size()));
+    EXPECT_STREQ(text, "HTTP/1.0 404\r\nStrict-Transport-Security: max-age=5\r\n\r\n");
+    length = BuildStatusResponse(text, 404);
+    EXPECT_EQ(InsertHeaderLines(text, length, ""), length);
+    EXPECT_STREQ(text, "HTTP/1.0 404\r\n\r\n");
+    // Lines that do not fit leave the header as it was.
+    char small[24] = "HTTP/1.0 404\r\n\r\n";
+    EXPECT_EQ(InsertHeaderLines(small, 16, lines), 16);
+    EXPECT_STREQ(small, "HTTP/1.0 404\r\n\r\n");
+}
+
 TEST(HttpDateTest, FormatsWithComputedWeekday) {
     struct Case {
         HttpDate date;

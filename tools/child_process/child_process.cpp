@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <thread>
 
 extern char** environ;
@@ -68,6 +69,20 @@ int CChildProcess::Wait(std::chrono::milliseconds timeout) {
         std::this_thread::sleep_for(kPollStep);
     }
     return exitStatus_;
+}
+
+std::string CommandOutput(const std::string& command, int& status) {
+    FILE* output = popen(command.c_str(), "r");
+    if (output == nullptr) {
+        status = -1;
+        return {};
+    }
+    std::string text;
+    char buffer[4096];
+    while (const size_t read = std::fread(buffer, 1, sizeof buffer, output))
+        text.append(buffer, read);
+    status = pclose(output);
+    return text;
 }
 
 }  // namespace vantrel::test

@@ -33,4 +33,8 @@ class CChildProcess {
     int exitStatus_ = -1;
 };
 
+// Standard output of a shell command line; status gets its wait status (-1 when the shell could
+// not be started).
+std::string CommandOutput(const std::string& command, int& status);
+
 }  // namespace vantrel::test

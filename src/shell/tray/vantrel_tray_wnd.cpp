@@ -26,6 +26,7 @@ namespace vantrel {
 namespace {
 
 constexpr uint32_t kDefaultHttpPort = 80;
+constexpr uint32_t kDefaultHttpsPort = 443;
 const char* const kTrayTip = "Vantrel";
 
 struct MenuEntry {
@@ -42,6 +43,8 @@ constexpr std::array<MenuEntry, 6> kMenuEntries{{
     {kCmdVersion, {"バージョン情報(&A)...", "Version(&A)..."}},
 }};
 constexpr MenuEntry kCloseEntry{kCmdClose, {"終了(&X)", "Close(&X)"}};
+// Label of the disabled entry under View that shows the HTTPS certificate's fingerprint.
+constexpr Text kFingerprintLabel{"証明書 SHA-256: ", "Certificate SHA-256: "};
 
 QAction* AddCommand(QMenu& menu, const MenuEntry& entry, bool english) {
     QAction* action = menu.addAction(QString::fromUtf8(english ? entry.text.en : entry.text.ja));
@@ -69,10 +72,11 @@ QAction* FindCommand(const QMenu& menu, int command) {
     return nullptr;
 }
 
-QUrl ViewUrl(uint32_t port) {
-    if (port == kDefaultHttpPort)
-        return QUrl(QStringLiteral("http://127.0.0.1/index.html"));
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/index.html").arg(port));
+QUrl ViewUrl(uint32_t port, bool https) {
+    const QString scheme = https ? QStringLiteral("https") : QStringLiteral("http");
+    if (port == (https ? kDefaultHttpsPort : kDefaultHttpPort))
+        return QUrl(QStringLiteral("%1://127.0.0.1/index.html").arg(scheme));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2/index.html").arg(scheme).arg(port));
 }
 
 bool AdjustmentAvailable(const CSampling* engine) {
@@ -167,6 +171,13 @@ std::unique_ptr<QMenu> CVantrelTrayWnd::BuildMenu() const {
     auto menu = BuildTrayMenu(IsEnglish());
     FindCommand(*menu, kCmdAdjustment)->setEnabled(AdjustmentAvailable(engine_.get()));
     FindCommand(*menu, kCmdWirelessLan)->setEnabled(WirelessLanAvailable(engine_.get()));
+    if (options_.https && !options_.certificateFingerprint.empty()) {
+        auto* fingerprint = new QAction(
+            Tr(kFingerprintLabel) + QString::fromStdString(options_.certificateFingerprint),
+            menu.get());
+        fingerprint->setEnabled(false);
+        menu->insertAction(FindCommand(*menu, kCmdSetting), fingerprint);
+    }
     return menu;
 }
 
@@ -200,7 +211,7 @@ void CVantrelTrayWnd::RunDialog(QDialog& dialog) {
 }
 
 void CVantrelTrayWnd::OnView() {
-    const QUrl url = ViewUrl(config_.Current()->CFG_WEB.PORT);
+    const QUrl url = ViewUrl(config_.Current()->CFG_WEB.PORT, options_.https);
     if (options_.openUrl) {
         options_.openUrl(url);
     } else {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "shell/tray/tray_wnd.h"
 
@@ -36,8 +37,8 @@ std::unique_ptr<QMenu> BuildTrayMenu(bool english);
 // The action of a command in a tray menu, or null.
 QAction* FindCommand(const QMenu& menu, int command);
 
-// The browser address of the local web server.
-QUrl ViewUrl(uint32_t port);
+// The browser address of the local web server, over HTTPS when https is set.
+QUrl ViewUrl(uint32_t port, bool https = false);
 
 // Menu enabling: no I/O replacement running and a real unit serving an AI channel (adjustment),
 // or a unit taking a wireless LAN configuration.
@@ -49,6 +50,10 @@ struct TrayOptions {
     std::function<std::unique_ptr<CSampling>()> makeEngine;
     // Opens an address in the browser; empty: the desktop's default browser.
     std::function<void(const QUrl&)> openUrl;
+    // Whether the web server answers over HTTPS, and the SHA-256 fingerprint of its certificate,
+    // shown in the menu so that a user can compare it with what the browser shows.
+    bool https = false;
+    std::string certificateFingerprint;
 };
 
 // The tray window of the recorder: owns the engine for as long as the icon exists and runs the

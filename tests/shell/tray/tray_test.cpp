@@ -108,9 +108,27 @@ TEST(TrayMenu, CommandsAndTextsInBothLanguages) {
     EXPECT_EQ(MenuEntries(*BuildTrayMenu(false)), japanese);
 }
 
-TEST(TrayMenu, ViewAddressLeavesOutPort80) {
+TEST(TrayMenu, ViewAddressLeavesOutTheSchemesOwnPort) {
     EXPECT_EQ(ViewUrl(80).toString(), QStringLiteral("http://127.0.0.1/index.html"));
     EXPECT_EQ(ViewUrl(8080).toString(), QStringLiteral("http://127.0.0.1:8080/index.html"));
+    EXPECT_EQ(ViewUrl(443, true).toString(), QStringLiteral("https://127.0.0.1/index.html"));
+    EXPECT_EQ(ViewUrl(80, true).toString(), QStringLiteral("https://127.0.0.1:80/index.html"));
+}
+
+TEST_F(TrayTest, HttpsShowsTheFingerprintUnderViewAndViewOpensHttps) {
+    options_.makeEngine = nullptr;
+    options_.https = true;
+    options_.certificateFingerprint = "AB:CD";
+    CVantrelTrayWnd window(config_, options_);
+    const auto menu = window.BuildMenu();
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_GE(actions.size(), 2);
+    EXPECT_EQ(actions[0]->data().toInt(), kCmdView);
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("証明書 SHA-256: AB:CD"));
+    EXPECT_FALSE(actions[1]->isEnabled());
+    window.OnCommand(kCmdView);
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0].scheme(), QStringLiteral("https"));
 }
 
 TEST_F(TrayTest, DemoUnitDisablesTheDeviceEntries) {
