@@ -117,10 +117,10 @@ TEST(ResponseHeaderTest, StatusResponses) {
 TEST(ResponseHeaderTest, HeaderLinesGoAfterTheStatusLine) {
     const std::string lines = "Strict-Transport-Security: max-age=5\r\n";
     char text[kHeaderTextSize];
-    int32_t length = BuildStatusResponse(text, 404);
+    int32_t length = BuildStatusResponse(text, 404, false);
     EXPECT_EQ(InsertHeaderLines(text, length, lines), length + static_cast<int32_t>(lines.size()));
     EXPECT_STREQ(text, "HTTP/1.0 404\r\nStrict-Transport-Security: max-age=5\r\n\r\n");
-    length = BuildStatusResponse(text, 404);
+    length = BuildStatusResponse(text, 404, false);
     EXPECT_EQ(InsertHeaderLines(text, length, ""), length);
     EXPECT_STREQ(text, "HTTP/1.0 404\r\n\r\n");
     // Lines that do not fit leave the header as it was.
