@@ -78,7 +78,7 @@ TEST(ConfigPublication, OfTwoSavesFromTheSameRecordOneWins) {
         for (int e = 0; e < 2; ++e) {
             editors.emplace_back([&, e] {
                 auto edited = std::make_unique<RecorderSettings>(*config.Current());
-                edited->CFG_AI[0].ZERO = round * 2 + e;
+                edited->CFG_AI[0].ZERO = round * 2 + e + 1;  // never the value in force
                 start.arrive_and_wait();
                 const ConfigSaveStatus status = config.SaveIfCurrent(*edited, read).status;
                 wins += status == ConfigSaveStatus::Saved;
