@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "api/settings_json.h"
 #include "config/config_schema.h"
@@ -254,7 +255,7 @@ std::optional<SettingsBodyFault> ReadSettingsChange(std::string_view body,
     }
     if (!document.IsObject())
         return SettingsBodyFault{"", "the body is not a JSON object"};
-    for (const auto& member : document.GetObject()) {
+    for (const auto& member : std::as_const(document).GetObject()) {
         const std::string_view key(member.name.GetString(), member.name.GetStringLength());
         if (key != kCheckKey && key != kSettingsKey)
             return SettingsBodyFault{IsValidUtf8(key) ? std::string(key) : "?", "unknown field"};
