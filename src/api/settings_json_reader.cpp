@@ -20,9 +20,10 @@ using rapidjson::Value;
 
 // The iterative parser keeps hostile nesting off the stack; the encoding is checked so that
 // every text taken is valid UTF-8.
-constexpr unsigned kParseFlags = rapidjson::kParseValidateEncodingFlag |
-                                 rapidjson::kParseIterativeFlag |
-                                 rapidjson::kParseFullPrecisionFlag;
+// Not the full-precision number path: Debian's RapidJSON normalises a zero mantissa there with
+// an undefined count of leading zeros ("0e40"), and settings numbers are short decimals.
+constexpr unsigned kParseFlags =
+    rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
 constexpr size_t kCheckDigits = 8;
 
 const Value* FindIn(const Value& object, std::string_view name) {
