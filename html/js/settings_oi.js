@@ -89,15 +89,15 @@ function slotPath(base, slot) {
   return [...base, BANKS[slot[0]], Number(slot.slice(1))];
 }
 
-const labelOf = (spec) => (spec.label?.startsWith('oi.') ? t(spec.label) : spec.label ?? spec.slot);
+const labelOf = (entry) => (entry.label?.startsWith('oi.') ? t(entry.label) : entry.label ?? entry.slot);
 
 // Sets the slots of a function's page to the page's defaults: X operands read AI1, the others
 // are constants (0 unless the page names another value).
 export function resetFunctionSlots(channel, type) {
-  for (const spec of FUNCTIONS[type]?.slots ?? []) {
-    const bank = channel[BANKS[spec.slot[0]]];
-    const input = spec.slot[0] === 'X' && spec.kind !== 'constant';
-    bank[Number(spec.slot.slice(1))] = { CH_TYPE: input ? SOURCE_AI : SOURCE_CONST, CH_NO: 0, CONST: spec.initial ?? 0 };
+  for (const entry of FUNCTIONS[type]?.slots ?? []) {
+    const bank = channel[BANKS[entry.slot[0]]];
+    const input = entry.slot[0] === 'X' && entry.kind !== 'constant';
+    bank[Number(entry.slot.slice(1))] = { CH_TYPE: input ? SOURCE_AI : SOURCE_CONST, CH_NO: 0, CONST: entry.initial ?? 0 };
   }
 }
 
@@ -105,15 +105,15 @@ function channelChoices(source) {
   return Array.from({ length: CHANNELS[source] ?? 0 }, (_, i) => ({ value: i, text: String(i + 1) }));
 }
 
-function operandControls(form, path, spec) {
+function operandControls(form, path, entry) {
   const source = Number(form.value([...path, 'CH_TYPE']));
-  const sources = spec.kind === 'aiOi' ? [SOURCE_AI, SOURCE_OI] : [0, 1, 2, 3];
+  const sources = entry.kind === 'aiOi' ? [SOURCE_AI, SOURCE_OI] : [0, 1, 2, 3];
   const names = form.hints.choices([...path, 'CH_TYPE']) ?? SOURCE_NAMES.map((text, value) => ({ value, text }));
   const choices = names.filter((item) => sources.includes(item.value));
   const parts = [form.field([...path, 'CH_TYPE'], { label: t('se.operandSource'), choices, redraw: true })];
   // A channel beyond the new source's list (OI9 turned into DI) starts at its first channel.
   if (Number(form.value([...path, 'CH_NO'])) >= (CHANNELS[source] ?? 0)) writePath(form.host.work, [...path, 'CH_NO'], 0);
-  if (source !== SOURCE_CONST || spec.kind === 'aiOi') {
+  if (source !== SOURCE_CONST || entry.kind === 'aiOi') {
     parts.push(form.field([...path, 'CH_NO'], { label: t('se.operandChannel'), choices: channelChoices(source) }));
   } else {
     parts.push(form.field([...path, 'CONST'], { label: t('se.operandConst'), kind: 'number' }));
@@ -121,17 +121,17 @@ function operandControls(form, path, spec) {
   return parts;
 }
 
-function slotControls(form, base, spec) {
-  const path = slotPath(base, spec.slot);
-  const note = spec.note ? el('span', { class: 'se-range' }, t(spec.note)) : null;
-  if (spec.kind === 'constant') return [form.field([...path, 'CONST'], { label: labelOf(spec), kind: 'number' }), note];
-  if (spec.kind === 'choice') {
-    const values = spec.values ?? t(spec.names).split('|').map((_, i) => i);
-    const texts = spec.names ? t(spec.names).split('|') : values.map(String);
+function slotControls(form, base, entry) {
+  const path = slotPath(base, entry.slot);
+  const note = entry.note ? el('span', { class: 'se-range' }, t(entry.note)) : null;
+  if (entry.kind === 'constant') return [form.field([...path, 'CONST'], { label: labelOf(entry), kind: 'number' }), note];
+  if (entry.kind === 'choice') {
+    const values = entry.values ?? t(entry.names).split('|').map((_, i) => i);
+    const texts = entry.names ? t(entry.names).split('|') : values.map(String);
     const choices = values.map((value, i) => ({ value, text: texts[i] }));
-    return [form.field([...path, 'CONST'], { label: labelOf(spec), choices }), note];
+    return [form.field([...path, 'CONST'], { label: labelOf(entry), choices }), note];
   }
-  return [el('span', { class: 'se-slot' }, labelOf(spec)), ...operandControls(form, path, spec)];
+  return [el('span', { class: 'se-slot' }, labelOf(entry)), ...operandControls(form, path, entry)];
 }
 
 // The page of the channel's current function.
@@ -142,6 +142,6 @@ export function functionPage(form, base) {
     { class: 'se-function' },
     el('p', { class: 'se-formula' }, el('span', { class: 'se-label' }, t('se.formula')), el('code', {}, page.formula)),
     page.note ? el('pre', { class: 'se-note' }, t(page.note)) : null,
-    page.slots.map((spec) => el('div', { class: 'se-row', 'data-slot': spec.slot }, slotControls(form, base, spec))),
+    page.slots.map((entry) => el('div', { class: 'se-row', 'data-slot': entry.slot }, slotControls(form, base, entry))),
   );
 }
