@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_scene.h"
 #include "child_process.h"
 #include "config/config_base.h"
 #include "loopback.h"
@@ -29,6 +30,7 @@
 #include "web/json.h"
 #include "web/ramfile.h"
 #include "web/web.h"
+#include "wrk_run.h"
 
 namespace vantrel::bench {
 namespace {
@@ -64,58 +66,11 @@ Scene MakeScene() {
     Scene scene;
     scene.root =
         std::filesystem::temp_directory_path() / ("vantrel_web_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(scene.root / "html");
+    WriteBenchFiles(scene.root);
     std::filesystem::create_directories(scene.root / "data");
-    std::string script;
-    while (script.size() < 4096)
-        script += "function f" + std::to_string(script.size()) + "(a){return a+1;}\n";
-    script.resize(4096);
-    std::ofstream(scene.root / "html" / "app.js") << script;
-    std::ofstream(scene.root / "html" / "style.css") << std::string(199, 'c') << "\n";
     std::ofstream(scene.root / "html" / "index.html") << "<html></html>\n";
     std::filesystem::permissions(scene.root, std::filesystem::perms::all);
     return scene;
-}
-
-struct WrkFigures {
-    double requestsPerSecond = 0;
-    double p50 = 0;  // microseconds
-    double p99 = 0;
-    bool ok = false;
-};
-
-double Microseconds(const std::string& value, const std::string& unit) {
-    const double number = std::strtod(value.c_str(), nullptr);
-    if (unit == "ms")
-        return number * 1000;
-    if (unit == "s")
-        return number * 1e6;
-    return number;
-}
-
-WrkFigures RunWrk(int port, const std::string& path, int connections,
-                  const std::string& extraHeader) {
-    std::string command = "wrk --latency -d " + std::to_string(kWrkSeconds) + "s -t " +
-                          std::to_string(connections > 1 ? 2 : 1) + " -c " +
-                          std::to_string(connections) + " -H 'Authorization: Basic " +
-                          kCredentials + "' -H 'Accept-Encoding: gzip'";
-    if (!extraHeader.empty())
-        command += " -H '" + extraHeader + "'";
-    command += " http://127.0.0.1:" + std::to_string(port) + path + " 2>&1";
-    const std::string output = RunCommand(command);
-    WrkFigures figures;
-    std::smatch match;
-    const std::regex rate(R"(Requests/sec:\s+([0-9.]+))");
-    const std::regex p50(R"(\n\s+50%\s+([0-9.]+)(us|ms|s))");
-    const std::regex p99(R"(\n\s+99%\s+([0-9.]+)(us|ms|s))");
-    if (std::regex_search(output, match, rate))
-        figures.requestsPerSecond = std::stod(match[1]);
-    if (std::regex_search(output, match, p50))
-        figures.p50 = Microseconds(match[1], match[2]);
-    if (std::regex_search(output, match, p99))
-        figures.p99 = Microseconds(match[1], match[2]);
-    figures.ok = figures.requestsPerSecond > 0;
-    return figures;
 }
 
 std::string LastModified(int port, const std::string& path) {
@@ -140,7 +95,12 @@ void Measure(benchmark::State& state, std::string server, std::string name, int 
              std::string path, std::string header) {
     WrkFigures figures;
     for (auto _ : state) {
-        figures = RunWrk(port, path, static_cast<int>(state.range(0)), header);
+        std::vector<std::string> headers{std::string("Authorization: Basic ") + kCredentials,
+                                         "Accept-Encoding: gzip"};
+        if (!header.empty())
+            headers.push_back(header);
+        figures = RunWrk("http://127.0.0.1:" + std::to_string(port) + path,
+                         static_cast<int>(state.range(0)), kWrkSeconds, headers);
         state.SetIterationTime(kWrkSeconds);
     }
     if (!figures.ok) {
@@ -183,27 +143,6 @@ struct Peer {
     std::unique_ptr<test::CChildProcess> process;
 };
 
-std::unique_ptr<test::CChildProcess> StartNginx(const Scene& scene, int port) {
-    if (RunCommand("command -v nginx || test -x /usr/sbin/nginx && echo /usr/sbin/nginx").empty())
-        return nullptr;
-    const auto prefix = scene.root / "nginx";
-    std::filesystem::create_directories(prefix / "logs");
-    std::ofstream(prefix / "nginx.conf")
-        << "worker_processes auto;\npid " << (prefix / "nginx.pid").string() << ";\nerror_log "
-        << (prefix / "logs" / "error.log").string()
-        << ";\nevents { worker_connections 256; }\nhttp {\n  access_log off;\n"
-        << "  types { text/javascript js; text/css css; text/html html; }\n"
-        << "  tcp_nodelay on;\n  keepalive_requests 1000000;\n"
-        << "  gzip on;\n  gzip_comp_level 1;\n  gzip_min_length 1024;\n"
-        << "  gzip_types text/javascript text/css;\n"
-        << "  server {\n    listen 127.0.0.1:" << port << ";\n    root "
-        << (scene.root / "html").string() << ";\n  }\n}\n";
-    return std::make_unique<test::CChildProcess>(
-        "/usr/sbin/nginx",
-        std::vector<std::string>{"-p", prefix.string(), "-c", (prefix / "nginx.conf").string(),
-                                 "-g", "daemon off;"});
-}
-
 std::unique_ptr<test::CChildProcess> StartCivetweb(const Scene& scene, int port) {
     if (!std::filesystem::exists("/usr/bin/civetweb"))
         return nullptr;
@@ -215,19 +154,11 @@ std::unique_ptr<test::CChildProcess> StartCivetweb(const Scene& scene, int port)
                                  "20", "-keep_alive_timeout_ms", "5000"});
 }
 
-void SetWebSettings(CConfigBase& config, int port) {
-    RecorderSettings edited = *config.Current();
-    edited.CFG_WEB.PORT = static_cast<uint32_t>(port);
-    std::snprintf(edited.CFG_WEB.LOGIN, sizeof edited.CFG_WEB.LOGIN, "user");
-    std::snprintf(edited.CFG_WEB.PASSWORD, sizeof edited.CFG_WEB.PASSWORD, "pass");
-    config.Save(edited);
-}
-
 int Serve(int port, int seconds) {
     const Scene scene = MakeScene();
     SetDataFolder((scene.root / "data").string());
     CConfigBase config;
-    SetWebSettings(config, port);
+    SetBenchLogin(config, port);
     CRamfile routes;
     routes.AddGet("/over_view.json", nullptr, &OverViewHandler);
     CWeb web(routes, config, WebOptions{(scene.root / "html").string(), "127.0.0.1"});
@@ -252,7 +183,7 @@ int main(int argc, char** argv) {
     SetDataFolder((scene.root / "data").string());
     CConfigBase config;
     const int ourPort = FreeLoopbackPort();
-    SetWebSettings(config, ourPort);
+    SetBenchLogin(config, ourPort);
     CRamfile routes;
     routes.AddGet("/over_view.json", nullptr, &OverViewHandler);
     CWeb web(routes, config, WebOptions{(scene.root / "html").string(), "127.0.0.1"});
@@ -261,7 +192,7 @@ int main(int argc, char** argv) {
     std::vector<Peer> peers;
     peers.push_back(Peer{"vantrel", ourPort, nullptr});
     const int nginxPort = FreeLoopbackPort();
-    peers.push_back(Peer{"nginx", nginxPort, StartNginx(scene, nginxPort)});
+    peers.push_back(Peer{"nginx", nginxPort, StartNginx(scene.root, nginxPort)});
     const int civetPort = FreeLoopbackPort();
     peers.push_back(Peer{"civetweb", civetPort, StartCivetweb(scene, civetPort)});
 
