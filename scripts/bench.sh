@@ -103,7 +103,8 @@ done
 
 echo
 echo "== ratios over $repeat run(s): median (min - max)"
-{ grep '^RATIO ' "$output" || true; } | sort -k2,2 -k3,3g | awk '
+# Colour codes a benchmark leaves at the start of a line are dropped first.
+sed 's/\x1b\[[0-9;]*m//g' "$output" | { grep '^RATIO ' || true; } | sort -k2,2 -k3,3g | awk '
     function flush() {
         if (n == 0) return
         median = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
