@@ -92,6 +92,14 @@ if $list; then
     exit 0
 fi
 
+# The browser benchmark drives the page as served from html/, with the chart library that the
+# web-ui build copies into it.
+for binary in "${selected[@]}"; do
+    if [[ "$binary" == "$browser_bench" ]]; then
+        (cd web-ui && npm ci --no-audit --no-fund --loglevel=error && npm run --silent build)
+    fi
+done
+
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 for ((round = 1; round <= repeat; round++)); do

@@ -26,7 +26,7 @@ case "${1:-}" in
                         openssl) ;;
     --package) packages+=("${package_tools[@]}") ;;
     # Peers and load tools the benchmarks compare against.
-    --bench) packages+=(wrk nginx-light civetweb slowhttptest curl) ;;
+    --bench) packages+=(wrk nginx-light civetweb slowhttptest curl chromium fonts-ipafont-gothic) ;;
 esac
 
 missing=()
