@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +15,10 @@
 #include <string>
 #include <thread>
 
+#include "child_process.h"
 #include "config/config_base.h"
 #include "engine/bench_main.h"
+#include "loopback.h"
 #include "storage/data_folder.h"
 
 namespace vantrel {
@@ -25,7 +26,8 @@ namespace {
 
 int gSeconds = 60;
 constexpr std::chrono::seconds kSettle{5};  // start-up and warm-up left out of the window
-constexpr uint32_t kBenchWebPort = 38187;
+// The recorder stops within a second or two; one that takes longer has hung.
+constexpr std::chrono::seconds kStopLimit{60};
 
 // User plus system CPU time of a process, in clock ticks.
 long CpuTicks(pid_t pid) {
@@ -69,16 +71,12 @@ void VantreldIdle(benchmark::State& state) {
     {
         CConfigBase config;
         RecorderSettings settings = *config.Current();
-        settings.CFG_WEB.PORT = kBenchWebPort;
+        settings.CFG_WEB.PORT = static_cast<uint32_t>(FreeLoopbackPort());
         config.Save(settings);
     }
     for (auto _ : state) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execl(VANTRELD_PATH, VANTRELD_PATH, "--data", folder, "--html", folder,
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        test::CChildProcess vantreld(VANTRELD_PATH, {"--data", folder, "--html", folder});
+        const pid_t pid = vantreld.Pid();
         std::this_thread::sleep_for(kSettle);
         const long before = CpuTicks(pid);
         std::this_thread::sleep_for(std::chrono::seconds(gSeconds));
@@ -87,10 +85,8 @@ void VantreldIdle(benchmark::State& state) {
                                         (static_cast<double>(sysconf(_SC_CLK_TCK)) * gSeconds);
         state.counters["rss_MiB"] = static_cast<double>(StatusKiB(pid, "VmRSS:")) / 1024.0;
         state.counters["peak_rss_MiB"] = static_cast<double>(StatusKiB(pid, "VmHWM:")) / 1024.0;
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        vantreld.Signal(SIGTERM);
+        if (vantreld.Wait(kStopLimit) != 0) {
             state.SkipWithError("vantreld did not stop cleanly");
         }
     }

@@ -55,8 +55,7 @@ void SetOperand(OiOperand& slot, OperandSource source, uint16_t channel, double 
 }
 
 std::unique_ptr<RecorderSettings> BusySettings(bool messages) {
-    auto s = std::make_unique<RecorderSettings>();
-    SetDefaults(*s);
+    auto s = MakeDefaultSettings();
     const std::array<OiType, kOiCount> types = {
         OiType::Add, OiType::Mul, OiType::Div,  OiType::Sqrt, OiType::Movave, OiType::Delay,
         OiType::Exp, OiType::Log, OiType::Ln,   OiType::Max,  OiType::Min,    OiType::Anasum,

@@ -10,11 +10,7 @@
 #include "web/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const auto defaults = [] {
-        auto settings = std::make_unique<vantrel::RecorderSettings>();
-        vantrel::SetDefaults(*settings);
-        return settings;
-    }();
+    static const auto defaults = vantrel::MakeDefaultSettings();
     auto settings = std::make_unique<vantrel::RecorderSettings>(*defaults);
     vantrel::SettingsChange change;
     const auto fault = vantrel::ReadSettingsChange(

@@ -8,11 +8,7 @@
 #include "config/recorder_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const auto defaults = [] {
-        auto settings = std::make_unique<vantrel::RecorderSettings>();
-        vantrel::SetDefaults(*settings);
-        return settings;
-    }();
+    static const auto defaults = vantrel::MakeDefaultSettings();
     auto settings = std::make_unique<vantrel::RecorderSettings>(*defaults);
     vantrel::ConfigDetail detail;
     const uint32_t flags =

@@ -175,7 +175,7 @@ WriteResult CDatabaseWriter::Write(std::span<const Payload> batch) {
     std::map<std::string, const std::vector<ChannelInfo>*, std::less<>> newChannels;
     for (const Payload& payload : batch) {
         Stage(payload);
-        if (payload.kind == MessageKind::Samples) {
+        if (payload.kind == PayloadKind::Samples) {
             newChannels[payload.recorder] = &payload.channels;
         }
     }

@@ -12,7 +12,6 @@ namespace {
 
 using rapidjson::Value;
 
-constexpr int kVersion = 1;
 // Recorder names become topic levels and table keys: short, and free of MQTT wildcards.
 constexpr size_t kMaxRecorderLength = 128;
 // A report row's own JSON is stored whole; deeper nesting than this is not a report row.
@@ -145,20 +144,20 @@ PayloadError ReadItems(const Value& items, Payload& payload) {
             return error;
         }
         switch (payload.kind) {
-            case MessageKind::Samples: {
+            case PayloadKind::Samples: {
                 SampleItem& sample =
                     payload.samples.emplace_back(SampleItem{seq, std::move(ts), {}});
                 error = ReadSample(item, payload.channels.size(), sample);
                 break;
             }
-            case MessageKind::Events: {
+            case PayloadKind::Events: {
                 EventItem& event = payload.events.emplace_back();
                 event.seq = seq;
                 event.ts = std::move(ts);
                 error = ReadEvent(item, event);
                 break;
             }
-            case MessageKind::Reports: {
+            case PayloadKind::Reports: {
                 ReportItem& report = payload.reports.emplace_back();
                 report.seq = seq;
                 report.ts = std::move(ts);
@@ -173,13 +172,12 @@ PayloadError ReadItems(const Value& items, Payload& payload) {
     return PayloadError::None;
 }
 
-bool ReadKind(const Value& root, MessageKind& kind) {
+bool ReadKind(const Value& root, PayloadKind& kind) {
     std::string text;
     if (!ReadText(root, "kind", text)) {
         return false;
     }
-    for (const MessageKind candidate :
-         {MessageKind::Samples, MessageKind::Events, MessageKind::Reports}) {
+    for (const PayloadKind candidate : kPayloadKinds) {
         if (text == to_string(candidate)) {
             kind = candidate;
             return true;
@@ -194,18 +192,6 @@ bool IsRecorderName(std::string_view name) {
 }
 
 }  // namespace
-
-std::string_view to_string(MessageKind kind) {
-    switch (kind) {
-        case MessageKind::Samples:
-            return "samples";
-        case MessageKind::Events:
-            return "events";
-        case MessageKind::Reports:
-            return "reports";
-    }
-    return "?";
-}
 
 std::string_view to_string(PayloadError error) {
     switch (error) {
@@ -256,7 +242,7 @@ PayloadError ParsePayload(std::string_view text, Payload& payload) {
     const rapidjson::Value& root = document;
     const auto version = root.FindMember("v");
     if (version == root.MemberEnd() || !version->value.IsInt() ||
-        version->value.GetInt() != kVersion) {
+        version->value.GetInt() != kPayloadVersion) {
         return PayloadError::Version;
     }
     if (!ReadText(document, "recorder", payload.recorder) || !IsRecorderName(payload.recorder)) {
@@ -265,7 +251,7 @@ PayloadError ParsePayload(std::string_view text, Payload& payload) {
     if (!ReadKind(document, payload.kind)) {
         return PayloadError::Kind;
     }
-    if (payload.kind == MessageKind::Samples) {
+    if (payload.kind == PayloadKind::Samples) {
         const PayloadError error = ReadChannels(document, payload.channels);
         if (error != PayloadError::None) {
             return error;
@@ -279,9 +265,8 @@ PayloadError ParsePayload(std::string_view text, Payload& payload) {
 }
 
 PayloadError CheckTopic(std::string_view topic, std::string_view prefix, const Payload& payload) {
-    const std::string expected =
-        std::string(prefix) + "/" + payload.recorder + "/" + std::string(to_string(payload.kind));
-    return topic == expected ? PayloadError::None : PayloadError::Topic;
+    return topic == PayloadTopic(prefix, payload.recorder, payload.kind) ? PayloadError::None
+                                                                         : PayloadError::Topic;
 }
 
 }  // namespace vantrel

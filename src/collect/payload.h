@@ -6,11 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel {
+#include "publish/payload_schema.h"
 
-// One message of a recorder's MQTT feed: a compact JSON object of one kind of items, each
-// numbered by the recorder's sequence (shared by all kinds, unique per recorder).
-enum class MessageKind { Samples, Events, Reports };
+namespace vantrel {
 
 enum class PayloadError {
     None,
@@ -28,7 +26,6 @@ enum class PayloadError {
     Topic,
 };
 
-std::string_view to_string(MessageKind kind);
 std::string_view to_string(PayloadError error);
 
 struct ChannelInfo {
@@ -62,9 +59,10 @@ struct ReportItem {
     std::string data;  // the item as compact JSON
 };
 
+// One message of a recorder's MQTT feed: a compact JSON object of one kind of items.
 struct Payload {
     std::string recorder;
-    MessageKind kind = MessageKind::Samples;
+    PayloadKind kind = PayloadKind::Samples;
     std::vector<ChannelInfo> channels;  // samples only; values[i] belongs to channels[i]
     std::vector<SampleItem> samples;
     std::vector<EventItem> events;

@@ -12,8 +12,7 @@
 namespace vantrel {
 
 uint32_t CheckConfigText(const char* data, size_t size, ConfigDetail& detail) {
-    auto settings = std::make_unique<RecorderSettings>();
-    SetDefaults(*settings);
+    const auto settings = MakeDefaultSettings();
     return LoadConfigXml(*settings, data, size, detail);
 }
 

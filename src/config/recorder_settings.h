@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -239,6 +240,8 @@ static_assert(std::is_trivially_copyable_v<RecorderSettings>);
 
 // Zero-fills the record and writes every default.
 void SetDefaults(RecorderSettings& settings);
+// A record of defaults on the heap, for callers that keep or copy one without a large stack frame.
+std::unique_ptr<RecorderSettings> MakeDefaultSettings();
 
 // Fills `settings.check` from the rest of the record.
 void ComputeCheckValues(RecorderSettings& settings);

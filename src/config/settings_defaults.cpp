@@ -140,6 +140,12 @@ void SetDefaults(RecorderSettings& settings) {
         SetReportChannelDefaults(settings.CFG_REP.CH[i], i);
 }
 
+std::unique_ptr<RecorderSettings> MakeDefaultSettings() {
+    auto settings = std::make_unique<RecorderSettings>();
+    SetDefaults(*settings);
+    return settings;
+}
+
 void ApplyMachineFixup(RecorderSettings& settings) {
     // The USB unit model does not matter to a LAN connection, so it never turns one into the demo.
     if (settings.CFG_COM.MACHINE == 0 && settings.CFG_TYPE.COMM != CommType::Lan) {

@@ -89,22 +89,6 @@ void AddReportChannel(CJson& json, const RecorderSettings& settings, int n) {
 
 }  // namespace
 
-const char* to_string(PayloadKind kind) {
-    switch (kind) {
-        case PayloadKind::Samples:
-            return "samples";
-        case PayloadKind::Events:
-            return "events";
-        case PayloadKind::Reports:
-            return "reports";
-    }
-    return "samples";
-}
-
-std::string PayloadTopic(std::string_view prefix, std::string_view recorder, PayloadKind kind) {
-    return std::string(prefix) + "/" + std::string(recorder) + "/" + to_string(kind);
-}
-
 std::string IsoUtcText(int64_t utcMs) {
     int64_t seconds = utcMs / 1000;
     int64_t millisecond = utcMs % 1000;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "publish/payload_schema.h"
+
 namespace vantrel {
 
 class RecordData;
@@ -12,16 +14,8 @@ class ReportFrame;
 struct RecordEvent;
 struct RecorderSettings;
 
-// Version of the payload schema (docs/mqtt-payload.md); consumers refuse other major numbers.
-inline constexpr int32_t kPayloadVersion = 1;
 // Channels of a samples message: AI1..16, DI1..2, OI1..16, DO1..2.
 inline constexpr int32_t kPublishedChannels = 36;
-
-enum class PayloadKind { Samples, Events, Reports };
-const char* to_string(PayloadKind kind);
-
-// "<prefix>/<recorder>/<kind>".
-std::string PayloadTopic(std::string_view prefix, std::string_view recorder, PayloadKind kind);
 
 // "2026-12-14T00:00:00.100Z" for UTC milliseconds since 1970.
 std::string IsoUtcText(int64_t utcMs);

@@ -13,12 +13,6 @@
 namespace vantrel {
 namespace {
 
-std::unique_ptr<RecorderSettings> Defaults() {
-    auto settings = std::make_unique<RecorderSettings>();
-    SetDefaults(*settings);
-    return settings;
-}
-
 std::string ChangeBody(const RecorderSettings& settings) {
     std::string text(1 << 20, '\0');
     CJson json(text.data(), static_cast<int32_t>(text.size()));
@@ -35,7 +29,7 @@ std::string Body(std::string_view settings) {
 }
 
 TEST(SettingsJson, WhatIsWrittenReadsBackFieldForField) {
-    auto edited = Defaults();
+    auto edited = MakeDefaultSettings();
     SetText(edited->CFG_AI[3].NAME, "Kessel \xE6\xB8\xA9\xE5\xBA\xA6 \"quoted\"");
     edited->CFG_AI[3].TYPE = AiType::Int;
     edited->CFG_AI[15].PST_LOWER = -1234.5;
@@ -46,7 +40,7 @@ TEST(SettingsJson, WhatIsWrittenReadsBackFieldForField) {
     edited->CFG_REP.CH[15].ERROR_MODE = ErrorMode::FixChar;
     SetText(edited->CFG_WEB.PASSWORD, "kept_apart");
 
-    auto target = Defaults();
+    auto target = MakeDefaultSettings();
     SetText(target->CFG_WEB.PASSWORD, "kept_apart");
     SettingsChange change;
     const auto fault = ReadSettingsChange(ChangeBody(*edited), *target, change);
@@ -63,7 +57,7 @@ TEST(SettingsJson, WhatIsWrittenReadsBackFieldForField) {
 }
 
 TEST(SettingsJson, PasswordLeavesOnlyAsAFlag) {
-    auto settings = Defaults();
+    auto settings = MakeDefaultSettings();
     SetText(settings->CFG_WEB.PASSWORD, "hidden_1");
     const std::string body = ChangeBody(*settings);
     EXPECT_EQ(body.find("hidden_1"), std::string::npos);
@@ -85,7 +79,7 @@ TEST(SettingsJson, PasswordIsReplacedOnlyByAText) {
         {R"({"LOGIN":"x"})", "old_one", false},
     };
     for (const Case& c : cases) {
-        auto settings = Defaults();
+        auto settings = MakeDefaultSettings();
         SetText(settings->CFG_WEB.PASSWORD, "old_one");
         SettingsChange change;
         const auto fault = ReadSettingsChange(Body(std::string(R"({"CFG_WEB":)") + c.web + "}"),
@@ -97,7 +91,7 @@ TEST(SettingsJson, PasswordIsReplacedOnlyByAText) {
 }
 
 TEST(SettingsJson, FieldsLeftOutKeepTheirValues) {
-    auto settings = Defaults();
+    auto settings = MakeDefaultSettings();
     SetText(settings->CFG_AI[0].NAME, "untouched");
     SettingsChange change;
     ASSERT_FALSE(ReadSettingsChange(Body(R"({"CFG_REC":{"TRIG":{"PRE":12}}})"), *settings, change));
@@ -119,7 +113,7 @@ TEST(SettingsJson, OutOfRangeValuesAreTakenAndNamed) {
          "CFG_PEN.PEN.2.RANGE.UPPER"},
     };
     for (const Case& c : cases) {
-        auto settings = Defaults();
+        auto settings = MakeDefaultSettings();
         SettingsChange change;
         ASSERT_FALSE(ReadSettingsChange(Body(c.settings), *settings, change)) << c.settings;
         ASSERT_TRUE(change.outOfRange) << c.settings;

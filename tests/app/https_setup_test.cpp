@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "../storage/storage_fixture.h"
 #include "app/daemon_options.h"
 #include "app/https_settings.h"
-#include "storage/data_folder.h"
 #include "web/tls_session_openssl.h"
 
 namespace vantrel {
@@ -52,25 +50,10 @@ TEST(HttpsSettings, ReadsEveryKeyAndRefusesFaults) {
     }
 }
 
-class HttpsSetupTest : public ::testing::Test {
+class HttpsSetupTest : public test::StorageTest {
   protected:
-    void SetUp() override {
-        char folder[] = "/tmp/vantrel-https-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        SetDataFolder(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    void WriteSettings(const std::string& text) { std::ofstream(folder_ + "/https.conf") << text; }
-    std::string LogText() const {
-        std::ifstream in(folder_ + "/Log.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    std::string folder_;
+    void WriteSettings(const std::string& text) { test::WriteText(folder_ + "https.conf", text); }
+    std::string LogText() const { return test::ReadText(folder_ + "Log.txt"); }
 };
 
 TEST_F(HttpsSetupTest, PlainHttpUnlessAskedFor) {
@@ -81,7 +64,7 @@ TEST_F(HttpsSetupTest, PlainHttpUnlessAskedFor) {
     WriteSettings("enabled = off\n");
     ASSERT_TRUE(PrepareHttps(DaemonOptions{}, start, error)) << error;
     EXPECT_EQ(start.tls, nullptr);
-    EXPECT_FALSE(std::filesystem::exists(folder_ + "/https_key.pem"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "https_key.pem"));
 }
 
 TEST_F(HttpsSetupTest, OwnCertificateIsMadeOnceWithAnOwnerOnlyKey) {
@@ -96,7 +79,7 @@ TEST_F(HttpsSetupTest, OwnCertificateIsMadeOnceWithAnOwnerOnlyKey) {
     EXPECT_NE(LogText().find(" HTTPS certificate SHA-256 " + first.fingerprint + "\n"),
               std::string::npos);
     struct stat key {};
-    ASSERT_EQ(stat((folder_ + "/https_key.pem").c_str(), &key), 0);
+    ASSERT_EQ(stat((folder_ + "https_key.pem").c_str(), &key), 0);
     EXPECT_EQ(key.st_mode & 0777, 0600u);
 
     HttpsStart second;
@@ -105,8 +88,8 @@ TEST_F(HttpsSetupTest, OwnCertificateIsMadeOnceWithAnOwnerOnlyKey) {
 }
 
 TEST_F(HttpsSetupTest, BadCertificatesAndHalfSettingsStopTheStart) {
-    std::ofstream(folder_ + "/garbage.pem") << "not a certificate\n";
-    const std::string garbage = folder_ + "/garbage.pem";
+    std::ofstream(folder_ + "garbage.pem") << "not a certificate\n";
+    const std::string garbage = folder_ + "garbage.pem";
     struct Case {
         const char* settings;
         std::string cert;

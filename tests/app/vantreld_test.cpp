@@ -10,20 +10,17 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../storage/storage_fixture.h"
 #include "app/service_notify.h"
 #include "child_process.h"
 #include "config/config_base.h"
 #include "loopback.h"
-#include "storage/data_folder.h"
 #include "vantrel_version.h"
 
 namespace vantrel {
@@ -31,27 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::CommandOutput;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// An environment variable for the children started while it exists.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() { unsetenv(name_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* name_;
-};
+using test::ReadText;
 
 // The service manager's end of $NOTIFY_SOCKET: a datagram socket in the test's folder.
 class NotifySocket {
@@ -91,13 +68,10 @@ class Daemon : public test::CChildProcess {
         : CChildProcess(VANTRELD_PATH, arguments, errorFile) {}
 };
 
-class VantreldTest : public ::testing::Test {
+class VantreldTest : public test::StorageTest {
   protected:
     void SetUp() override {
-        char folder[] = "/tmp/vantreld-test-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        SetDataFolder(folder_);
+        StorageTest::SetUp();
         port_ = FreeLoopbackPort();
     }
 
@@ -109,8 +83,8 @@ class VantreldTest : public ::testing::Test {
     }
 
     std::vector<std::string> Arguments() const { return {"--data", folder_, "--html", folder_}; }
-    std::string LogText() const { return ReadText(folder_ + "/Log.txt"); }
-    std::string ErrorFile(const char* name) const { return folder_ + "/" + name; }
+    std::string LogText() const { return ReadText(folder_ + "Log.txt"); }
+    std::string ErrorFile(const char* name) const { return folder_ + name; }
 
     template <typename Condition>
     static bool WaitFor(Condition condition) {
@@ -124,7 +98,6 @@ class VantreldTest : public ::testing::Test {
         return true;
     }
 
-    std::string folder_;
     int32_t port_ = 0;
 };
 
@@ -172,7 +145,7 @@ TEST_F(VantreldTest, KilledInstanceDoesNotBlockTheNextStart) {
 }
 
 TEST_F(VantreldTest, RefusedConfigIsReportedAndLoggedOnce) {
-    std::ofstream(folder_ + "/config.xml") << "<VTR1><CFG_WEB><PORT>not a port";
+    std::ofstream(folder_ + "config.xml") << "<VTR1><CFG_WEB><PORT>not a port";
     Daemon daemon(Arguments(), ErrorFile("daemon.err"));
     ASSERT_TRUE(WaitFor([&] { return LogText().find("Start Vantrel") != std::string::npos; }));
     daemon.Signal(SIGTERM);
@@ -188,7 +161,7 @@ TEST_F(VantreldTest, RefusedConfigIsReportedAndLoggedOnce) {
 
 TEST_F(VantreldTest, BadCertificateStopsTheStartWithAClearError) {
     WriteConfig();
-    const std::string garbage = folder_ + "/garbage.pem";
+    const std::string garbage = folder_ + "garbage.pem";
     std::ofstream(garbage) << "not a certificate\n";
     std::vector<std::string> arguments = Arguments();
     arguments.insert(arguments.end(), {"--tls-cert", garbage, "--tls-key", garbage});
@@ -202,10 +175,10 @@ TEST_F(VantreldTest, BadCertificateStopsTheStartWithAClearError) {
 
 TEST_F(VantreldTest, OwnCertificateServesHttpsAndItsFingerprintIsLogged) {
     WriteConfig();
-    std::ofstream(folder_ + "/https.conf") << "enabled = on\n";
+    std::ofstream(folder_ + "https.conf") << "enabled = on\n";
     Daemon daemon(Arguments(), ErrorFile("daemon.err"));
     ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(port_); }));
-    const std::string certificate = folder_ + "/https_cert.pem";
+    const std::string certificate = folder_ + "https_cert.pem";
     int status = 0;
     // Verified against the recorder's own certificate: the default login is asked for.
     EXPECT_EQ(CommandOutput("curl -s -o /dev/null -w '%{http_code}' --cacert " + certificate +
@@ -224,7 +197,7 @@ TEST_F(VantreldTest, OwnCertificateServesHttpsAndItsFingerprintIsLogged) {
 }
 
 TEST_F(VantreldTest, CheckConfigListsEveryFault) {
-    const std::string file = folder_ + "/hand.xml";
+    const std::string file = folder_ + "hand.xml";
     std::ofstream(file) << "<VTR1>\n<CFG_COM><COM_PORT>21</COM_PORT></CFG_COM>\n"
                            "<CFG_TYPE><COMM>usb</COMM></CFG_TYPE>\n<CFG_WEB></VTR1>\n";
     int status = 0;
@@ -240,21 +213,20 @@ TEST_F(VantreldTest, CheckConfigListsEveryFault) {
 }
 
 TEST_F(VantreldTest, MissingDataFolderIsCreated) {
-    const std::string data = folder_ + "/made/deeper";
+    const std::string data = folder_ + "made/deeper";
     Daemon daemon({"--data", data, "--html", folder_}, ErrorFile("daemon.err"));
     ASSERT_TRUE(WaitFor(
         [&] { return ReadText(data + "/Log.txt").find("Start Vantrel") != std::string::npos; }));
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(30s), 0);
-    EXPECT_EQ(
-        std::filesystem::status(folder_ + "/made").permissions() & std::filesystem::perms::all,
-        std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(folder_ + "made").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
 
-    std::ofstream(folder_ + "/file") << "x";
-    Daemon blocked({"--data", folder_ + "/file/sub"}, ErrorFile("blocked.err"));
+    std::ofstream(folder_ + "file") << "x";
+    Daemon blocked({"--data", folder_ + "file/sub"}, ErrorFile("blocked.err"));
     EXPECT_EQ(blocked.Wait(30s), 1);
     EXPECT_EQ(ReadText(ErrorFile("blocked.err")),
-              "Vantrel cannot create its data folder " + folder_ + "/file: Not a directory\n");
+              "Vantrel cannot create its data folder " + folder_ + "file: Not a directory\n");
 }
 
 TEST_F(VantreldTest, CheckConfigJudgesAFileWithoutTouchingIt) {
@@ -263,11 +235,11 @@ TEST_F(VantreldTest, CheckConfigJudgesAFileWithoutTouchingIt) {
     EXPECT_EQ(valid.Wait(30s), 0);
 
     const std::string refused = "<VTR1><CFG_COM><COM_PORT>21</COM_PORT></CFG_COM></VTR1>";
-    std::ofstream(folder_ + "/hand.xml") << refused;
-    Daemon check({"--check-config", folder_ + "/hand.xml"}, ErrorFile("check.err"));
+    std::ofstream(folder_ + "hand.xml") << refused;
+    Daemon check({"--check-config", folder_ + "hand.xml"}, ErrorFile("check.err"));
     EXPECT_EQ(check.Wait(30s), 1);
-    EXPECT_EQ(ReadText(folder_ + "/hand.xml"), refused);
-    EXPECT_FALSE(std::ifstream(folder_ + "/hand.xml.bad").good());
+    EXPECT_EQ(ReadText(folder_ + "hand.xml"), refused);
+    EXPECT_FALSE(std::ifstream(folder_ + "hand.xml.bad").good());
 }
 
 TEST_F(VantreldTest, HelpAndBadOptions) {
@@ -298,10 +270,10 @@ TEST_F(VantreldTest, VersionIsTheSameForEveryProgram) {
 // listens, then watchdog pings from the running engine, and a word when it stops.
 TEST_F(VantreldTest, TellsTheServiceManagerReadyAliveAndStopping) {
     WriteConfig();
-    NotifySocket manager(folder_ + "/notify");
+    NotifySocket manager(folder_ + "notify");
     ASSERT_TRUE(manager.Bound());
-    const ScopedVariable socket("NOTIFY_SOCKET", folder_ + "/notify");
-    const ScopedVariable watchdog("WATCHDOG_USEC", "400000");
+    const test::EnvOverride socket("NOTIFY_SOCKET", folder_ + "notify");
+    const test::EnvOverride watchdog("WATCHDOG_USEC", "400000");
     Daemon daemon(Arguments(), ErrorFile("daemon.err"));
 
     std::string message = manager.Next();
@@ -328,8 +300,8 @@ TEST_F(VantreldTest, LogLinesGoToTheJournalStream) {
     std::ofstream{errorFile};
     struct stat info {};
     ASSERT_EQ(stat(errorFile.c_str(), &info), 0);
-    const ScopedVariable stream("JOURNAL_STREAM",
-                                std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino));
+    const test::EnvOverride stream("JOURNAL_STREAM",
+                                   std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino));
     Daemon daemon(Arguments(), errorFile);
     ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(port_); }));
     daemon.Signal(SIGTERM);

@@ -14,13 +14,14 @@
 
 #include "child_process.h"
 #include "database_fixture.h"
+#include "loopback.h"
+#include "mqtt_broker.h"
 
 namespace vantrel {
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kFleet = std::string(VANTREL_SOURCE_DIR) + "/tests/fleet/";
 // A safety net for slow sanitizer builds on a crowded machine, not a measurement.
 constexpr auto kPatience = 90s;
 
@@ -55,30 +56,17 @@ class CollectorTest : public testing::Test {
             (std::filesystem::temp_directory_path() / "vantrel-mq-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         brokerFolder_ = pattern;
-        brokerPort_ = std::to_string(FreePort());
-        ASSERT_EQ(
-            std::system((kFleet + "broker.sh start " + brokerFolder_ + " " + brokerPort_).c_str()),
-            0);
+        broker_ = std::make_unique<test::CMqttBroker>(brokerFolder_, FreeLoopbackPort());
+        brokerPort_ = std::to_string(broker_->Port());
+        ASSERT_TRUE(broker_->Start());
         ASSERT_TRUE(database_.Start());
     }
 
     void TearDown() override {
         collector_.reset();
-        std::system((kFleet + "broker.sh stop " + brokerFolder_).c_str());
+        broker_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(brokerFolder_, ignored);
-    }
-
-    static int FreePort() {
-        FILE* pipe = popen((kFleet + "free-port.sh").c_str(), "r");
-        int port = 0;
-        if (pipe != nullptr) {
-            if (std::fscanf(pipe, "%d", &port) != 1) {
-                port = 0;
-            }
-            pclose(pipe);
-        }
-        return port;
     }
 
     static constexpr const char* kClientId = "collector-test";
@@ -122,6 +110,7 @@ class CollectorTest : public testing::Test {
 
     CTestDatabase database_;
     std::string brokerFolder_;
+    std::unique_ptr<test::CMqttBroker> broker_;
     std::string brokerPort_;
     std::unique_ptr<test::CChildProcess> collector_;
 };
@@ -131,9 +120,8 @@ TEST_F(CollectorTest, MessagesSentWhileTheCollectorIsAwayAreStoredWhenItReturns)
     StartCollector();
     collector_->Signal(SIGTERM);
     ASSERT_EQ(collector_->Wait(kPatience), 0);
-    ASSERT_EQ(std::system((kFleet + "broker.sh stop " + brokerFolder_).c_str()), 0);
-    ASSERT_EQ(
-        std::system((kFleet + "broker.sh start " + brokerFolder_ + " " + brokerPort_).c_str()), 0);
+    ASSERT_TRUE(broker_->Stop());
+    ASSERT_TRUE(broker_->Start());
 
     Publish("vantrel/line-1/samples", "not json");
     Publish("vantrel/line-2/samples", Message(1));  // another recorder's topic: refused

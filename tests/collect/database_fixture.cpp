@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "loopback.h"
+
 namespace vantrel {
 namespace {
 
@@ -32,7 +34,7 @@ std::string Output(const std::string& command) {
 CTestDatabase::CTestDatabase() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-db-XXXXXX").string();
     folder_ = mkdtemp(pattern.data()) != nullptr ? pattern : "";
-    port_ = Output(kFleet + "free-port.sh");
+    port_ = std::to_string(FreeLoopbackPort());
     conninfo_ = Output(kFleet + "database.sh conninfo " + port_);
 }
 

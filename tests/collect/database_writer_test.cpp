@@ -41,7 +41,7 @@ WriteResult WriteOne(CDatabaseWriter& writer, const Payload& payload) {
 Payload SamplesPayload(int64_t firstSeq, int count) {
     Payload payload;
     payload.recorder = "line-1";
-    payload.kind = MessageKind::Samples;
+    payload.kind = PayloadKind::Samples;
     payload.channels = {{"AI1", "Flow", "m3/h"}, {"DI1", "Door", ""}};
     for (int i = 0; i < count; ++i) {
         const int64_t seq = firstSeq + i;
@@ -71,12 +71,12 @@ TEST_F(DatabaseWriterTest, StoresABatchOfEveryKindWithItsTextAndNumbersIntact) {
     samples.samples[0].values = {-1e-300, {}};
     Payload events;
     events.recorder = "line-1";
-    events.kind = MessageKind::Events;
+    events.kind = PayloadKind::Events;
     events.events.push_back(EventItem{2, "2026-12-14T00:00:00.200Z", "AI3", "ai_zone",
                                       "Hi\tgh\\n\n\xc3\xa9", "#ff0000"});
     Payload reports;
     reports.recorder = "line-1";
-    reports.kind = MessageKind::Reports;
+    reports.kind = PayloadKind::Reports;
     reports.reports.push_back(
         ReportItem{3, "2026-12-14T00:00:00.300Z", "daily", R"({"values":[1.5,null],"q":"a\\b"})"});
     // One batch of every kind and of two recorders, in one transaction.

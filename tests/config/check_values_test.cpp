@@ -96,8 +96,7 @@ constexpr CheckWords kPatternWords{
     0x6F8BD048u, 0xD450F30Eu};
 
 TEST(CheckValuesGolden, DefaultRecord) {
-    auto s = std::make_unique<RecorderSettings>();
-    SetDefaults(*s);
+    auto s = MakeDefaultSettings();
     ComputeCheckValues(*s);
     ExpectWords(*s, kDefaultWords);
 }
@@ -365,8 +364,7 @@ void ExpectEachFieldChangesItsCheckValues(const RecorderSettings& base) {
 // added to the schema is covered without a further list. The pens and report channels show some
 // channels of each kind and leave others out.
 TEST(CheckValuesBySchema, EachFieldChangesExactlyItsCheckValues) {
-    auto s = std::make_unique<RecorderSettings>();
-    SetDefaults(*s);
+    auto s = MakeDefaultSettings();
     const auto show = [&](int pen, PenSource source, int channel) {
         s->CFG_PEN[pen].CH_TYPE = source;
         s->CFG_PEN[pen].CH_NO = static_cast<uint16_t>(channel);

@@ -255,8 +255,7 @@ TEST_F(ConfigBaseTest, SaveRefusesSettingsTheNextStartWouldRefuse) {
 
 // A process killed while saving leaves config.xml holding one complete file or the other.
 TEST_F(ConfigBaseTest, KilledSaveLeavesACompleteFile) {
-    auto a = std::make_unique<RecorderSettings>();
-    SetDefaults(*a);
+    auto a = MakeDefaultSettings();
     ApplyMachineFixup(*a);  // Save applies it after writing; fixed-up records write the same text
     auto b = CopyOf(a.get());
     SetText(b->CFG_REP.COM.DAY.TITLE, "Daily");

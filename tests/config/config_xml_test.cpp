@@ -16,12 +16,6 @@
 namespace vantrel {
 namespace {
 
-std::unique_ptr<RecorderSettings> Defaults() {
-    auto settings = std::make_unique<RecorderSettings>();
-    SetDefaults(*settings);
-    return settings;
-}
-
 struct Parsed {
     uint32_t flags = 0;
     ConfigDetail detail;
@@ -30,13 +24,13 @@ struct Parsed {
 
 Parsed Parse(const std::string& text) {
     Parsed parsed;
-    parsed.settings = Defaults();
+    parsed.settings = MakeDefaultSettings();
     parsed.flags = LoadConfigXml(*parsed.settings, text.data(), text.size(), parsed.detail);
     return parsed;
 }
 
 std::string DefaultText() {
-    return WriteConfigXml(*Defaults());
+    return WriteConfigXml(*MakeDefaultSettings());
 }
 
 struct Edit {
@@ -62,7 +56,7 @@ std::string Edited(std::string_view from, std::string to) {
 }
 
 TEST(ConfigXmlWriter, FirstStartFileBeginsAsDocumented) {
-    auto settings = Defaults();
+    auto settings = MakeDefaultSettings();
     ApplyMachineFixup(*settings);
     const std::string text = WriteConfigXml(*settings);
     const std::string expected =
@@ -122,7 +116,7 @@ TEST(ConfigXmlWriter, EscapesTextByteByByte) {
 }
 
 TEST(ConfigXmlReader, DefaultRecordReadsBackUnchanged) {
-    auto original = Defaults();
+    auto original = MakeDefaultSettings();
     ComputeCheckValues(*original);
     const std::string text = WriteConfigXml(*original);
     Parsed parsed = Parse(text);
@@ -133,7 +127,7 @@ TEST(ConfigXmlReader, DefaultRecordReadsBackUnchanged) {
 }
 
 TEST(ConfigXmlReader, DoublesKeepThreeDecimals) {
-    auto settings = Defaults();
+    auto settings = MakeDefaultSettings();
     settings->CFG_AI[2].ZERO = 0.1234;
     settings->CFG_PEN[4].LOWER = -2.0005;
     Parsed parsed = Parse(WriteConfigXml(*settings));
@@ -143,7 +137,7 @@ TEST(ConfigXmlReader, DoublesKeepThreeDecimals) {
 }
 
 TEST(ConfigXmlReader, EscapedTextReadsBackUnchanged) {
-    auto settings = Defaults();
+    auto settings = MakeDefaultSettings();
     SetText(settings->CFG_AI[0].NAME, "a<b&c'd");
     SetText(settings->ALARM.OI[3].ZONE[2].UPPER,
             "line\r\nnext\ttab \"q\" \xE6\xB8\xA9\xE5\xBA\xA6");
@@ -454,7 +448,7 @@ class CRandomizer {
 
 TEST(ConfigXmlReader, RandomRecordsReadBackUnchanged) {
     for (uint32_t seed = 1; seed <= 20; ++seed) {
-        auto settings = Defaults();
+        auto settings = MakeDefaultSettings();
         CRandomizer randomizer(seed);
         VisitConfigTree(randomizer, *settings);
         // Keep the cross-field rules satisfied.

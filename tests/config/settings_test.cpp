@@ -12,8 +12,7 @@ namespace vantrel {
 namespace {
 
 std::unique_ptr<RecorderSettings> Defaults() {
-    auto settings = std::make_unique<RecorderSettings>();
-    SetDefaults(*settings);
+    auto settings = MakeDefaultSettings();
     ComputeCheckValues(*settings);
     return settings;
 }

@@ -1,8 +1,5 @@
 // Samples of the demo unit through the real engine, record thread and pipeline.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +12,7 @@
 #include "config/config_base.h"
 #include "engine/sampling.h"
 #include "engine/simulated_clock.h"
+#include "loopback.h"
 #include "pipeline_fixture.h"
 
 namespace vantrel::test {
@@ -27,18 +25,6 @@ constexpr int32_t kBias = -32400;
 constexpr double kPace = 20;  // simulated ms per real ms
 constexpr size_t kRecords = 60;
 constexpr auto kPatience = 60s;
-
-uint32_t FreeLoopbackPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
-}
 
 // Hands every record to a collector that outlives the engine.
 class ForwardingWorker : public CRecordWorker {
@@ -68,7 +54,7 @@ using EngineFlowTest = StorageTest;
 TEST_F(EngineFlowTest, DemoSamplesAreScaledAndZonedWithAnEventPerZoneChange) {
     CConfigBase config;
     RecorderSettings edited = *config.Current();
-    edited.CFG_WEB.PORT = FreeLoopbackPort();
+    edited.CFG_WEB.PORT = static_cast<uint32_t>(FreeLoopbackPort());
     for (AlarmSettings& alarm : edited.ALARM.AI) {
         alarm.NUM = 2;
         alarm.ZONE[0].U = alarm.ZONE[1].L = 50.0;
@@ -120,7 +106,7 @@ TEST_F(EngineFlowTest, StartRemovesTheTemporaryFilesOfEndedRecorders) {
 
     CConfigBase config;
     RecorderSettings edited = *config.Current();
-    edited.CFG_WEB.PORT = FreeLoopbackPort();
+    edited.CFG_WEB.PORT = static_cast<uint32_t>(FreeLoopbackPort());
     ASSERT_TRUE(config.Save(edited));
     CSimulatedClock clock(kStartUtcMs, kBias, kPace);
     CollectingWorker collector;

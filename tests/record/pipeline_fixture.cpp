@@ -6,8 +6,7 @@
 namespace vantrel::test {
 
 std::unique_ptr<RecorderSettings> MakeSettings() {
-    auto settings = std::make_unique<RecorderSettings>();
-    SetDefaults(*settings);
+    auto settings = MakeDefaultSettings();
     ComputeCheckValues(*settings);
     return settings;
 }

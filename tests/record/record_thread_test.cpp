@@ -108,8 +108,26 @@ class RecordThreadTest : public StorageTest {
         return count;
     }
 
+    // A record thread with a gate and a times worker, given the first two entries: the first
+    // only initialises, the second then holds the thread in the gate and later samples queue up.
+    std::unique_ptr<CRecord> GatedRecord(std::vector<SampleEntry>& entries) {
+        RecordWorkerList workers;
+        auto gate = std::make_unique<GateWorker>();
+        auto times = std::make_unique<TimesWorker>(&calls_, "times");
+        gate_ = gate.get();
+        times_ = times.get();
+        workers.push_back(std::move(gate));
+        workers.push_back(std::move(times));
+        auto record = std::make_unique<CRecord>(std::move(workers));
+        record->Enqueue(&entries[0]);
+        record->Enqueue(&entries[1]);
+        return record;
+    }
+
     std::unique_ptr<RecorderSettings> settings_;
     std::vector<std::string> calls_;
+    GateWorker* gate_ = nullptr;  // owned by the record of GatedRecord
+    TimesWorker* times_ = nullptr;
 };
 
 TEST(RecordQueue, FirstInFirstOutAndDropsTheOldestWhenFull) {
@@ -145,18 +163,8 @@ TEST_F(RecordThreadTest, OverflowDropsTheOldestSampleAndLogsOnce) {
     // The first sample only initialises; the second holds the thread in the gate while the
     // queue fills up to its limit, and one more drops the oldest waiting sample.
     auto entries = MakeEntries(kRecordQueueLimit + 3, io);
-    RecordWorkerList workers;
-    auto gate = std::make_unique<GateWorker>();
-    auto times = std::make_unique<TimesWorker>(&calls_, "times");
-    GateWorker* gatePtr = gate.get();
-    TimesWorker* timesPtr = times.get();
-    workers.push_back(std::move(gate));
-    workers.push_back(std::move(times));
-    auto record = std::make_unique<CRecord>(std::move(workers));
-
-    record->Enqueue(&entries[0]);
-    record->Enqueue(&entries[1]);
-    ASSERT_TRUE(gatePtr->WaitEntered());
+    auto record = GatedRecord(entries);
+    ASSERT_TRUE(gate_->WaitEntered());
     for (std::size_t i = 2; i < kRecordQueueLimit + 2; ++i) {
         record->Enqueue(&entries[i]);
     }
@@ -166,9 +174,9 @@ TEST_F(RecordThreadTest, OverflowDropsTheOldestSampleAndLogsOnce) {
     EXPECT_EQ(record->Queued(), kRecordQueueLimit);
     EXPECT_EQ(LogLines("Record Overflow"), 1);
 
-    gatePtr->Open();
-    ASSERT_TRUE(timesPtr->WaitFor(entries.back().tick.timeValue));
-    const auto seen = timesPtr->Times();
+    gate_->Open();
+    ASSERT_TRUE(times_->WaitFor(entries.back().tick.timeValue));
+    const auto seen = times_->Times();
     record.reset();  // the outputs of the last sample follow its record
     ASSERT_EQ(seen.size(), kRecordQueueLimit + 1);
     EXPECT_EQ(seen[0], entries[1].tick.timeValue);
@@ -186,18 +194,8 @@ TEST_F(RecordThreadTest, QueuedSamplesWriteThroughTheReplacedIoObject) {
     for (std::size_t i = 5; i < entries.size(); ++i) {
         entries[i].io = newIo;
     }
-    RecordWorkerList workers;
-    auto gate = std::make_unique<GateWorker>();
-    auto times = std::make_unique<TimesWorker>(&calls_, "times");
-    GateWorker* gatePtr = gate.get();
-    TimesWorker* timesPtr = times.get();
-    workers.push_back(std::move(gate));
-    workers.push_back(std::move(times));
-    auto record = std::make_unique<CRecord>(std::move(workers));
-
-    record->Enqueue(&entries[0]);
-    record->Enqueue(&entries[1]);
-    ASSERT_TRUE(gatePtr->WaitEntered());
+    auto record = GatedRecord(entries);
+    ASSERT_TRUE(gate_->WaitEntered());
     for (std::size_t i = 2; i < 5; ++i) {
         record->Enqueue(&entries[i]);
     }
@@ -208,8 +206,8 @@ TEST_F(RecordThreadTest, QueuedSamplesWriteThroughTheReplacedIoObject) {
         record->Enqueue(&entries[i]);
     }
     ASSERT_FALSE(oldAlive.expired());
-    gatePtr->Open();
-    ASSERT_TRUE(timesPtr->WaitFor(entries.back().tick.timeValue));
+    gate_->Open();
+    ASSERT_TRUE(times_->WaitFor(entries.back().tick.timeValue));
     record.reset();  // the outputs of the last sample follow its record
 
     using Levels = std::array<int16_t, 2>;

@@ -21,6 +21,7 @@ class CChildProcess {
     CChildProcess& operator=(const CChildProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     bool Running() const { return Started() && !ended_; }
     void Signal(int signal);
     // The exit status (128 + the signal for a killed child), or -1 when the child was not

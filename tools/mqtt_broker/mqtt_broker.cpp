@@ -18,6 +18,8 @@ constexpr const char* kMosquitto = "/usr/sbin/mosquitto";
 // A broker that does not listen within this time is not going to.
 constexpr auto kStartLimit = std::chrono::seconds(20);
 constexpr auto kStartPoll = std::chrono::milliseconds(20);
+// A broker saving a long queue at SIGTERM takes its time; one that has not ended by then hangs.
+constexpr auto kStopLimit = std::chrono::seconds(30);
 
 // A broker started by root drops to the user "mosquitto", who may not write the test's
 // folder: it stays the user who runs the test.
@@ -72,12 +74,22 @@ bool CMqttBroker::WaitSessionsSaved() const {
     return true;
 }
 
+bool CMqttBroker::Stop() {
+    return End(SIGTERM);
+}
+
 void CMqttBroker::Kill() {
+    End(SIGKILL);
+}
+
+bool CMqttBroker::End(int signal) {
+    bool ended = true;
     if (process_ && process_->Running()) {
-        process_->Signal(SIGKILL);
-        process_->Wait(std::chrono::seconds(10));
+        process_->Signal(signal);
+        ended = process_->Wait(kStopLimit) >= 0;
     }
     process_.reset();
+    return ended;
 }
 
 }  // namespace vantrel::test

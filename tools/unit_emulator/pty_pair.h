@@ -3,9 +3,9 @@
 // Two linked pseudo terminals made by socat, standing in for a USB virtual serial port: the unit
 // emulator serves one end, the recorder opens the other.
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "child_process.h"
 
 namespace vantrel::emulator {
 
@@ -14,7 +14,6 @@ class SocatPair {
     // Starts socat with the links unit-tty and recorder-tty in folder and waits (up to 10 s)
     // until both exist.
     explicit SocatPair(const std::string& folder);
-    ~SocatPair();
     SocatPair(const SocatPair&) = delete;
     SocatPair& operator=(const SocatPair&) = delete;
 
@@ -23,10 +22,10 @@ class SocatPair {
     const std::string& RecorderEnd() const { return recorderEnd_; }
 
   private:
-    pid_t child_ = -1;
-    bool ready_ = false;
     std::string unitEnd_;
     std::string recorderEnd_;
+    test::CChildProcess socat_;
+    bool ready_ = false;
 };
 
 }  // namespace vantrel::emulator
