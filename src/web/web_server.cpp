@@ -23,6 +23,7 @@ constexpr int32_t kStopPollWait = 100;
 
 // Header prefixes: the field name before the colon ignores case, the rest is matched exactly.
 constexpr std::string_view kContentLength = "Content-Length:";
+constexpr std::string_view kTransferEncoding = "Transfer-Encoding:";
 constexpr std::string_view kAuthorization = "Authorization: Basic ";
 constexpr std::string_view kModifiedSince = "If-Modified-Since: ";
 constexpr std::string_view kConnection = "Connection:";
@@ -110,6 +111,7 @@ bool ListsOption(std::string_view options, std::string_view option) {
 
 struct RequestHead {
     int64_t contentLength = 0;
+    bool transferCoded = false;  // the body is framed by a transfer coding (chunked)
     PostContext post;
     char modifiedSince[kModifiedSinceLength + 1] = {};
     bool keepAliveAsked = false;
@@ -442,6 +444,8 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
             break;
         if (StartsWithHeader(line, kContentLength)) {
             head.contentLength = ReadDecimal(line + kContentLength.size());
+        } else if (StartsWithHeader(line, kTransferEncoding)) {
+            head.transferCoded = true;
         } else if (StartsWithHeader(line, kAuthorization)) {
             context.authorised = CheckCredentials(line + kAuthorization.size(), context.path.path);
             if (context.authorised != 0)
@@ -468,12 +472,19 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
     // with "Connection: close" and end the connection after this request.
     if (head.closeAsked || (version == kHttp10 && !head.keepAliveAsked))
         context.keepAlive = 0;
+    // The server reads no body of GET or HEAD and none in a transfer coding: those bytes would be
+    // taken for the next request, so a request announcing such a body is the connection's last,
+    // whatever its answer.
+    const bool bodyUnread =
+        head.transferCoded || (method != Method::Post && head.contentLength != 0);
+    if (bodyUnread)
+        context.keepAlive = 0;
     if (method == Method::Post) {
         head.post.address = PeerAddress(context.socket);
         return HandlePost(context, head.contentLength, head.post);
     }
     // HTTP/1.0 has no chunked transfer coding.
-    const RequestRead read = head.contentLength == 0 ? RequestRead::Whole : RequestRead::Partly;
+    const RequestRead read = bodyUnread ? RequestRead::Partly : RequestRead::Whole;
     return HandleGet(context, method == Method::Head, head.modifiedSince, version != kHttp10, read);
 }
 
