@@ -55,6 +55,11 @@ bool ContainsAny(const char* text, const char* const (&patterns)[N]) {
     return false;
 }
 
+// Whether an answer of this length to this path goes out gzipped (when compression succeeds).
+bool SentCompressed(const FileName& path, int32_t length) {
+    return length >= kCompressMinimum && ContainsAny(path.lower, kCompressedTypes);
+}
+
 bool StartsWith(const char* line, std::string_view prefix) {
     return std::strncmp(line, prefix.data(), prefix.size()) == 0;
 }
@@ -556,13 +561,44 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
     }
     if (length < 0)
         return RequestResult::Close;
+    if (isVirtual)
+        return SendVirtualBody(context, body, length);
     return SendBody(context, body, length, {});
+}
+
+RequestResult CWebServer::SendVirtualBody(ConnectionContext& context, const char* body,
+                                          int32_t length) {
+    if (!SentCompressed(context.path, length) || length > kPackedAnswerMax)
+        return SendBody(context, body, length, {});
+    const std::string_view plain(body, static_cast<size_t>(length));
+    std::shared_ptr<const PackedAnswer> answer = packedAnswers_.Find(context.path.path, plain);
+    if (answer == nullptr) {
+        auto made = std::make_shared<PackedAnswer>();
+        made->plain = plain;
+        Pack(plain, made->packed);
+        if (made->packed.empty())
+            return SendBody(context, body, length, {});
+        answer = made;
+        packedAnswers_.Store(context.path.path, answer);
+    }
+    return SendBody(context, body, length, answer->packed);
+}
+
+void CWebServer::Pack(std::string_view plain, std::string& packed) {
+    packed.clear();
+    if (static_cast<int64_t>(plain.size()) < kCompressMinimum)
+        return;
+    packed.resize(static_cast<size_t>(GzipBound(static_cast<int32_t>(plain.size()))));
+    auto length = static_cast<int32_t>(packed.size());
+    if (Compress(packed.data(), length, plain.data(), static_cast<int32_t>(plain.size())) != 0)
+        length = 0;
+    packed.resize(static_cast<size_t>(length));
 }
 
 RequestResult CWebServer::SendBody(ConnectionContext& context, const char* body, int32_t length,
                                    std::string_view packed) {
     const RequestResult done = context.keepAlive != 0 ? RequestResult::Keep : RequestResult::Close;
-    if (length >= kCompressMinimum && ContainsAny(context.path.lower, kCompressedTypes)) {
+    if (SentCompressed(context.path, length)) {
         int32_t packedLength = static_cast<int32_t>(packed.size());
         bool compressed = packedLength > 0;
         if (!compressed) {
