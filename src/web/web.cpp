@@ -279,17 +279,6 @@ std::shared_ptr<const CachedFile> CWeb::FindCachedFile(const char* path, bool pa
     return cache_.Find(path, pack, noFile);
 }
 
-void CWeb::Pack(std::string_view plain, std::string& packed) {
-    // Shorter files go out as they are, so they need no gzip form.
-    if (static_cast<int64_t>(plain.size()) < kCompressMinimum)
-        return;
-    packed.resize(static_cast<size_t>(GzipBound(static_cast<int32_t>(plain.size()))));
-    auto length = static_cast<int32_t>(packed.size());
-    if (Compress(packed.data(), length, plain.data(), static_cast<int32_t>(plain.size())) != 0)
-        length = 0;
-    packed.resize(static_cast<size_t>(length));
-}
-
 int32_t CWeb::FindVirtualFile(const char* path) {
     return virtualFiles_.Find(path);
 }

@@ -108,8 +108,6 @@ class CWeb : public CWebServer {
 
   private:
     void ShowError(std::string_view message);
-    // The gzip form of a static file for the cache, made by Compress like any other answer.
-    void Pack(std::string_view plain, std::string& packed);
     int32_t ConfiguredPort() const;
 
     std::condition_variable_any slotReturned_;  // waits with poolLock_

@@ -23,6 +23,7 @@ constexpr int32_t kStopPollWait = 100;
 
 // Header prefixes: the field name before the colon ignores case, the rest is matched exactly.
 constexpr std::string_view kContentLength = "Content-Length:";
+constexpr std::string_view kTransferEncoding = "Transfer-Encoding:";
 constexpr std::string_view kAuthorization = "Authorization: Basic ";
 constexpr std::string_view kModifiedSince = "If-Modified-Since: ";
 constexpr std::string_view kConnection = "Connection:";
@@ -52,6 +53,11 @@ bool ContainsAny(const char* text, const char* const (&patterns)[N]) {
             return true;
     }
     return false;
+}
+
+// Whether an answer of this length to this path goes out gzipped (when compression succeeds).
+bool SentCompressed(const FileName& path, int32_t length) {
+    return length >= kCompressMinimum && ContainsAny(path.lower, kCompressedTypes);
 }
 
 bool StartsWith(const char* line, std::string_view prefix) {
@@ -110,6 +116,7 @@ bool ListsOption(std::string_view options, std::string_view option) {
 
 struct RequestHead {
     int64_t contentLength = 0;
+    bool transferCoded = false;  // the body is framed by a transfer coding (chunked)
     PostContext post;
     char modifiedSince[kModifiedSinceLength + 1] = {};
     bool keepAliveAsked = false;
@@ -442,6 +449,8 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
             break;
         if (StartsWithHeader(line, kContentLength)) {
             head.contentLength = ReadDecimal(line + kContentLength.size());
+        } else if (StartsWithHeader(line, kTransferEncoding)) {
+            head.transferCoded = true;
         } else if (StartsWithHeader(line, kAuthorization)) {
             context.authorised = CheckCredentials(line + kAuthorization.size(), context.path.path);
             if (context.authorised != 0)
@@ -468,12 +477,19 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
     // with "Connection: close" and end the connection after this request.
     if (head.closeAsked || (version == kHttp10 && !head.keepAliveAsked))
         context.keepAlive = 0;
+    // The server reads no body of GET or HEAD and none in a transfer coding: those bytes would be
+    // taken for the next request, so a request announcing such a body is the connection's last,
+    // whatever its answer.
+    const bool bodyUnread =
+        head.transferCoded || (method != Method::Post && head.contentLength != 0);
+    if (bodyUnread)
+        context.keepAlive = 0;
     if (method == Method::Post) {
         head.post.address = PeerAddress(context.socket);
         return HandlePost(context, head.contentLength, head.post);
     }
     // HTTP/1.0 has no chunked transfer coding.
-    const RequestRead read = head.contentLength == 0 ? RequestRead::Whole : RequestRead::Partly;
+    const RequestRead read = bodyUnread ? RequestRead::Partly : RequestRead::Whole;
     return HandleGet(context, method == Method::Head, head.modifiedSince, version != kHttp10, read);
 }
 
@@ -545,13 +561,44 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
     }
     if (length < 0)
         return RequestResult::Close;
+    if (isVirtual)
+        return SendVirtualBody(context, body, length);
     return SendBody(context, body, length, {});
+}
+
+RequestResult CWebServer::SendVirtualBody(ConnectionContext& context, const char* body,
+                                          int32_t length) {
+    if (!SentCompressed(context.path, length) || length > kPackedAnswerMax)
+        return SendBody(context, body, length, {});
+    const std::string_view plain(body, static_cast<size_t>(length));
+    std::shared_ptr<const PackedAnswer> answer = packedAnswers_.Find(context.path.path, plain);
+    if (answer == nullptr) {
+        auto made = std::make_shared<PackedAnswer>();
+        made->plain = plain;
+        Pack(plain, made->packed);
+        if (made->packed.empty())
+            return SendBody(context, body, length, {});
+        answer = made;
+        packedAnswers_.Store(context.path.path, answer);
+    }
+    return SendBody(context, body, length, answer->packed);
+}
+
+void CWebServer::Pack(std::string_view plain, std::string& packed) {
+    packed.clear();
+    if (static_cast<int64_t>(plain.size()) < kCompressMinimum)
+        return;
+    packed.resize(static_cast<size_t>(GzipBound(static_cast<int32_t>(plain.size()))));
+    auto length = static_cast<int32_t>(packed.size());
+    if (Compress(packed.data(), length, plain.data(), static_cast<int32_t>(plain.size())) != 0)
+        length = 0;
+    packed.resize(static_cast<size_t>(length));
 }
 
 RequestResult CWebServer::SendBody(ConnectionContext& context, const char* body, int32_t length,
                                    std::string_view packed) {
     const RequestResult done = context.keepAlive != 0 ? RequestResult::Keep : RequestResult::Close;
-    if (length >= kCompressMinimum && ContainsAny(context.path.lower, kCompressedTypes)) {
+    if (SentCompressed(context.path, length)) {
         int32_t packedLength = static_cast<int32_t>(packed.size());
         bool compressed = packedLength > 0;
         if (!compressed) {

@@ -12,6 +12,7 @@
 #include "web/answer_stream.h"
 #include "web/http_date.h"
 #include "web/http_response.h"
+#include "web/packed_answers.h"
 #include "web/post_context.h"
 
 namespace vantrel {
@@ -157,6 +158,9 @@ class CWebServer {
 
   protected:
     ConnectionSlot& Slot(int32_t index) { return slots_[index]; }
+    // Makes the gzip form of plain through Compress; packed is left empty when plain is too
+    // short to go out compressed or compression fails.
+    void Pack(std::string_view plain, std::string& packed);
 
     // Header lines ("Name: value\r\n" each) every answer carries after its status line; set
     // before the server starts.
@@ -185,6 +189,9 @@ class CWebServer {
     // gzip form already, else compressed now.
     RequestResult SendBody(ConnectionContext& context, const char* body, int32_t length,
                            std::string_view packed);
+    // Sends a virtual file's answer, in the gzip form held for the same answer before when there
+    // is one.
+    RequestResult SendVirtualBody(ConnectionContext& context, const char* body, int32_t length);
     // The buffer with room for size bytes, grown through Allocate; null without memory.
     char* Reserve(SlotBuffer& buffer, int64_t size);
     void Drop(SlotBuffer& buffer);
@@ -195,6 +202,7 @@ class CWebServer {
 
     ConnectionSlot slots_[kSlotCount];
     std::unique_ptr<ConnectionContext[]> contexts_;
+    CPackedAnswers packedAnswers_;
 };
 
 // Stores path (or fallback when path is empty or "/" and fallback is given), cut to 127

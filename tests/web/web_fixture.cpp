@@ -101,9 +101,10 @@ int32_t WebFixture::SizedHandler(const char* request, char* buffer, int32_t capa
     auto& self = *static_cast<WebFixture*>(owner);
     self.NoteRequest(request);
     const int32_t length = std::min(self.sizedLength_.load(), capacity);
+    const int32_t seed = self.sizedSeed_.load();
     // Varied but compressible content so a broken gzip stream cannot pass by accident.
     for (int32_t i = 0; i < length; ++i)
-        buffer[i] = static_cast<char>('a' + (i * 7 + i / 13) % 26);
+        buffer[i] = static_cast<char>('a' + (i * 7 + i / 13 + seed) % 26);
     return length;
 }
 

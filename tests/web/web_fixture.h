@@ -48,6 +48,7 @@ class WebFixture : public ::testing::Test {
     std::unique_ptr<CWeb> web_;
 
     std::atomic<int32_t> sizedLength_{0};
+    std::atomic<int32_t> sizedSeed_{0};  // changes the sized answer's bytes, not its length
     std::atomic<int32_t> getCalls_{0};
     std::atomic<int32_t> postCalls_{0};
     std::atomic<int64_t> postLength_{-1};

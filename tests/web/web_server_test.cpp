@@ -176,6 +176,7 @@ TEST_F(WebServerTest, StatusAnswerKeepsTheConnectionOnlyAfterAWholeRequest) {
         // A body left unread would be taken for the next request.
         {Get("/missing.txt", kCredentials, "Content-Length: 3\r\n") + "abc", "HTTP/1.0 404", false},
         {Post("/comment.txt", "Content-Length: 33554433\r\n") + "abc", "HTTP/1.0 413", false},
+        {Post("/comment.txt", "Transfer-Encoding: chunked\r\n"), "HTTP/1.0 200", false},
         {"POST /comment.txt HTTP/1.1\r\nContent-Length: 1\r\n\r\nx", "HTTP/1.0 401", false},
     };
     for (const Case& c : cases) {
@@ -188,6 +189,36 @@ TEST_F(WebServerTest, StatusAnswerKeepsTheConnectionOnlyAfterAWholeRequest) {
         } else {
             EXPECT_TRUE(client.ClosedWithoutAnswer()) << c.request;
         }
+    }
+}
+
+TEST_F(WebServerTest, BodyOfGetOrHeadIsNeverTakenForTheNextRequest) {
+    // The body smuggles a whole second request that the server must not answer.
+    const std::string smuggled = Get("/notes.txt", kCredentials);
+    const std::string length = "Content-Length: " + std::to_string(smuggled.size()) + "\r\n";
+    struct Case {
+        const char* method;
+        const char* path;
+        std::string headers;
+    };
+    const std::vector<Case> cases = {
+        {"GET", "/style.css", length},
+        {"GET", "/count.json", length},
+        {"HEAD", "/count.json", length},
+        {"GET", "/count.json", "transfer-encoding: chunked\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.method) + " " + c.path + " " + c.headers;
+        std::string request = Get(c.path, kCredentials, c.headers);
+        request.replace(0, 3, c.method);
+        HttpClient client(Port());
+        ASSERT_TRUE(client.Send(request + smuggled));
+        const HttpAnswer answer = client.Read(std::string_view(c.method) == "HEAD");
+        EXPECT_EQ(answer.statusLine, "HTTP/1.1 200") << label;
+        EXPECT_EQ(answer.headers.count("Connection") ? answer.headers.at("Connection") : "",
+                  "close")
+            << label;
+        EXPECT_TRUE(client.ClosedWithoutAnswer()) << label;
     }
 }
 
@@ -221,6 +252,22 @@ TEST_F(WebServerTest, JsonIsCompressedFrom1024Bytes) {
             EXPECT_LT(answer.body.size(), expected.size());
             EXPECT_EQ(Gunzip(answer.body), expected) << length;
         }
+    }
+}
+
+TEST_F(WebServerTest, RepeatedVirtualAnswerIsSentAsItIsNow) {
+    sizedLength_ = 3000;
+    HttpClient client(Port());
+    // Same length each time, other bytes: only the bytes tell the answers apart. The query does
+    // not name another file.
+    for (const int32_t seed : {0, 1, 1, 0, 2}) {
+        sizedSeed_ = seed;
+        std::string expected(3000, 0);
+        SizedHandler("", expected.data(), 3000, this);
+        ASSERT_TRUE(client.Send(Get("/sized.json?n=" + std::to_string(seed), kCredentials)));
+        const HttpAnswer answer = client.Read();
+        EXPECT_EQ(answer.headers.at("Content-Encoding"), "gzip") << seed;
+        EXPECT_EQ(Gunzip(answer.body), expected) << seed;
     }
 }
 
