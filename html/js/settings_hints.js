@@ -1,8 +1,7 @@
-// Input hints of the settings schema the recorder answers: types, ranges, defaults and choice
-// names per field path ("CFG_AI.AI.*.PLACE", "*" for any list index). They only shape the
-// controls; the recorder checks every value again.
+// Input hints of the settings schema the recorder answers: types, ranges, defaults, the dialogs'
+// labels and choice names per field path ("CFG_AI.AI.*.PLACE", "*" for any list index). They
+// only shape the controls; the recorder checks every value again.
 import { lang } from './i18n.js';
-import { LABELS, CHOICES, byPathEnd } from './settings_labels.js';
 
 export const pathText = (path) => path.join('.');
 const starred = (path) => path.map((key) => (typeof key === 'number' ? '*' : key)).join('.');
@@ -29,10 +28,7 @@ export class SettingsHints {
   }
 
   label(path, fallback) {
-    const own = localized(this.of(path).label);
-    if (own) return own;
-    const dialog = byPathEnd(LABELS, starred(path));
-    return dialog ? dialog[lang() === 'ja' ? 0 : 1] : fallback ?? String(path[path.length - 1]);
+    return localized(this.of(path).label) || (fallback ?? String(path[path.length - 1]));
   }
 
   rangeLabel(path) {
@@ -43,7 +39,7 @@ export class SettingsHints {
   // The choices of an enumerated field as [{ value, text }], or null for other fields.
   choices(path) {
     const hint = this.of(path);
-    const names = localized(hint.labels ?? byPathEnd(CHOICES, starred(path)) ?? hint.names);
+    const names = localized(hint.labels ?? hint.names);
     if (!Array.isArray(names) || hint.type === 'text' || hint.type === 'real') return null;
     return names.map((text, value) => ({ value, text }));
   }

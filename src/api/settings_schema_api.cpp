@@ -1,18 +1,60 @@
 #include "api/settings_schema_api.h"
 
+#include <array>
 #include <limits>
 #include <memory>
+#include <span>
 
 #include "api/settings_json.h"
 #include "api/settings_path.h"
 #include "config/config_schema.h"
 #include "config/settings_text.h"
 #include "io/com_port_enumerator.h"
+#include "settings_rules/field_texts.h"
 #include "web/json.h"
 #include "web/ramfile.h"
 
 namespace vantrel {
 namespace {
+
+constexpr std::array<UiLanguage, 2> kLanguages{UiLanguage::Japanese, UiLanguage::English};
+
+// "ja" and "en" members of the open object.
+void AddBothLanguages(CJson& json, const Text& text) {
+    for (const UiLanguage language : kLanguages)
+        json.AddString(to_string(language), InLanguage(text, language));
+}
+
+// What the dialogs show for a field: its label and a list's item names.
+void AddFieldTexts(CJson& json, const FieldText& field) {
+    if (const std::string japanese = FullLabel(field, UiLanguage::Japanese); !japanese.empty()) {
+        json.OpenObject("label");
+        json.AddString(to_string(UiLanguage::Japanese), japanese);
+        json.AddString(to_string(UiLanguage::English), FullLabel(field, UiLanguage::English));
+        json.CloseObject();
+    }
+    if (field.choices == nullptr)
+        return;
+    json.OpenObject("labels");
+    for (const UiLanguage language : kLanguages) {
+        json.OpenArray(to_string(language));
+        for (const Text& item : field.choices())
+            json.AddElement(InLanguage(item, language));
+        json.CloseArray();
+    }
+    json.CloseObject();
+}
+
+// A unit model list, indexed by the MACHINE value.
+void AddModels(CJson& json, std::string_view name, std::span<const Text> models) {
+    json.OpenArray(name);
+    for (const Text& model : models) {
+        json.OpenElement();
+        AddBothLanguages(json, model);
+        json.CloseObject();
+    }
+    json.CloseArray();
+}
 
 // One entry per field of the schema, a list's entries standing as one ("*"), with the default
 // of its first entry.
@@ -78,6 +120,8 @@ class CSchemaWriter {
         key_ = path_.Of(name);
         json_.OpenObject(key_);
         json_.AddString("type", type);
+        if (const FieldText* texts = FindFieldText(key_))
+            AddFieldTexts(json_, *texts);
     }
 
     // Every field's values fit in either of these.
@@ -116,6 +160,8 @@ int32_t SettingsSchemaJson(const char*, char* buffer, int32_t capacity, void*) {
     CSchemaWriter writer(json);
     VisitConfigTree(writer, *defaults);
     json.CloseObject();
+    AddModels(json, "usbModels", UsbModelChoices());
+    AddModels(json, "lanModels", LanModelChoices());
     json.OpenArray("comPorts");
     const CCOMPortEnumerator ports;
     for (const auto& [index, entry] : ports.Entries()) {

@@ -101,9 +101,6 @@ constexpr std::array<Text, 18> kOiFunctions{{
     {"時刻", "Time"},
 }};
 
-constexpr std::array<Text, 3> kLanColumns{
-    {{"IPアドレス", "IP Address"}, {"PORT", "PORT"}, {"タイムアウト[s]", "Timeout[s]"}}};
-
 constexpr std::array<Text, 4> kPeriodModes{
     {{"合計", "Sum"}, {"平均", "Average"}, {"最大", "Maximum"}, {"最小", "Minimum"}}};
 
@@ -121,6 +118,35 @@ constexpr std::array<Text, 3> kAutoStart{
 constexpr std::array<Text, 2> kStoringModes{{{"サンプル数", "Samples"}, {"時刻", "Time"}}};
 
 constexpr std::array<Text, 2> kTriggerModes{{{"レベル", "Level"}, {"エッジ", "Edge"}}};
+
+constexpr Text Both(const char* text) {
+    return {text, text};
+}
+
+constexpr std::array<Text, 3> kCommTypes{{Both("Demo"), Both("USB"), Both("LAN")}};
+
+constexpr std::array<Text, 4> kUsbModels{
+    {Both("-"), Both("TORVIK N16"), Both("SELDEN N16"), Both("SELDEN N4")}};
+
+constexpr std::array<Text, 3> kLanModels{{Both("None"), Both("SELDEN N16"), Both("SELDEN N4")}};
+
+constexpr std::array<Text, 4> kOperandSources{{Both("Const"), Both("AI"), Both("DI"), Both("OI")}};
+
+constexpr std::array<Text, 12> kStoringRates{
+    {Both("100ms"), Both("500ms"), Both("1sec"), Both("2sec"), Both("5sec"), Both("10sec"),
+     Both("1min"), Both("2min"), Both("5min"), Both("10min"), Both("30min"), Both("1hour")}};
+
+constexpr std::array<Text, 10> kStoringIntervals{
+    {Both("3min"), Both("5min"), Both("10min"), Both("30min"), Both("1hour"), Both("6hour"),
+     Both("12hour"), Both("1day"), Both("1week"), Both("1month")}};
+
+constexpr std::array<Text, 7> kWeekdays{
+    {Both("Sun"), Both("Mon"), Both("Tue"), Both("Wed"), Both("Thu"), Both("Fri"), Both("Sat")}};
+
+constexpr std::array<Text, 5> kPenSources{
+    {Both("None"), Both("AI"), Both("DI"), Both("OI"), Both("DO")}};
+
+constexpr std::array<Text, 3> kReportSources{{Both("None"), Both("AI"), Both("OI")}};
 
 }  // namespace
 
@@ -145,13 +171,10 @@ std::span<const Text> DoMessages() {
 }
 
 const Text kHttpPortMessage{"範囲外：Port", "Setting error: Port"};
-const Text kHttpLoginLabel{"ログイン名", "Login"};
-const Text kHttpPasswordLabel{"パスワード", "Password"};
 
 std::span<const Text> ReportChannelMessages() {
     return kReportChannelMessages;
 }
-const Text kReportTitleLabel{"タイトル", "Page title"};
 const Text kReportFixCharMessage{"文字数オーバー：固定文字列", "Setting error: Fixed characters"};
 
 std::span<const Text> TrendBasicMessages() {
@@ -176,9 +199,6 @@ std::span<const Text> InvertChoices() {
 std::span<const Text> OiFunctionChoices() {
     return kOiFunctions;
 }
-std::span<const Text> LanColumnLabels() {
-    return kLanColumns;
-}
 const Text kWirelessPortLabel{"TCPポート番号", "TCP Port"};
 std::span<const Text> ReportPeriodModeChoices() {
     return kPeriodModes;
@@ -198,6 +218,33 @@ std::span<const Text> StoringModeChoices() {
 std::span<const Text> TriggerModeChoices() {
     return kTriggerModes;
 }
+std::span<const Text> CommTypeChoices() {
+    return kCommTypes;
+}
+std::span<const Text> UsbModelChoices() {
+    return kUsbModels;
+}
+std::span<const Text> LanModelChoices() {
+    return kLanModels;
+}
+std::span<const Text> OperandSourceChoices() {
+    return kOperandSources;
+}
+std::span<const Text> StoringRateChoices() {
+    return kStoringRates;
+}
+std::span<const Text> StoringIntervalChoices() {
+    return kStoringIntervals;
+}
+std::span<const Text> WeekdayChoices() {
+    return kWeekdays;
+}
+std::span<const Text> PenSourceChoices() {
+    return kPenSources;
+}
+std::span<const Text> ReportSourceChoices() {
+    return kReportSources;
+}
 
 const Text kCopyText{"コピー", "Copy"};
 const Text kPasteText{"貼り付け", "Paste"};
@@ -209,12 +256,8 @@ const Text kDiscardQuestion{"設定を破棄してもよろしいですか？",
                             "Are you sure you want to discard the settings?"};
 const Text kErrorText{"ERROR", "ERROR"};
 const Text kAlarmZoneText{"イベント設定", "Alarm zone setting"};
-const Text kAlarmOutputText{"警報出力", "Alarm output"};
-const Text kResetOiText{"演算リセット", "Reset function value"};
 const Text kZoneText{"領域%1", "Zone%1"};
 const Text kBasicTabText{"基本", "Basic"};
-const Text kTriggerText{"トリガ", "Trigger"};
-const Text kMessageText{"メッセージ", "Message"};
 const Text kCancelText{"キャンセル", "Cancel"};
 const Text kYesText{"はい", "Yes"};
 const Text kNoText{"いいえ", "No"};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "settings_rules/bilingual_text.h"
@@ -54,14 +55,14 @@ std::span<const Text> DoMessages();  // the first two DI entries
 
 extern const Text kHttpPortMessage;
 // The HTTP dialog reports an invalid login or password with the field's label.
-extern const Text kHttpLoginLabel;
-extern const Text kHttpPasswordLabel;
+inline constexpr Text kHttpLoginLabel{"ログイン名", "Login"};
+inline constexpr Text kHttpPasswordLabel{"パスワード", "Password"};
 namespace rep_msg {
 enum : int { Upper, Lower, FixValue, Count };
 }
 std::span<const Text> ReportChannelMessages();
 // Report texts that do not fit their settings field.
-extern const Text kReportTitleLabel;
+inline constexpr Text kReportTitleLabel{"タイトル", "Page title"};
 extern const Text kReportFixCharMessage;
 namespace trend_msg {
 enum : int { Samples, Pre, Post, Count };
@@ -85,7 +86,9 @@ extern const Text kWirelessKeyLabel;
 // Choice lists; the position is the stored number.
 std::span<const Text> InvertChoices();  // also the range limit on/off
 std::span<const Text> OiFunctionChoices();
-std::span<const Text> LanColumnLabels();
+// Address, port and time-out.
+inline constexpr std::array<Text, 3> kLanColumnLabels{
+    {{"IPアドレス", "IP Address"}, {"PORT", "PORT"}, {"タイムアウト[s]", "Timeout[s]"}}};
 extern const Text kWirelessPortLabel;
 std::span<const Text> ReportPeriodModeChoices();
 std::span<const Text> ReportDailyModeChoices();
@@ -93,6 +96,16 @@ std::span<const Text> ReportErrorModeChoices();
 std::span<const Text> AutoStartChoices();
 std::span<const Text> StoringModeChoices();
 std::span<const Text> TriggerModeChoices();
+// Lists whose names read the same in both languages.
+std::span<const Text> CommTypeChoices();
+std::span<const Text> UsbModelChoices();  // by CFG_COM MACHINE, "-" for none
+std::span<const Text> LanModelChoices();  // by TARGETn MACHINE
+std::span<const Text> OperandSourceChoices();
+std::span<const Text> StoringRateChoices();
+std::span<const Text> StoringIntervalChoices();
+std::span<const Text> WeekdayChoices();
+std::span<const Text> PenSourceChoices();
+std::span<const Text> ReportSourceChoices();
 
 // Texts shared by the shell.
 extern const Text kCopyText;
@@ -103,12 +116,12 @@ extern const Text kRestartNotice;
 extern const Text kDiscardQuestion;
 extern const Text kErrorText;
 extern const Text kAlarmZoneText;
-extern const Text kAlarmOutputText;
-extern const Text kResetOiText;
+inline constexpr Text kAlarmOutputText{"警報出力", "Alarm output"};
+inline constexpr Text kResetOiText{"演算リセット", "Reset function value"};
 extern const Text kZoneText;  // %1: the zone number, 1 for the lowest zone
 extern const Text kBasicTabText;
-extern const Text kTriggerText;
-extern const Text kMessageText;
+inline constexpr Text kTriggerText{"トリガ", "Trigger"};
+inline constexpr Text kMessageText{"メッセージ", "Message"};
 extern const Text kCancelText;
 extern const Text kYesText;
 extern const Text kNoText;

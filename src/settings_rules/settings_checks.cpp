@@ -22,7 +22,7 @@ int LanRowsInUse(const RecorderSettings& settings) {
 }  // namespace
 
 FaultResult ConnectionFault(const RecorderSettings& proposed, UiLanguage language) {
-    const auto columns = LanColumnLabels();
+    const auto& columns = kLanColumnLabels;
     for (int i = 0; i < LanRowsInUse(proposed); ++i) {
         const TargetSettings& target = proposed.CFG_LAN.TARGET[i];
         const std::string path = EntryPath("CFG_LAN", "TARGET", i);

@@ -215,17 +215,20 @@ test('a change from another origin is refused', async () => {
   }
 });
 
-test('both languages: the page texts follow the language switch, the device section follows the unit', async () => {
+test("both languages: the page texts and the dialogs' labels and choices follow the language switch, the device section follows the unit", async () => {
   const page = session.page;
   const cases = [
-    { lang: 'en', section: 'Channels', name: 'CH name', device: /no settings of its own/ },
-    { lang: 'ja', section: 'チャネル', name: '名称', device: /機器設定はありません/ },
+    { lang: 'en', section: 'Channels', name: 'CH name', autoStart: ['Stop', 'Normal start', 'Trigger start'], device: /no settings of its own/ },
+    { lang: 'ja', section: 'チャネル', name: '名称', autoStart: ['停止', '通常記録', 'トリガ記録'], device: /機器設定はありません/ },
   ];
   for (const c of cases) {
     await page.click(`[data-lang="${c.lang}"]`);
     await openSettings(page, 'channels', 'AI1');
     assert.equal(await page.textContent('#se-sections [data-section="channels"]'), c.section);
     assert.equal(await page.textContent(`${field('CFG_AI.AI.0.NAME')} .se-label`), c.name);
+    await page.click('#se-sections [data-section="trend"]');
+    await page.waitForSelector(field('CFG_REC.ASTART'));
+    assert.deepEqual(await page.$$eval(`${field('CFG_REC.ASTART')} option`, (o) => o.map((x) => x.textContent)), c.autoStart);
     await page.click('#se-sections [data-section="device"]');
     assert.match(await page.textContent('#se-device-none', { timeout: 10000 }), c.device, 'the demo unit has no device setup');
   }

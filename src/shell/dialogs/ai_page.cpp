@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "settings_rules/channel_rules.h"
+#include "settings_rules/field_texts.h"
 #include "shell/controls/channel_fields.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/input_string.h"
@@ -40,14 +41,15 @@ double Typed(const CInputNumberFloat* field) {
     return ok ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
-// "100%" and "0%" fields side by side, 0% first as the focus moves.
-QHBoxLayout* PercentPair(QWidget* parent, QWidget* zero, QWidget* hundred) {
+// The fields of a pair side by side under their shared label, 0% first as the focus moves.
+void AddPercentPair(QFormLayout* form, QWidget* parent, const FieldText& zero, QWidget* zeroField,
+                    const FieldText& hundred, QWidget* hundredField) {
     auto* row = new QHBoxLayout();
-    row->addWidget(new QLabel(QStringLiteral("0%"), parent));
-    row->addWidget(zero);
-    row->addWidget(new QLabel(QStringLiteral("100%"), parent));
-    row->addWidget(hundred);
-    return row;
+    row->addWidget(new QLabel(Tr(zero.part), parent));
+    row->addWidget(zeroField);
+    row->addWidget(new QLabel(Tr(hundred.part), parent));
+    row->addWidget(hundredField);
+    form->addRow(MakeLabel(parent, zero.label), row);
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ CAiPage::CAiPage(RecorderSettings& settings, QWidget* parent)
       zero_(NumberField<CInputNumberFloat>(Body())),
       place_(MakePlaceList(Body())),
       unit_(MakeTextField(Body(), field_rules::kUnitText, AiMessage(ai_msg::Unit))),
-      range_(new QCheckBox(Tr({"範囲制限", "Range limit"}), Body())),
+      range_(new QCheckBox(Tr(LabelOf("CFG_AI.AI.*.BAND.MODE")), Body())),
       preUpper_(NumberField<CInputNumberFloatApp>(Body())),
       preLower_(NumberField<CInputNumberFloatApp>(Body())),
       postUpper_(NumberField<CInputNumberFloatApp>(Body())),
@@ -82,15 +84,17 @@ CAiPage::CAiPage(RecorderSettings& settings, QWidget* parent)
 
     auto* layout = new QHBoxLayout(Body());
     auto* form = new QFormLayout();
-    form->addRow(MakeLabel(Body(), {"名称", "CH name"}), name_);
-    form->addRow(MakeLabel(Body(), {"コメント", "CH comment"}), comment_);
-    form->addRow(MakeLabel(Body(), {"スケール", "Scaling"}), PercentPair(Body(), zero_, span_));
-    form->addRow(MakeLabel(Body(), {"小数点以下表示桁数", "Number of decimal places"}), place_);
-    form->addRow(MakeLabel(Body(), {"工業単位", "Engineering unit"}), unit_);
+    form->addRow(MakeLabel(Body(), LabelOf("CFG_AI.AI.*.NAME")), name_);
+    form->addRow(MakeLabel(Body(), LabelOf("CFG_AI.AI.*.COMMENT")), comment_);
+    AddPercentPair(form, Body(), FieldTextOf("CFG_AI.AI.*.SCALE.ZERO"), zero_,
+                   FieldTextOf("CFG_AI.AI.*.SCALE.SPAN"), span_);
+    form->addRow(MakeLabel(Body(), LabelOf("CFG_AI.AI.*.PLACE")), place_);
+    form->addRow(MakeLabel(Body(), LabelOf("CFG_AI.AI.*.UNIT")), unit_);
     form->addRow(range_);
-    form->addRow(MakeLabel(Body(), {"制限前", "Pre"}), PercentPair(Body(), preLower_, preUpper_));
-    form->addRow(MakeLabel(Body(), {"制限後", "Post"}),
-                 PercentPair(Body(), postLower_, postUpper_));
+    AddPercentPair(form, Body(), FieldTextOf("CFG_AI.AI.*.BAND.PRE_LOWER"), preLower_,
+                   FieldTextOf("CFG_AI.AI.*.BAND.PRE_UPPER"), preUpper_);
+    AddPercentPair(form, Body(), FieldTextOf("CFG_AI.AI.*.BAND.PST_LOWER"), postLower_,
+                   FieldTextOf("CFG_AI.AI.*.BAND.PST_UPPER"), postUpper_);
     auto* left = new QVBoxLayout();
     left->addLayout(form);
     left->addStretch();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "settings_rules/field_texts.h"
 #include "shell/controls/channel_fields.h"
 #include "shell/controls/input_string.h"
 #include "shell/controls/select_controls.h"
@@ -18,6 +19,10 @@ namespace vantrel {
 namespace {
 
 constexpr int kTopZone = kZoneCount - 1;
+
+// The OI channels' zones show the same texts as the AI channels'.
+constexpr const FieldText& kUpperMessage = FieldTextOf("CFG_AI.AI.*.ALARM.ZONE.*.MESSAGE.UPPER");
+constexpr const FieldText& kLowerMessage = FieldTextOf("CFG_AI.AI.*.ALARM.ZONE.*.MESSAGE.LOWER");
 
 QLabel* ZoneLabel(QWidget* parent, int zone) {
     return new QLabel(Tr(kZoneText).arg(zone + 1), parent);
@@ -34,8 +39,8 @@ CDlgAlarmZone::CDlgAlarmZone(AlarmSettings& alarm, int partitions, QWidget* pare
     }
     Controls().AddOther(tabs_->tabBar());
     tabs_->addTab(BasicTab(partitions), Tr(kBasicTabText));
-    tabs_->addTab(MessageTab(true, partitions), Tr({"上昇時", "Upper"}));
-    tabs_->addTab(MessageTab(false, partitions), Tr({"下降時", "Lower"}));
+    tabs_->addTab(MessageTab(true, partitions), Tr(kUpperMessage.group));
+    tabs_->addTab(MessageTab(false, partitions), Tr(kLowerMessage.group));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     auto* buttons = MakeOkCancel(this);
@@ -50,7 +55,7 @@ QWidget* CDlgAlarmZone::BasicTab(int partitions) {
         ZoneFields& fields = zones_[z];
         fields.output = new CInputButton(Tr(kAlarmOutputText), page);
         fields.reset = new CInputButton(Tr(kResetOiText), page);
-        fields.trigger = new QCheckBox(Tr(kTriggerText), page);
+        fields.trigger = new QCheckBox(Tr(LabelOf("CFG_AI.AI.*.ALARM.ZONE.*.TRIG")), page);
         fields.trigger->setChecked(alarm_.ZONE[z].TRIG == OnOff::Enable);
         const int row = kTopZone - z;
         grid->addWidget(ZoneLabel(page, z), row, 0);
@@ -88,7 +93,7 @@ QWidget* CDlgAlarmZone::MessageTab(bool upper, int partitions) {
         field->setEnabled(z < partitions);
         (upper ? zones_[z].upper : zones_[z].lower) = field;
         auto* row = new QHBoxLayout();
-        row->addWidget(MakeLabel(page, kMessageText));
+        row->addWidget(MakeLabel(page, (upper ? kUpperMessage : kLowerMessage).label));
         row->addWidget(field);
         form->addRow(ZoneLabel(page, z), row);
         Controls().AddOther(field);

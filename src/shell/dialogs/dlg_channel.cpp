@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "settings_rules/field_texts.h"
 #include "shell/controls/channel_fields.h"
 #include "shell/controls/color_select.h"
 #include "shell/controls/input_number.h"
@@ -26,12 +27,14 @@ CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget*
       name_(MakeTextField(Body(), field_rules::kChannelNameText, DiMessages()[di_msg::Name])),
       comment_(MakeTextField(Body(), field_rules::kChannelNameText, DiMessages()[di_msg::Comment])),
       invert_(new CSelectCombo(Body())) {
-    invert_->AddItems(InvertChoices());
+    // The DO page shows the same texts as the DI page.
+    constexpr const FieldText& kInvert = FieldTextOf("CFG_DI.DI.*.INVERT");
+    invert_->AddItems(kInvert.choices());
     auto* layout = new QVBoxLayout(Body());
     auto* head = new QFormLayout();
-    head->addRow(MakeLabel(Body(), {"名称", "CH name"}), name_);
-    head->addRow(MakeLabel(Body(), {"コメント", "CH comment"}), comment_);
-    head->addRow(MakeLabel(Body(), {"反転", "Invert"}), invert_);
+    head->addRow(MakeLabel(Body(), LabelOf("CFG_DI.DI.*.NAME")), name_);
+    head->addRow(MakeLabel(Body(), LabelOf("CFG_DI.DI.*.COMMENT")), comment_);
+    head->addRow(MakeLabel(Body(), kInvert.label), invert_);
     layout->addLayout(head);
     Controls().AddText(name_);
     Controls().AddText(comment_);
@@ -45,8 +48,8 @@ CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget*
         fields.disp = MakeTextField(group, field_rules::kDispText,
                                     DiMessages()[state == 1 ? di_msg::OnDisp : di_msg::OffDisp]);
         fields.color = new CColorSelect(group);
-        form->addRow(MakeLabel(group, {"表示文字列", "Display comment"}), fields.disp);
-        form->addRow(MakeLabel(group, {"表示色", "Color"}), fields.color);
+        form->addRow(MakeLabel(group, LabelOf("CFG_DI.DI.*.ALARM.ZONE.*.DISP")), fields.disp);
+        form->addRow(MakeLabel(group, LabelOf("CFG_DI.DI.*.ALARM.ZONE.*.COLOR")), fields.color);
         if (input_) {
             fields.delay = new CInputNumberUint(group);
             fields.delay->SetRange(0, kDelayMax, 0);
@@ -54,11 +57,11 @@ CSwitchPage::CSwitchPage(bool digitalInput, RecorderSettings& settings, QWidget*
             fields.message =
                 MakeTextField(group, field_rules::kMessageText,
                               DiMessages()[state == 1 ? di_msg::OnDisp : di_msg::OffDisp]);
-            fields.trigger = new QCheckBox(Tr(kTriggerText), group);
+            fields.trigger = new QCheckBox(Tr(LabelOf("CFG_DI.DI.*.ALARM.ZONE.*.TRIG")), group);
             auto* reset = new CInputButton(Tr(kResetOiText), group);
-            form->addRow(MakeLabel(group, {"ディレイ (×0.1s)", "Delay time (x0.1s)"}),
-                         fields.delay);
-            form->addRow(MakeLabel(group, kMessageText), fields.message);
+            form->addRow(MakeLabel(group, LabelOf("CFG_DI.DI.*.ALARM.ZONE.*.DELAY")), fields.delay);
+            form->addRow(MakeLabel(group, LabelOf("CFG_DI.DI.*.ALARM.ZONE.*.MESSAGE")),
+                         fields.message);
             form->addRow(fields.trigger);
             form->addRow(reset);
             connect(reset, &QPushButton::clicked, this, [this, state] {

@@ -7,6 +7,7 @@
 
 #include "config/config_schema.h"
 #include "io/com_port_enumerator.h"
+#include "settings_rules/field_texts.h"
 #include "shell/controls/input_ip_address.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/select_controls.h"
@@ -19,11 +20,8 @@ namespace {
 constexpr auto kComPortCount = static_cast<int>(schema::kComPort.upper);  // COM1 ..
 constexpr const auto& kCounts = schema::kLanConnectionCounts;
 
-const Text kTypeLabel{"種別", "TYPE"};
-const Text kComLabel{"COM番号", "COM."};
-const Text kUnitLabel{"I/Oユニット", "I/O Unit"};
-const Text kCountLabel{"台数", "Number of units"};
-const Text kTimeoutHeader{"タイムアウト[秒]", "Timeout[s]"};
+constexpr const FieldText& kUsbMachine = FieldTextOf("CFG_COM.MACHINE");
+constexpr const FieldText& kLanMachine = FieldTextOf("CFG_LAN.TARGET.*.MACHINE");
 
 enum LanColumn { Address, Port, Timeout };
 
@@ -37,8 +35,7 @@ CDlgConnection::CDlgConnection(RecorderSettings& settings, QWidget* parent)
       usbMachine_(new CSelectCombo(this, 1)),
       count_(new CSelectCombo(this)) {
     SetCaption({"接続", "Connection"});
-    for (const char* name : {"Demo", "USB", "LAN"})
-        type_->AddItem(QString::fromLatin1(name));
+    type_->AddItems(FieldTextOf("CFG_TYPE.COMM").choices());
     type_->Select(static_cast<int>(settings.CFG_TYPE.COMM));
 
     const CCOMPortEnumerator ports;
@@ -51,9 +48,8 @@ CDlgConnection::CDlgConnection(RecorderSettings& settings, QWidget* parent)
         comPort_->AddItem(item);
     }
     comPort_->Select(settings.CFG_COM.COM_PORT);
-    for (const char* name : {"TORVIK N16", "SELDEN N16", "SELDEN N4"}) {
-        usbMachine_->AddItem(QString::fromLatin1(name));
-    }
+    // The list starts at MACHINE 1: a unit must be chosen.
+    usbMachine_->AddItems(kUsbMachine.choices().subspan(1));
     usbMachine_->Select(settings.CFG_COM.MACHINE);
     for (int count : kCounts)
         count_->AddItem(QString::number(count));
@@ -61,25 +57,25 @@ CDlgConnection::CDlgConnection(RecorderSettings& settings, QWidget* parent)
     count_->Select(stored == kCounts.end() ? 0 : static_cast<int>(stored - kCounts.begin()));
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Label(kTypeLabel), 0, 0);
+    layout->addWidget(Label(LabelOf("CFG_TYPE.COMM")), 0, 0);
     layout->addWidget(type_, 0, 1);
     auto* usb = new QGroupBox(QStringLiteral("USB"), this);
     auto* usbLayout = new QGridLayout(usb);
-    usbLayout->addWidget(Label(kComLabel), 0, 0);
+    usbLayout->addWidget(Label(LabelOf("CFG_COM.COM_PORT")), 0, 0);
     usbLayout->addWidget(comPort_, 0, 1);
-    usbLayout->addWidget(Label(kUnitLabel), 1, 0);
+    usbLayout->addWidget(Label(kUsbMachine.label), 1, 0);
     usbLayout->addWidget(usbMachine_, 1, 1);
     layout->addWidget(usb, 1, 0, 1, 2);
 
     auto* lan = new QGroupBox(QStringLiteral("LAN"), this);
     auto* lanLayout = new QGridLayout(lan);
-    lanLayout->addWidget(Label(kCountLabel), 0, 0);
+    lanLayout->addWidget(Label(LabelOf("CFG_LAN.COUNT")), 0, 0);
     lanLayout->addWidget(count_, 0, 1, 1, 2);
-    const auto columns = LanColumnLabels();
-    lanLayout->addWidget(Label(columns[Address]), 1, 1);
-    lanLayout->addWidget(Label(columns[Port]), 1, 2);
-    lanLayout->addWidget(Label(kTimeoutHeader), 1, 3);
-    lanLayout->addWidget(Label(kUnitLabel), 1, 4);
+    const auto& columns = kLanColumnLabels;
+    lanLayout->addWidget(Label(LabelOf("CFG_LAN.TARGET.*.IPADR")), 1, 1);
+    lanLayout->addWidget(Label(LabelOf("CFG_LAN.TARGET.*.PORT")), 1, 2);
+    lanLayout->addWidget(Label(LabelOf("CFG_LAN.TARGET.*.TIMEOUT")), 1, 3);
+    lanLayout->addWidget(Label(kLanMachine.label), 1, 4);
 
     Controls().AddOther(type_);
     Controls().AddOther(comPort_);
@@ -100,9 +96,7 @@ CDlgConnection::CDlgConnection(RecorderSettings& settings, QWidget* parent)
         row.timeout->SetValue(target.TIMEOUT);
         row.timeout->SetMessage(columns[Timeout]);
         row.machine = new CSelectCombo(this);
-        for (const char* name : {"None", "SELDEN N16", "SELDEN N4"}) {
-            row.machine->AddItem(QString::fromLatin1(name));
-        }
+        row.machine->AddItems(kLanMachine.choices());
         row.machine->Select(target.MACHINE);
         lanLayout->addWidget(new QLabel(QString::number(i + 1), this), i + 2, 0);
         lanLayout->addWidget(row.address, i + 2, 1);

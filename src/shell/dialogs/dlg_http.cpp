@@ -5,15 +5,12 @@
 #include <QLabel>
 
 #include "config/config_schema.h"
+#include "settings_rules/field_texts.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/input_string.h"
 #include "shell/controls/shell_text.h"
 
 namespace vantrel {
-
-namespace {
-const Text kPortLabel{"ポート番号", "Port"};
-}  // namespace
 
 CDlgHttp::CDlgHttp(RecorderSettings& settings, QWidget* parent)
     : CNormalDialog(parent),
@@ -34,9 +31,9 @@ CDlgHttp::CDlgHttp(RecorderSettings& settings, QWidget* parent)
     password_->setEchoMode(QLineEdit::Password);
 
     auto* form = new QFormLayout(this);
-    form->addRow(Label(kPortLabel), port_);
-    form->addRow(Label(kHttpLoginLabel), login_);
-    form->addRow(Label(kHttpPasswordLabel), password_);
+    form->addRow(Label(LabelOf("CFG_WEB.PORT")), port_);
+    form->addRow(Label(LabelOf("CFG_WEB.LOGIN")), login_);
+    form->addRow(Label(LabelOf("CFG_WEB.PASSWORD")), password_);
     auto* buttons = MakeOkCancel(this);
     form->addRow(buttons);
     Controls().AddNumber(port_);

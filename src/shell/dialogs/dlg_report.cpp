@@ -7,6 +7,7 @@
 
 #include "config/config_schema.h"
 #include "settings_rules/field_rules.h"
+#include "settings_rules/field_texts.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/input_string.h"
 #include "shell/controls/normal_dialog.h"
@@ -23,8 +24,17 @@ constexpr std::array<int, 3> kStartCounts{static_cast<int>(schema::kYearOffset.u
 
 constexpr std::array<Text, 3> kPageNames{
     {{"年報", "Yearly report"}, {"月報", "Monthly report"}, {"日報", "Daily report"}}};
-constexpr std::array<Text, 3> kStartLabels{
-    {{"開始月", "Start month"}, {"開始日", "Start date"}, {"開始時", "Start time"}}};
+constexpr std::array<Text, 3> kStartLabels{LabelOf("CFG_REP.COM.YEAR.OFFSET"),
+                                           LabelOf("CFG_REP.COM.MON.OFFSET"),
+                                           LabelOf("CFG_REP.COM.DAY.OFFSET")};
+// The three pages' titles show the same label.
+constexpr const Text& kTitleLabel = LabelOf("CFG_REP.COM.YEAR.TITLE");
+
+constexpr const FieldText& kSource = FieldTextOf("CFG_REP.CH.*.CH_TYPE");
+constexpr const FieldText& kPeriodMode = FieldTextOf("CFG_REP.CH.*.CH_MODE_MY");
+constexpr const FieldText& kDailyMode = FieldTextOf("CFG_REP.CH.*.CH_MODE_D");
+constexpr const FieldText& kBand = FieldTextOf("CFG_REP.CH.*.BAND.MODE");
+constexpr const FieldText& kErrorMode = FieldTextOf("CFG_REP.CH.*.ERROR.MODE");
 
 ReportPageSettings& PageOf(RecorderSettings& settings, int page) {
     ReportCommonSettings& common = settings.CFG_REP.COM;
@@ -47,7 +57,7 @@ CReportBasicPage::CReportBasicPage(RecorderSettings& settings, QWidget* parent)
         for (int n = 1; n <= kStartCounts[page]; ++n)
             start->AddItem(QString::number(n));
         start->Select(PageOf(settings, page).OFFSET);
-        form->addRow(MakeLabel(group, kReportTitleLabel), title);
+        form->addRow(MakeLabel(group, kTitleLabel), title);
         form->addRow(MakeLabel(group, kStartLabels[page]), start);
         layout->addWidget(group);
         Controls().AddText(title);
@@ -70,24 +80,23 @@ CReportChannelPage::CReportChannelPage(RecorderSettings& settings, QWidget* pare
       channel_(new CSelectCombo(Body())),
       modeMy_(new CSelectCombo(Body())),
       modeD_(new CSelectCombo(Body())),
-      band_(new QCheckBox(Tr({"有効", "Enable"}), Body())),
+      band_(new QCheckBox(Tr(kBand.label), Body())),
       upper_(new CInputNumberFloat(Body())),
       lower_(new CInputNumberFloat(Body())),
       errorMode_(new CSelectCombo(Body())),
       fixValue_(new CInputNumberFloat(Body())),
       fixChar_(new CInputString(Body())) {
-    for (const char* name : {"None", "AI", "OI"})
-        type_->AddItem(QString::fromLatin1(name));
+    type_->AddItems(kSource.choices());
     for (int i = 1; i <= kAiCount; ++i)
         channel_->AddItem(QString::number(i));
-    modeMy_->AddItems(ReportPeriodModeChoices());
-    modeD_->AddItems(ReportDailyModeChoices());
+    modeMy_->AddItems(kPeriodMode.choices());
+    modeD_->AddItems(kDailyMode.choices());
     const auto messages = ReportChannelMessages();
     upper_->SetRange(-schema::kValueLimit, schema::kValueLimit, 0);
     upper_->SetMessage(messages[rep_msg::Upper]);
     lower_->SetRange(-schema::kValueLimit, schema::kValueLimit, 0);
     lower_->SetMessage(messages[rep_msg::Lower]);
-    errorMode_->AddItems(ReportErrorModeChoices());
+    errorMode_->AddItems(kErrorMode.choices());
     fixValue_->SetRange(-schema::kValueLimit, schema::kValueLimit, 0);
     fixValue_->SetMessage(messages[rep_msg::FixValue]);
     fixChar_->SetRule(field_rules::kFixCharText);
@@ -95,26 +104,25 @@ CReportChannelPage::CReportChannelPage(RecorderSettings& settings, QWidget* pare
 
     auto* layout = new QVBoxLayout(Body());
     auto* source = new QFormLayout();
-    source->addRow(MakeLabel(Body(), {"ソース", "Type"}), type_);
-    source->addRow(MakeLabel(Body(), {"チャネル", "CH"}), channel_);
+    source->addRow(MakeLabel(Body(), kSource.label), type_);
+    source->addRow(MakeLabel(Body(), LabelOf("CFG_REP.CH.*.CH_NO")), channel_);
     layout->addLayout(source);
-    auto* sampling = new QGroupBox(Tr({"サンプリング方式", "Sampling method"}), Body());
+    auto* sampling = new QGroupBox(Tr(kPeriodMode.group), Body());
     auto* samplingForm = new QFormLayout(sampling);
-    samplingForm->addRow(MakeLabel(sampling, {"年報・月報", "Yearly report / Monthly report"}),
-                         modeMy_);
-    samplingForm->addRow(MakeLabel(sampling, {"日報", "Daily report"}), modeD_);
+    samplingForm->addRow(MakeLabel(sampling, kPeriodMode.label), modeMy_);
+    samplingForm->addRow(MakeLabel(sampling, kDailyMode.label), modeD_);
     layout->addWidget(sampling);
-    auto* range = new QGroupBox(Tr({"データ範囲", "Data range"}), Body());
+    auto* range = new QGroupBox(Tr(kBand.group), Body());
     auto* rangeForm = new QFormLayout(range);
     rangeForm->addRow(band_);
-    rangeForm->addRow(MakeLabel(range, {"上限", "Upper limit"}), upper_);
-    rangeForm->addRow(MakeLabel(range, {"下限", "Lower limit"}), lower_);
+    rangeForm->addRow(MakeLabel(range, LabelOf("CFG_REP.CH.*.BAND.UPPER")), upper_);
+    rangeForm->addRow(MakeLabel(range, LabelOf("CFG_REP.CH.*.BAND.LOWER")), lower_);
     layout->addWidget(range);
-    auto* error = new QGroupBox(Tr({"エラーモード", "Error mode"}), Body());
+    auto* error = new QGroupBox(Tr(kErrorMode.group), Body());
     auto* errorForm = new QFormLayout(error);
-    errorForm->addRow(MakeLabel(error, {"モード", "Mode"}), errorMode_);
-    errorForm->addRow(MakeLabel(error, {"固定値", "Fixed value"}), fixValue_);
-    errorForm->addRow(MakeLabel(error, {"固定文字列", "Fixed characters"}), fixChar_);
+    errorForm->addRow(MakeLabel(error, kErrorMode.label), errorMode_);
+    errorForm->addRow(MakeLabel(error, LabelOf("CFG_REP.CH.*.ERROR.FIXVALUE")), fixValue_);
+    errorForm->addRow(MakeLabel(error, LabelOf("CFG_REP.CH.*.ERROR.FIXCHAR")), fixChar_);
     layout->addWidget(error);
 
     for (QWidget* control :

@@ -9,6 +9,7 @@
 #include "config/config_schema.h"
 #include "settings_rules/channel_rules.h"
 #include "settings_rules/field_rules.h"
+#include "settings_rules/field_texts.h"
 #include "shell/controls/color_select.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/language.h"
@@ -21,12 +22,13 @@ namespace {
 
 constexpr auto kHours = static_cast<int>(schema::kHour.upper + 1);
 
-constexpr const char* kSpeedNames[] = {"100ms", "500ms", "1sec", "2sec",  "5sec",  "10sec",
-                                       "1min",  "2min",  "5min", "10min", "30min", "1hour"};
-constexpr const char* kIntervalNames[] = {"3min",  "5min",   "10min", "30min", "1hour",
-                                          "6hour", "12hour", "1day",  "1week", "1month"};
-constexpr const char* kWeekNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr const char* kPenTypes[] = {"None", "AI", "DI", "OI", "DO"};
+constexpr const FieldText& kAutoStart = FieldTextOf("CFG_REC.ASTART");
+constexpr const FieldText& kSpeed = FieldTextOf("CFG_REC.SPEED");
+constexpr const FieldText& kStoringMode = FieldTextOf("CFG_REC.NORMAL.MODE");
+constexpr const FieldText& kInterval = FieldTextOf("CFG_REC.NORMAL.TRANS");
+constexpr const FieldText& kWeek = FieldTextOf("CFG_REC.NORMAL.WEEK");
+constexpr const FieldText& kTriggerMode = FieldTextOf("CFG_REC.TRIG.MODE");
+constexpr const FieldText& kPenSource = FieldTextOf("CFG_PEN.PEN.*.CH_TYPE");
 
 // "<text> (<lower>-<upper>)" with the field's accepted range.
 QLabel* RangeLabelled(QWidget* parent, const Text& text, Range range) {
@@ -65,12 +67,11 @@ CTrendBasicPage::CTrendBasicPage(RecorderSettings& settings, QWidget* parent)
       pre_(new CInputNumberUint(this)),
       post_(new CInputNumberUint(this)) {
     const RecSettings& rec = settings.CFG_REC;
-    autoStart_->AddItems(AutoStartChoices());
+    autoStart_->AddItems(kAutoStart.choices());
     autoStart_->Select(static_cast<int>(rec.ASTART));
-    for (const char* name : kSpeedNames)
-        speed_->AddItem(QString::fromLatin1(name));
+    speed_->AddItems(kSpeed.choices());
     speed_->Select(static_cast<int>(rec.SPEED));
-    mode_->AddItems(StoringModeChoices());
+    mode_->AddItems(kStoringMode.choices());
     mode_->Select(static_cast<int>(rec.MODE));
     samples_->SetRule(field_rules::kSamples);
     samples_->SetValue(rec.SAMPLES);
@@ -78,10 +79,9 @@ CTrendBasicPage::CTrendBasicPage(RecorderSettings& settings, QWidget* parent)
     for (int hour = 0; hour < kHours; ++hour)
         hour_->AddItem(QString::number(hour));
     hour_->Select(static_cast<int>(rec.HOUR));
-    for (const char* name : kWeekNames)
-        week_->AddItem(QString::fromLatin1(name));
+    week_->AddItems(kWeek.choices());
     week_->Select(static_cast<int>(rec.WEEK));
-    trigMode_->AddItems(TriggerModeChoices());
+    trigMode_->AddItems(kTriggerMode.choices());
     trigMode_->Select(static_cast<int>(rec.TRIG_MODE));
     pre_->SetRule(field_rules::kPreTrigger);
     pre_->SetValue(rec.PRE);
@@ -94,26 +94,24 @@ CTrendBasicPage::CTrendBasicPage(RecorderSettings& settings, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* common = new QGroupBox(Tr({"共通", "Common"}), this);
     auto* commonForm = new QFormLayout(common);
-    commonForm->addRow(MakeLabel(this, {"自動開始", "Auto start"}), autoStart_);
-    commonForm->addRow(MakeLabel(this, {"記録周期", "Storing rate"}), speed_);
+    commonForm->addRow(MakeLabel(this, kAutoStart.label), autoStart_);
+    commonForm->addRow(MakeLabel(this, kSpeed.label), speed_);
     layout->addWidget(common);
     auto* normal = new QGroupBox(Tr({"通常記録", "Normal recording"}), this);
     auto* normalForm = new QFormLayout(normal);
-    normalForm->addRow(MakeLabel(this, {"データ分割", "Storing mode"}), mode_);
-    normalForm->addRow(MakeLabel(this, {"分割サンプル数", "Samples"}), samples_);
-    normalForm->addRow(MakeLabel(this, {"時刻：保存間隔", "Time: Interval"}), interval_);
-    normalForm->addRow(MakeLabel(this, {"保存時刻選択", "Hour"}), hour_);
-    normalForm->addRow(MakeLabel(this, {"保存曜日選択", "Day of week"}), week_);
+    normalForm->addRow(MakeLabel(this, kStoringMode.label), mode_);
+    normalForm->addRow(MakeLabel(this, LabelOf("CFG_REC.NORMAL.SAMPLES")), samples_);
+    normalForm->addRow(MakeLabel(this, kInterval.label), interval_);
+    normalForm->addRow(MakeLabel(this, LabelOf("CFG_REC.NORMAL.HOUR")), hour_);
+    normalForm->addRow(MakeLabel(this, kWeek.label), week_);
     layout->addWidget(normal);
     auto* trigger = new QGroupBox(Tr({"トリガ記録", "Trigger recording"}), this);
     auto* triggerForm = new QFormLayout(trigger);
-    triggerForm->addRow(MakeLabel(this, {"モード", "Mode"}), trigMode_);
-    triggerForm->addRow(RangeLabelled(this, {"トリガ前サンプル数", "Pre trigger samples"},
-                                      field_rules::kPreTrigger.range),
-                        pre_);
-    triggerForm->addRow(RangeLabelled(this, {"トリガ後サンプル数", "Post trigger samples"},
-                                      field_rules::kPostTrigger.range),
-                        post_);
+    triggerForm->addRow(MakeLabel(this, kTriggerMode.label), trigMode_);
+    triggerForm->addRow(
+        RangeLabelled(this, LabelOf("CFG_REC.TRIG.PRE"), field_rules::kPreTrigger.range), pre_);
+    triggerForm->addRow(
+        RangeLabelled(this, LabelOf("CFG_REC.TRIG.PST"), field_rules::kPostTrigger.range), post_);
     layout->addWidget(trigger);
 
     for (QWidget* control : std::initializer_list<QWidget*>{autoStart_, speed_, mode_}) {
@@ -143,7 +141,7 @@ void CTrendBasicPage::FillIntervals(FileSpan keep) {
     interval_->clear();
     int selected = 0;
     for (size_t i = 0; i < intervals_.size(); ++i) {
-        interval_->AddItem(QString::fromLatin1(kIntervalNames[static_cast<int>(intervals_[i])]));
+        interval_->AddItem(Tr(kInterval.choices()[static_cast<size_t>(intervals_[i])]));
         if (intervals_[i] == keep)
             selected = static_cast<int>(i);
     }
@@ -185,18 +183,17 @@ CTrendPenPage::CTrendPenPage(RecorderSettings& settings, QWidget* parent)
       color_(new CColorSelect(Body())),
       upper_(new CInputNumberFloat(Body())),
       lower_(new CInputNumberFloat(Body())) {
-    for (const char* name : kPenTypes)
-        type_->AddItem(QString::fromLatin1(name));
+    type_->AddItems(kPenSource.choices());
     upper_->SetRange(-schema::kValueLimit, schema::kValueLimit, 0);
     upper_->SetMessage(TrendPenMessages()[pen_msg::Upper]);
     lower_->SetRange(-schema::kValueLimit, schema::kValueLimit, 0);
     lower_->SetMessage(TrendPenMessages()[pen_msg::Lower]);
     auto* form = new QFormLayout(Body());
-    form->addRow(MakeLabel(Body(), {"ソース", "Type"}), type_);
-    form->addRow(MakeLabel(Body(), {"チャネル", "CH"}), channel_);
-    form->addRow(MakeLabel(Body(), {"色", "Color"}), color_);
-    form->addRow(MakeLabel(Body(), {"上限", "Upper limit"}), upper_);
-    form->addRow(MakeLabel(Body(), {"下限", "Lower limit"}), lower_);
+    form->addRow(MakeLabel(Body(), kPenSource.label), type_);
+    form->addRow(MakeLabel(Body(), LabelOf("CFG_PEN.PEN.*.CH_NO")), channel_);
+    form->addRow(MakeLabel(Body(), LabelOf("CFG_PEN.PEN.*.COLOR")), color_);
+    form->addRow(MakeLabel(Body(), LabelOf("CFG_PEN.PEN.*.RANGE.UPPER")), upper_);
+    form->addRow(MakeLabel(Body(), LabelOf("CFG_PEN.PEN.*.RANGE.LOWER")), lower_);
     Controls().AddOther(type_);
     Controls().AddOther(channel_);
     Controls().AddOther(color_);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "settings_rules/channel_rules.h"
+#include "settings_rules/field_texts.h"
 #include "shell/controls/channel_fields.h"
 #include "shell/controls/input_string.h"
 #include "shell/controls/language.h"
@@ -28,14 +29,14 @@ COiPage::COiPage(RecorderSettings& settings, QWidget* parent)
       function_(new CSelectCombo(Body())),
       functionHost_(new CSubDialogParent(Body())),
       zones_(nullptr) {
-    function_->AddItems(OiFunctionChoices());
+    function_->AddItems(FieldTextOf("CFG_OI.OI.*.TYPE").choices());
     auto* layout = new QHBoxLayout(Body());
     auto* form = new QFormLayout();
-    form->addRow(MakeLabel(Body(), {"名称", "CH name"}), name_);
-    form->addRow(MakeLabel(Body(), {"コメント", "CH comment"}), comment_);
-    form->addRow(MakeLabel(Body(), {"小数点以下表示桁数", "Number of decimal places"}), place_);
-    form->addRow(MakeLabel(Body(), {"工業単位", "Engineering unit"}), unit_);
-    form->addRow(MakeLabel(Body(), {"演算種別", "Function"}), function_);
+    form->addRow(MakeLabel(Body(), LabelOf("CFG_OI.OI.*.NAME")), name_);
+    form->addRow(MakeLabel(Body(), LabelOf("CFG_OI.OI.*.COMMENT")), comment_);
+    form->addRow(MakeLabel(Body(), LabelOf("CFG_OI.OI.*.PLACE")), place_);
+    form->addRow(MakeLabel(Body(), LabelOf("CFG_OI.OI.*.UNIT")), unit_);
+    form->addRow(MakeLabel(Body(), LabelOf("CFG_OI.OI.*.TYPE")), function_);
     auto* left = new QVBoxLayout();
     left->addLayout(form);
     left->addWidget(functionHost_);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "settings_rules/field_texts.h"
 #include "settings_rules/zone_rules.h"
 #include "shell/controls/channel_fields.h"
 #include "shell/controls/control_set.h"
@@ -46,7 +47,8 @@ CZoneArea::CZoneArea(CControlSet& controls, MessageOf message, AlarmOf alarm, QW
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* head = new QHBoxLayout();
-    head->addWidget(MakeLabel(this, {"領域数", "Partitions"}));
+    // The OI channels' zones show the same texts as the AI channels'.
+    head->addWidget(MakeLabel(this, LabelOf("CFG_AI.AI.*.ALARM.NUM")));
     head->addWidget(partitions_);
     head->addStretch();
     column->addLayout(head);
@@ -59,7 +61,7 @@ CZoneArea::CZoneArea(CControlSet& controls, MessageOf message, AlarmOf alarm, QW
         int row = 0;
         if (zone_msg::kUpper[z] >= 0) {
             fields.upper = LimitField(box, message_(zone_msg::kUpper[z]));
-            grid->addWidget(MakeLabel(box, {"上限", "Upper limit"}), row, 0);
+            grid->addWidget(MakeLabel(box, LabelOf("CFG_AI.AI.*.ALARM.ZONE.*.LEVEL.U")), row, 0);
             grid->addWidget(fields.upper, row++, 1);
             controls.AddNumber(fields.upper);
         }
@@ -68,15 +70,15 @@ CZoneArea::CZoneArea(CControlSet& controls, MessageOf message, AlarmOf alarm, QW
         fields.delay->SetMessage(message_(zone_msg::kDelay[z]));
         fields.name = MakeTextField(box, kChannelNameChars);
         FitCharacters(fields.name, kChannelNameChars);
-        grid->addWidget(MakeLabel(box, {"領域タイマ (×0.1s)", "Delay time (x0.1s)"}), row, 0);
+        grid->addWidget(MakeLabel(box, LabelOf("CFG_AI.AI.*.ALARM.ZONE.*.DELAY")), row, 0);
         grid->addWidget(fields.delay, row, 1);
-        grid->addWidget(MakeLabel(box, {"名称", "Name"}), row, 2);
+        grid->addWidget(MakeLabel(box, LabelOf("CFG_AI.AI.*.ALARM.ZONE.*.NAME")), row, 2);
         grid->addWidget(fields.name, row++, 3);
         controls.AddNumber(fields.delay);
         controls.AddText(fields.name);
         if (zone_msg::kLower[z] >= 0) {
             fields.lower = LimitField(box, message_(zone_msg::kLower[z]));
-            grid->addWidget(MakeLabel(box, {"下限", "Lower limit"}), row, 0);
+            grid->addWidget(MakeLabel(box, LabelOf("CFG_AI.AI.*.ALARM.ZONE.*.LEVEL.L")), row, 0);
             grid->addWidget(fields.lower, row, 1);
             controls.AddNumber(fields.lower);
         }
