@@ -84,7 +84,7 @@ function oiPage(form, base) {
         label: t('se.function'),
         redraw: true,
         // A newly chosen function starts from its page's defaults, not from stored operands.
-        onchange: (type) => resetFunctionSlots(form.value(base), type),
+        onchange: (type) => resetFunctionSlots(form, base, type),
       }),
       functionPage(form, base),
     ),

@@ -7,7 +7,7 @@ export const pathText = (path) => path.join('.');
 const starred = (path) => path.map((key) => (typeof key === 'number' ? '*' : key)).join('.');
 
 // A text or list given per language ({ ja, en }) or once for both.
-function localized(value) {
+export function localized(value) {
   if (value == null || typeof value === 'string' || Array.isArray(value)) return value ?? null;
   return value[lang()] ?? value.en ?? null;
 }

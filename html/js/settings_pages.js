@@ -2,6 +2,7 @@
 // language. Each builds its controls from the working copy.
 import { el } from './ui.js';
 import { t, lang, setLanguage } from './i18n.js';
+import { writePath } from './settings_form.js';
 
 const COMM_USB = 1;
 const COMM_LAN = 2;
@@ -77,16 +78,23 @@ function penRow(form, n) {
 
 export function trendSection(form) {
   const rec = ['CFG_REC'];
+  const transPath = [...rec, 'NORMAL', 'TRANS'];
   const byTime = Number(form.value([...rec, 'NORMAL', 'MODE'])) === MODE_TIME;
-  const trans = Number(form.value([...rec, 'NORMAL', 'TRANS']));
+  // The interval list holds only the intervals the recorder allows with the storing rate; while
+  // files are divided by time, one it does not allow becomes the list's first, as the dialog's
+  // list and the recorder's apply take it.
+  const allowed = form.hints.schema.trendIntervals?.[Number(form.value([...rec, 'SPEED']))] ?? [];
+  if (byTime && allowed.length > 0 && !allowed.includes(Number(form.value(transPath)))) writePath(form.host.work, transPath, allowed[0]);
+  const trans = Number(form.value(transPath));
+  const intervals = (form.hints.choices(transPath) ?? []).filter((item) => allowed.includes(item.value));
   return [
-    form.group(t('se.common'), form.row(form.field([...rec, 'ASTART']), form.field([...rec, 'SPEED']))),
+    form.group(t('se.common'), form.row(form.field([...rec, 'ASTART']), form.field([...rec, 'SPEED'], { redraw: true }))),
     form.group(
       t('se.normalRecording'),
       form.row(
         form.field([...rec, 'NORMAL', 'MODE'], { redraw: true }),
         form.field([...rec, 'NORMAL', 'SAMPLES'], { disabled: byTime }),
-        form.field([...rec, 'NORMAL', 'TRANS'], { disabled: !byTime, redraw: true }),
+        form.field(transPath, { disabled: !byTime, redraw: true, choices: intervals }),
         form.field([...rec, 'NORMAL', 'HOUR'], { disabled: !byTime || trans < TRANS_DAY, choices: form.hints.choices([...rec, 'NORMAL', 'HOUR']) ?? numbered(range(0, 23)) }),
         form.field([...rec, 'NORMAL', 'WEEK'], { disabled: !byTime || trans !== TRANS_WEEK }),
       ),

@@ -8,6 +8,7 @@
 #include "api/settings_path.h"
 #include "config/config_base.h"
 #include "settings_rules/settings_checks.h"
+#include "settings_rules/trend_intervals.h"
 #include "storage/log.h"
 #include "storage/user_profile.h"
 #include "web/json.h"
@@ -24,13 +25,15 @@ std::string_view LanguageCode(UiLanguage language) {
 }
 
 // Reads a change body onto `edited` (a copy of the settings in force); false with the answer
-// that refuses it.
+// that refuses it. The interval is kept to those the storing rate allows, as the trend page's
+// list keeps it.
 bool ReadEdit(std::string_view body, RecorderSettings& edited, SettingsChange& change,
               PostAnswer& answer) {
     if (const auto fault = ReadSettingsChange(body, edited, change)) {
         AnswerFault(answer, kBadRequest, fault->field, fault->message);
         return false;
     }
+    KeepIntervalAllowed(edited.CFG_REC);
     return true;
 }
 

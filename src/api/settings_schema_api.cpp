@@ -7,6 +7,7 @@
 
 #include "api/settings_json.h"
 #include "api/settings_path.h"
+#include "api/settings_schema_rules.h"
 #include "config/config_schema.h"
 #include "config/settings_text.h"
 #include "io/com_port_enumerator.h"
@@ -175,6 +176,8 @@ int32_t SettingsSchemaJson(const char*, char* buffer, int32_t capacity, void*) {
         json.CloseObject();
     }
     json.CloseArray();
+    AddOiFunctionPages(json);
+    AddTrendIntervals(json);
     return json.End();
 }
 

@@ -192,6 +192,22 @@ const OiOperand& SlotOf(const OiSettings& settings, SlotRef slot) {
     return SlotIn(settings, slot);
 }
 
+std::string_view to_string(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Operand:
+            return "operand";
+        case FieldKind::AiOiOperand:
+            return "aiOiOperand";
+        case FieldKind::Choice:
+            return "choice";
+        case FieldKind::Integer:
+            return "integer";
+        case FieldKind::Number:
+            break;
+    }
+    return "number";
+}
+
 std::string SlotName(SlotRef slot) {
     static constexpr char kBankLetters[] = {'X', 'K', 'A'};
     return kBankLetters[static_cast<int>(slot.bank)] + std::to_string(slot.index);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "config/config_schema.h"
 #include "config/recorder_settings.h"
@@ -35,6 +36,9 @@ enum class FieldKind {
     Number        // a constant typed as a number
 };
 
+// "operand", "aiOiOperand", "choice", "integer", "number": the kind as the browser names it.
+std::string_view to_string(FieldKind kind);
+
 // One row of a function page: a label, the control editing one slot, and a unit text.
 struct OiPageField {
     FieldKind kind;
@@ -51,6 +55,10 @@ struct OiPageField {
     double maximum = kOperandLimit;
 
     const Text& Message() const { return message.en ? message : label; }
+    // Choice: the constant the item at `position` stores.
+    int ChoiceValue(size_t position) const {
+        return values.empty() ? static_cast<int>(position) : values[position];
+    }
 };
 
 // Two slots that must not hold the same operand.

@@ -392,6 +392,18 @@ TEST_F(SettingsApiTest, CheckAnswersTheDialogsMessageInTheRecordersLanguage) {
     EXPECT_EQ(Check(), check);
 }
 
+TEST_F(SettingsApiTest, TimeDivisionStoresAnIntervalTheStoringRateAllows) {
+    Document change = CurrentChange();
+    Set(change, "/settings/CFG_REC/NORMAL/MODE", rapidjson::Value(1));   // Time
+    Set(change, "/settings/CFG_REC/SPEED", rapidjson::Value(2));         // 1s
+    Set(change, "/settings/CFG_REC/NORMAL/TRANS", rapidjson::Value(2));  // 10m
+    for (const char* route : {"/settings_check.json", "/settings_apply.json"})
+        EXPECT_TRUE(Parse(Post(route, Stringify(change)).body)["ok"].GetBool()) << route;
+    EXPECT_EQ(config_.Current()->CFG_REC.TRANS, FileSpan::Hour1);
+    const Document stored = Parse(Get("/settings.json").body);
+    EXPECT_EQ(stored["settings"]["CFG_REC"]["NORMAL"]["TRANS"].GetInt(), 4);
+}
+
 TEST_F(SettingsApiTest, DemoUnitRefusesTheDeviceSetupAsTheDialogsDo) {
     const Document device = Parse(Get("/device.json").body);
     EXPECT_FALSE(device["ADJUSTMENT"]["offered"].GetBool());

@@ -145,15 +145,61 @@ test('a channel copied onto another takes its whole settings, zones included', a
   assert.equal(await page.inputValue(input('CFG_AI.AI.1.NAME')), 'AI2');
 });
 
-test('an OI function page offers its slots and formula, and a function chosen again starts from its defaults', async () => {
+// The channel's slot path of a schema field ("K2" is PARAM_K entry 2).
+const slotField = (channel, slot, part) => `CFG_OI.OI.${channel}.PARAM_${slot[0]}.${slot.slice(1)}.${part}`;
+
+test("an OI function page shows the schema's fields for its function, and a function chosen again starts from its defaults", async () => {
   const page = session.page;
+  const { oiFunctions } = await recorder.json('/settings_schema.json');
+  const lang = await page.evaluate(() => document.documentElement.lang);
   await openSettings(page, 'channels', 'OI1');
   const type = input('CFG_OI.OI.0.TYPE');
-  const rate = input('CFG_OI.OI.0.PARAM_K.1.CONST');
+  const cases = [
+    { type: 5, what: 'Movave: a list of window lengths with its unit' },
+    { type: 12, what: 'Anasum: an AI or OI input, a list of time units and two constants' },
+    { type: 14, what: 'F: operands and the note' },
+    { type: 16, what: 'Sca: five operands' },
+    { type: 17, what: 'Time: a list of time fields' },
+  ];
+  for (const c of cases) {
+    const layout = oiFunctions[c.type];
+    await page.selectOption(type, String(c.type));
+    const rows = await page.$$eval('.se-function [data-slot]', (all) => all.map((r) => ({ slot: r.dataset.slot, text: r.textContent })));
+    assert.deepEqual(
+      rows.map((r) => r.slot),
+      layout.fields.map((f) => f.slot),
+      c.what,
+    );
+    assert.equal(await page.textContent('.se-formula code'), layout.formula[lang], c.what);
+    assert.equal(await page.locator('.se-note').count(), layout.note ? 1 : 0, c.what);
+    if (layout.note) assert.equal(await page.textContent('.se-note'), layout.note[lang], c.what);
+    for (const [i, f] of layout.fields.entries()) {
+      const what = `${c.what}, ${f.slot}`;
+      assert.ok(rows[i].text.includes(f.label[lang]), what);
+      if (f.unit) assert.ok(rows[i].text.includes(f.unit[lang]), what);
+      if (f.kind === 'operand' || f.kind === 'aiOiOperand') {
+        assert.equal(await page.inputValue(input(slotField(0, f.slot, 'CH_TYPE'))), String(f.initial.CH_TYPE), what);
+        continue;
+      }
+      const constant = input(slotField(0, f.slot, 'CONST'));
+      assert.equal(await page.inputValue(constant), String(f.initial.CONST), what);
+      if (f.kind === 'choice') {
+        const options = await page.$$eval(`${field(slotField(0, f.slot, 'CONST'))} option`, (all) => all.map((o) => [o.value, o.textContent]));
+        assert.deepEqual(
+          options,
+          f.items.map((item, n) => [String(f.values[n]), item[lang]]),
+          what,
+        );
+      } else {
+        assert.deepEqual([await page.getAttribute(constant, 'min'), await page.getAttribute(constant, 'max')], [String(f.min), String(f.max)], what);
+      }
+    }
+  }
+  // Concrete defaults of the counter rate and the time unit, and a choice made again.
+  const rate = input(slotField(0, 'K1', 'CONST'));
   await page.selectOption(type, '12');
-  assert.deepEqual(await page.$$eval('.se-function [data-slot]', (rows) => rows.map((r) => r.dataset.slot)), ['X1', 'K1', 'K2', 'K3']);
-  assert.equal(await page.textContent('.se-formula code'), 'Σ x(n)');
   assert.equal(await page.inputValue(rate), '10000');
+  assert.equal(await page.inputValue(input(slotField(0, 'K2', 'CONST'))), '0');
   await page.fill(rate, '5');
   await screenshot(page, 'settings-oi-function');
   await page.selectOption(type, '1');
@@ -161,6 +207,38 @@ test('an OI function page offers its slots and formula, and a function chosen ag
   assert.equal(await page.inputValue(rate), '10000', 'the page default, not the value typed before');
   await page.click('#se-revert');
   assert.equal(await page.inputValue(type), '0');
+});
+
+test('the interval list holds what the storing rate allows, and hour and day of week follow the interval', async () => {
+  const page = session.page;
+  const trans = input('CFG_REC.NORMAL.TRANS');
+  const offered = () => page.$$eval(`${field('CFG_REC.NORMAL.TRANS')} option`, (all) => all.map((o) => Number(o.value)));
+  const enabled = async (path) => !(await page.isDisabled(input(path)));
+  await openSettings(page, 'trend');
+  await page.selectOption(input('CFG_REC.NORMAL.MODE'), '1');
+  // Interval indexes: 2 10min, 4 1hour, 5 6hour, 6 12hour, 7 1day, 8 1week, 9 1month.
+  const cases = [
+    { speed: '2', offered: [4, 5, 6], shown: '4', what: '1sec: 10min is not offered, the list shows 1hour' },
+    { speed: '6', offered: [7, 8], shown: '7', what: '1min: 1hour is not offered, the list shows 1day' },
+    { speed: '6', choose: '8', offered: [7, 8], shown: '8', what: '1min, 1week chosen' },
+    { speed: '11', offered: [8, 9], shown: '8', what: '1hour keeps 1week' },
+    { speed: '11', choose: '9', offered: [8, 9], shown: '9', what: '1hour, 1month chosen' },
+  ];
+  for (const c of cases) {
+    await page.selectOption(input('CFG_REC.SPEED'), c.speed);
+    if (c.choose) await page.selectOption(trans, c.choose);
+    assert.deepEqual(await offered(), c.offered, c.what);
+    assert.equal(await page.inputValue(trans), c.shown, c.what);
+    const span = Number(c.shown);
+    assert.equal(await enabled('CFG_REC.NORMAL.HOUR'), span >= 7, `${c.what}: hour`);
+    assert.equal(await enabled('CFG_REC.NORMAL.WEEK'), span === 8, `${c.what}: day of week`);
+  }
+  await screenshot(page, 'settings-trend-intervals');
+  await page.selectOption(input('CFG_REC.NORMAL.MODE'), '0');
+  for (const path of ['CFG_REC.NORMAL.TRANS', 'CFG_REC.NORMAL.HOUR', 'CFG_REC.NORMAL.WEEK']) assert.equal(await enabled(path), false, `${path} with division by samples`);
+  assert.equal(await enabled('CFG_REC.NORMAL.SAMPLES'), true);
+  await page.click('#se-revert');
+  assert.equal(await page.inputValue(input('CFG_REC.SPEED')), '0');
 });
 
 // A page of another origin that tries to change the recorder's settings with the browser's

@@ -4,12 +4,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <memory>
+#include <algorithm>
 
 #include "config/config_schema.h"
 #include "settings_rules/channel_rules.h"
 #include "settings_rules/field_rules.h"
 #include "settings_rules/field_texts.h"
+#include "settings_rules/trend_intervals.h"
 #include "shell/controls/color_select.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/language.h"
@@ -37,21 +38,6 @@ QLabel* RangeLabelled(QWidget* parent, const Text& text, Range range) {
 }
 
 }  // namespace
-
-std::vector<FileSpan> AllowedIntervals(RecordSpeed speed) {
-    // The settings check owns the table; ask it for each interval.
-    auto probe = std::make_unique<RecorderSettings>();
-    SetDefaults(*probe);
-    probe->CFG_REC.MODE = DivisionMode::Time;
-    probe->CFG_REC.SPEED = speed;
-    std::vector<FileSpan> allowed;
-    for (size_t i = 0; i < EnumNames<FileSpan>().size(); ++i) {
-        probe->CFG_REC.TRANS = static_cast<FileSpan>(i);
-        if (ValidateSettings(*probe))
-            allowed.push_back(probe->CFG_REC.TRANS);
-    }
-    return allowed;
-}
 
 CTrendBasicPage::CTrendBasicPage(RecorderSettings& settings, QWidget* parent)
     : CFormPage(parent),
@@ -137,15 +123,13 @@ CTrendBasicPage::CTrendBasicPage(RecorderSettings& settings, QWidget* parent)
 
 void CTrendBasicPage::FillIntervals(FileSpan keep) {
     const QSignalBlocker blocker(interval_);
-    intervals_ = AllowedIntervals(static_cast<RecordSpeed>(speed_->Stored()));
+    const auto speed = static_cast<RecordSpeed>(speed_->Stored());
+    intervals_ = AllowedIntervals(speed);
     interval_->clear();
-    int selected = 0;
-    for (size_t i = 0; i < intervals_.size(); ++i) {
-        interval_->AddItem(Tr(kInterval.choices()[static_cast<size_t>(intervals_[i])]));
-        if (intervals_[i] == keep)
-            selected = static_cast<int>(i);
-    }
-    interval_->setCurrentIndex(selected);
+    for (FileSpan span : intervals_)
+        interval_->AddItem(Tr(kInterval.choices()[static_cast<size_t>(span)]));
+    const auto shown = std::ranges::find(intervals_, IntervalShownFor(speed, keep));
+    interval_->setCurrentIndex(static_cast<int>(shown - intervals_.begin()));
 }
 
 void CTrendBasicPage::Refresh() {

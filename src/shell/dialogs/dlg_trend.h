@@ -11,9 +11,6 @@ class CColorSelect;
 class CInputNumberFloat;
 class CInputNumberUint;
 
-// The intervals time division allows with a storing rate.
-std::vector<FileSpan> AllowedIntervals(RecordSpeed speed);
-
 // "Basic" tab of the trend dialog: CFG_REC.
 class CTrendBasicPage : public CFormPage {
   public:
