@@ -18,6 +18,9 @@ export class BlockStore {
     this.start = 0;
     this.end = 0;
     this.events = [];
+    // Counts the clears: while it stays, blocks are only added at the end
+    // (and dropped at the start).
+    this.era = 0;
   }
 
   get length() {
@@ -25,6 +28,7 @@ export class BlockStore {
   }
 
   clear() {
+    this.era++;
     this.start = 0;
     this.end = 0;
     this.events = [];
