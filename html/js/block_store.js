@@ -96,7 +96,7 @@ export class BlockStore {
   }
 
   // [xs, ys of the given pens] as views without copying, except that a pen
-  // with NaN values comes as a copy with null there, which uPlot draws as a gap.
+  // with NaN values comes as a copy with null there, as uPlot takes a missing value.
   view(penIndexes) {
     const out = [this.xs.subarray(this.start, this.end)];
     for (const p of penIndexes) {
