@@ -15,9 +15,14 @@ export class BlockStore {
     this.xs = new Float64Array(this.room);
     this.ids = new Float64Array(this.room);
     this.ys = Array.from({ length: penCount }, () => new Float64Array(this.room));
+    // NaN values held per pen, so that a view finds the pens with gaps without a search.
+    this.gaps = new Int32Array(penCount);
     this.start = 0;
     this.end = 0;
     this.events = [];
+    // Counts the clears: while it stays, blocks are only added at the end
+    // (and dropped at the start).
+    this.era = 0;
   }
 
   get length() {
@@ -25,9 +30,11 @@ export class BlockStore {
   }
 
   clear() {
+    this.era++;
     this.start = 0;
     this.end = 0;
     this.events = [];
+    this.gaps.fill(0);
   }
 
   // values: one number per pen, NaN where the recorder had none.
@@ -36,9 +43,16 @@ export class BlockStore {
     const i = this.end;
     this.xs[i] = x;
     this.ids[i] = id;
-    for (let p = 0; p < this.ys.length; p++) this.ys[p][i] = values[p];
+    for (let p = 0; p < this.ys.length; p++) {
+      const y = this.ys[p];
+      y[i] = values[p];
+      if (Number.isNaN(y[i])) this.gaps[p]++;
+    }
     this.end++;
     if (this.length > this.capacity) {
+      for (let p = 0; p < this.ys.length; p++) {
+        if (Number.isNaN(this.ys[p][this.start])) this.gaps[p]--;
+      }
       this.start++;
       this.dropOldEvents();
     }
@@ -82,16 +96,19 @@ export class BlockStore {
   }
 
   // [xs, ys of the given pens] as views without copying, except that a pen
-  // with NaN values comes as a copy with null there, which uPlot draws as a gap.
+  // with NaN values comes as a copy with null there, as uPlot takes a missing value.
   view(penIndexes) {
     const out = [this.xs.subarray(this.start, this.end)];
-    for (const p of penIndexes) out.push(withGaps(this.ys[p].subarray(this.start, this.end)));
+    for (const p of penIndexes) {
+      const values = this.ys[p].subarray(this.start, this.end);
+      out.push(this.gaps[p] > 0 ? withGaps(values) : values);
+    }
     return out;
   }
 }
 
 function withGaps(values) {
-  return values.includes(NaN) ? Array.from(values, (v) => (Number.isNaN(v) ? null : v)) : values;
+  return Array.from(values, (v) => (Number.isNaN(v) ? null : v));
 }
 
 // Where a whole answer of the recorder (its buffer from the first block) joins

@@ -6,6 +6,8 @@ import uPlot from '../lib/uPlot.esm.js';
 import { formatDate, lang, t } from './i18n.js';
 import { el } from './ui.js';
 import { themeColor } from './display.js';
+import { PenLayer, Drawn, canvasAbove, fitCanvas } from './pen_layer.js';
+import { indexOfX } from './time_index.js';
 
 const FALLBACK_STATE_RANGE = [-0.25, 1.25];
 const CLICK_SLOP_PX = 4;
@@ -21,50 +23,47 @@ function penRange(pen) {
   return pen.step ? FALLBACK_STATE_RANGE : [pen.lower - 1, pen.upper + 1];
 }
 
-// DI/DO states as steps. Unlike uPlot's stepped builder it adds a corner only
-// where the drawn level changes, so a long buffer of few state changes stays a
-// short path.
-function stepPath(u, seriesIdx, idx0, idx1) {
-  const xs = u.data[0];
-  const ys = u.data[seriesIdx];
-  const sx = u.scales.x;
-  const sy = u.scales[u.series[seriesIdx].scale];
-  const { left, top, width, height } = u.bbox;
-  const kx = width / (sx.max - sx.min || 1);
-  const ky = height / (sy.max - sy.min || 1);
-  const stroke = new Path2D();
-  let prevY = null;
-  let lastX = 0;
-  for (let i = idx0; i <= idx1; i++) {
-    const v = ys[i];
-    if (v == null || Number.isNaN(v)) {
-      // A gap: the level before it ends at its last point.
-      if (prevY !== null) stroke.lineTo(lastX, prevY);
-      prevY = null;
-      continue;
-    }
-    const x = Math.round(left + (xs[i] - sx.min) * kx);
-    const y = Math.round(top + height - (v - sy.min) * ky);
-    if (prevY === null) {
-      stroke.moveTo(x, y);
-    } else if (y !== prevY) {
-      stroke.lineTo(x, prevY);
-      stroke.lineTo(x, y);
-    }
-    prevY = y;
-    lastX = x;
-  }
-  if (prevY !== null) stroke.lineTo(lastX, prevY);
-  return { stroke, fill: null, clip: null, band: null, gaps: null, flags: 0 };
-}
+// uPlot draws no pens: they are on a layer of their own.
+const noPath = () => null;
 
-function markerPlugin(chart) {
+function penPlugin(chart) {
+  let layer = null;
   return {
     hooks: {
+      init: [
+        (u) => {
+          const pens = chart.pens.map((pen) => ({ color: pen.color, step: pen.step, range: penRange(pen) }));
+          layer = new PenLayer(u, pens);
+        },
+      ],
+      draw: [
+        () => {
+          const t0 = performance.now();
+          if (layer.draw(chart.era) === Drawn.Full) chart.onFullDraw?.(performance.now() - t0);
+        },
+      ],
+    },
+  };
+}
+
+// Markers go above the pens, on a canvas that is cleared only when it shows any.
+function markerPlugin(chart) {
+  let canvas = null;
+  let shown = false;
+  return {
+    hooks: {
+      init: [
+        (u) => {
+          canvas = canvasAbove(u, 'chart-marks');
+        },
+      ],
       draw: [
         (u) => {
-          const { ctx } = u;
+          fitCanvas(canvas, u);
+          const ctx = canvas.getContext('2d');
           const { left, top, width, height } = u.bbox;
+          if (shown) ctx.clearRect(0, 0, canvas.width, canvas.height);
+          shown = false;
           const [min, max] = [u.scales.x.min, u.scales.x.max];
           const dpr = uPlot.pxRatio;
           const labelBackground = themeColor('--chart-label');
@@ -74,6 +73,7 @@ function markerPlugin(chart) {
           ctx.clip();
           for (const m of chart.markers) {
             if (m.x < min || m.x > max) continue;
+            shown = true;
             const x = Math.round(u.valToPos(m.x, 'x', true)) + 0.5;
             ctx.strokeStyle = m.color;
             ctx.fillStyle = m.color;
@@ -121,14 +121,17 @@ function markerPlugin(chart) {
 }
 
 export class TrendChart {
-  constructor(container, { onPick, onCursor, onViewChange } = {}) {
+  constructor(container, { onPick, onCursor, onViewChange, onFullDraw } = {}) {
     this.container = container;
     this.onPick = onPick;
     this.onCursor = onCursor;
     this.onViewChange = onViewChange;
+    this.onFullDraw = onFullDraw;
     this.pens = [];
     this.selected = 0;
     this.data = [new Float64Array(0)];
+    // Stays the same while the data only grows at its end; see setData.
+    this.era = null;
     this.markers = [];
     this.view = { mode: 'follow', span: SPANS_S[1] };
     // The span that "latest" returns to after a zoom or pan.
@@ -191,7 +194,7 @@ export class TrendChart {
         width: 1,
         show: pen.visible,
         points: { show: false },
-        paths: pen.step ? stepPath : undefined,
+        paths: noPath,
       });
     });
     if (pens.length === 0) scales.p = { auto: false, range: () => [0, 100] };
@@ -229,7 +232,7 @@ export class TrendChart {
           values: (u, splits) => splits.map((v) => v.toFixed(Math.min(places, 3))),
         },
       ],
-      plugins: [markerPlugin(this)],
+      plugins: [penPlugin(this), markerPlugin(this)],
       hooks: {
         setSelect: [(u) => this.onSelect(u)],
         setCursor: [(u) => this.cursorMoved(u.cursor.idx)],
@@ -335,9 +338,12 @@ export class TrendChart {
     this.setView({ mode: 'fixed', min, max });
   }
 
-  // data: [xs, y0, y1, ...] typed arrays or arrays of equal length.
-  setData(data) {
+  // data: [xs, y0, y1, ...] typed arrays or arrays of equal length. era: a
+  // token that stays the same while the data only grows at its end, so that
+  // the pens are drawn only where it grew; null when it may differ anywhere.
+  setData(data, era = null) {
     this.data = data;
+    this.era = era;
     if (!this.u || this.paused) return;
     this.u.batch(() => {
       this.u.setData(this.plotData(), false);
@@ -362,7 +368,7 @@ export class TrendChart {
 
   setPaused(paused) {
     this.paused = paused;
-    if (!paused) this.setData(this.data);
+    if (!paused) this.setData(this.data, this.era);
   }
 
   setView(view) {
@@ -388,10 +394,19 @@ export class TrendChart {
     const v = this.view;
     if (v.mode === 'fixed') return [v.min, v.max];
     if (v.mode === 'follow' && v.span > 0) {
-      const end = this.now === null ? last : Math.max(last, this.now);
+      const end = this.wholePixelEnd(this.now === null ? last : Math.max(last, this.now), v.span);
       return [end - v.span, end];
     }
     return [first, last];
+  }
+
+  // A following window ends on a whole pixel after `end`, so that it scrolls by
+  // whole pixels and the pens already drawn can be moved instead of drawn again.
+  wholePixelEnd(end, span) {
+    const width = this.u?.bbox.width;
+    if (!(width > 0)) return end;
+    const pixel = span / width;
+    return Math.ceil(end / pixel) * pixel;
   }
 
   applyView() {
@@ -420,19 +435,6 @@ export class TrendChart {
     const height = Math.max(this.container.clientHeight, 160);
     if (width !== this.u.width || height !== this.u.height) this.u.setSize({ width, height });
   }
-}
-
-// Index of x in the rising times xs, or -1.
-function indexOfX(xs, x) {
-  let lo = 0;
-  let hi = xs.length - 1;
-  while (lo <= hi) {
-    const mid = (lo + hi) >> 1;
-    if (xs[mid] === x) return mid;
-    if (xs[mid] < x) lo = mid + 1;
-    else hi = mid - 1;
-  }
-  return -1;
 }
 
 const axisFormats = new Map();

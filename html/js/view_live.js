@@ -93,6 +93,10 @@ export class LiveView {
         this.viewChosen = true;
         this.renderToolbar();
       },
+      onFullDraw: (ms) => {
+        this.perf.fullDraws.push(ms);
+        if (this.perf.fullDraws.length > PERF_KEEP) this.perf.fullDraws.shift();
+      },
     });
     this.table = new PenTable(document.getElementById('lv-pens'), {
       onToggle: (row, on) => this.chart.setPenVisible(row, on),
@@ -230,7 +234,7 @@ export class LiveView {
     this.updateMonitor(data.Monitor);
     // A hidden chart only takes the data; it is drawn when its view is shown.
     const view = this.store.view(this.active);
-    if (this.visible) this.chart.setData(view);
+    if (this.visible) this.chart.setData(view, this.store.era);
     else this.chart.data = view;
     await Promise.resolve();
     const ms = performance.now() - t0;

@@ -71,4 +71,9 @@ test('values the recorder could not compute come out as null, which the chart dr
   assert.deepEqual(Array.from(a), [null, null, 4, 5]);
   assert.ok(b instanceof Float64Array, 'a pen without gaps stays a view');
   assert.deepEqual(Array.from(b), [20, 30, 40, 50]);
+  store.append(5, 105, [6, 60]);
+  store.append(6, 106, [7, 70]);
+  const [, later] = store.view([0]);
+  assert.ok(later instanceof Float64Array, 'a pen whose gaps left the store is a view again');
+  assert.deepEqual(Array.from(later), [4, 5, 6, 7]);
 });

@@ -156,13 +156,16 @@ test('the live trend keeps its history across a file change and joins the new bu
       min: chart.u.scales.x.min,
       max: chart.u.scales.x.max,
       now: chart.now,
+      pixels: chart.u.bbox.width,
     };
   });
   assert.ok(kept.first < buffer.firstOfBuffer - 60, 'blocks of the written file are still held');
   assert.ok(kept.first <= fileStart + 1, 'from the start of the written file');
   assert.equal(kept.seams, 0, 'no block lost or repeated where the new buffer joins');
   assert.equal(kept.drawnFirst, kept.first, 'the history is drawn');
-  assert.ok(Math.abs(kept.max - kept.now) < 0.001, 'the span ends at the latest sample');
+  // It ends on the first whole pixel from there, so that it scrolls by whole pixels.
+  const pixel = TEN_MINUTES_S / kept.pixels;
+  assert.ok(kept.max - kept.now > -0.001 && kept.max - kept.now < pixel + 0.001, 'the span ends at the latest sample');
   assert.ok(Math.abs(kept.max - kept.min - TEN_MINUTES_S) < 0.001, 'over the chosen 10 minutes');
 
   // Hovering over data older than the file change reads its time.
