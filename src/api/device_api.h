@@ -40,7 +40,4 @@ void DeviceAdjustJson(const PostContext& context, std::string_view body, PostAns
 void DeviceWlanJson(const PostContext& context, std::string_view body, PostAnswer& answer,
                     void* owner);
 
-// The adjustment dialog shows and takes the gain without the bias its register carries.
-inline constexpr int32_t kGainRegisterBias = 10000;
-
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include "api/post_answer_json.h"
 #include "api/settings_json.h"
 #include "api/settings_path.h"
+#include "api/web_change_log.h"
 #include "config/config_base.h"
 #include "settings_rules/settings_checks.h"
 #include "storage/log.h"
@@ -49,9 +50,7 @@ bool PassesRules(const RecorderSettings& edited, const SettingsChange& change, P
 
 void LogChanges(const PostContext& context, const RecorderSettings& before,
                 const RecorderSettings& after, bool passwordChanged) {
-    const std::string prefix = "Web settings from " +
-                               (context.address.empty() ? std::string("?") : context.address) +
-                               ": ";
+    const std::string prefix = WebChangePrefix(kSettingsLogArea, context);
     const std::vector<SettingsField> old = FlattenSettings(before);
     const std::vector<SettingsField> now = FlattenSettings(after);
     size_t changed = 0;
