@@ -192,8 +192,8 @@ int32_t DeviceJson(const char* request, char* buffer, int32_t capacity, void* ow
     return json.End();
 }
 
-void DeviceAdjustJson(const PostContext& context, std::string_view body, PostAnswer& answer,
-                      void* owner) {
+void DeviceAdjustJson(const PostContext& context, const char* /*request*/, std::string_view body,
+                      PostAnswer& answer, void* owner) {
     CDeviceAccess& device = *static_cast<CDeviceAccess*>(owner);
     constexpr std::array<std::string_view, 3> kKeys{"CHANNEL", "OFFSET", "GAIN"};
     rapidjson::Document document;
@@ -222,8 +222,8 @@ void DeviceAdjustJson(const PostContext& context, std::string_view body, PostAns
     AnswerOk(answer);
 }
 
-void DeviceWlanJson(const PostContext& context, std::string_view body, PostAnswer& answer,
-                    void* owner) {
+void DeviceWlanJson(const PostContext& context, const char* /*request*/, std::string_view body,
+                    PostAnswer& answer, void* owner) {
     CDeviceAccess& device = *static_cast<CDeviceAccess*>(owner);
     constexpr std::array<std::string_view, 10> kKeys{
         "ADDRESS", "MASK",        "GATEWAY",    "PORT", "MODE",

@@ -78,15 +78,16 @@ int32_t SettingsJson(const char*, char* buffer, int32_t capacity, void* owner) {
     return json.End();
 }
 
-void SettingsCheckJson(const PostContext&, std::string_view body, PostAnswer& answer, void* owner) {
+void SettingsCheckJson(const PostContext&, const char* /*request*/, std::string_view body,
+                       PostAnswer& answer, void* owner) {
     auto edited = std::make_unique<RecorderSettings>(*static_cast<CConfigBase*>(owner)->Current());
     SettingsChange change;
     if (ReadEdit(body, *edited, change, answer) && PassesRules(*edited, change, answer))
         AnswerOk(answer);
 }
 
-void SettingsApplyJson(const PostContext& context, std::string_view body, PostAnswer& answer,
-                       void* owner) {
+void SettingsApplyJson(const PostContext& context, const char* /*request*/, std::string_view body,
+                       PostAnswer& answer, void* owner) {
     CConfigBase& config = *static_cast<CConfigBase*>(owner);
     const auto base = std::make_unique<RecorderSettings>(*config.Current());
     auto edited = std::make_unique<RecorderSettings>(*base);

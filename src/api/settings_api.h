@@ -17,10 +17,10 @@ class CRamfile;
 void RegisterSettingsApi(CRamfile& routes, CConfigBase& config);
 
 int32_t SettingsJson(const char* request, char* buffer, int32_t capacity, void* owner);
-void SettingsCheckJson(const PostContext& context, std::string_view body, PostAnswer& answer,
-                       void* owner);
-void SettingsApplyJson(const PostContext& context, std::string_view body, PostAnswer& answer,
-                       void* owner);
+void SettingsCheckJson(const PostContext& context, const char* request, std::string_view body,
+                       PostAnswer& answer, void* owner);
+void SettingsApplyJson(const PostContext& context, const char* request, std::string_view body,
+                       PostAnswer& answer, void* owner);
 
 // Log.txt lines of one applied change: at most this many fields, then a count of the rest, so
 // that a whole new record does not flood the log.

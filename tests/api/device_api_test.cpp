@@ -95,12 +95,12 @@ class DeviceApiTest : public ::testing::Test {
 
     PostAnswer Adjust(const std::string& body) {
         PostAnswer answer;
-        DeviceAdjustJson(context_, body, answer, &device_);
+        DeviceAdjustJson(context_, "/device_adjust.json", body, answer, &device_);
         return answer;
     }
     PostAnswer Wlan(const std::string& body) {
         PostAnswer answer;
-        DeviceWlanJson(context_, body, answer, &device_);
+        DeviceWlanJson(context_, "/device_wlan.json", body, answer, &device_);
         return answer;
     }
     rapidjson::Document Read(const char* request) {

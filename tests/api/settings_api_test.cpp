@@ -304,8 +304,9 @@ TEST_F(SettingsApiTest, CrossSitePostsAreRefusedAndChangeNothing) {
     const std::string body = Stringify(change);
     const std::string check = Check();
     for (const Case& c : cases) {
-        for (const char* route : {"/settings_apply.json", "/settings_check.json",
-                                  "/device_adjust.json", "/device_wlan.json"}) {
+        for (const char* route :
+             {"/settings_apply.json", "/settings_check.json", "/device_adjust.json",
+              "/device_wlan.json", "/trend_status.json?rec=stop"}) {
             const HttpAnswer answer = Post(route, body, c.headers);
             EXPECT_NE(answer.statusLine.find("403"), std::string::npos) << c.name << " " << route;
             EXPECT_FALSE(Parse(answer.body)["ok"].GetBool()) << c.name;

@@ -156,6 +156,16 @@ export async function startRecorder(vantreld, { record = STOPPED, https = false 
       if (r.status !== 200) throw new Error(`${path}: ${r.status}`);
       return JSON.parse(r.body);
     },
+    // Sets the recording mode (stop, start, trig) as the record view does; the status answered.
+    async record(mode) {
+      const r = await fetch(`${url}/trend_status.json`, {
+        method: 'POST',
+        headers: { Authorization: auth, 'X-Vantrel-Request': '1', 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: `rec=${mode}`,
+      });
+      if (r.status !== 200) throw new Error(`rec=${mode}: ${r.status}`);
+      return r.json();
+    },
     async stop() {
       child.kill('SIGTERM');
       const timer = setTimeout(() => child.kill('SIGKILL'), STOP_TIMEOUT_MS);
