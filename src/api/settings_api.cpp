@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "api/language_api.h"
 #include "api/post_answer_json.h"
 #include "api/settings_json.h"
 #include "api/settings_path.h"
@@ -19,10 +20,6 @@ namespace {
 
 constexpr int kBadRequest = 400;
 constexpr int kConflict = 409;
-
-std::string_view LanguageCode(UiLanguage language) {
-    return language == UiLanguage::English ? "en" : "ja";
-}
 
 // Reads a change body onto `edited` (a copy of the settings in force); false with the answer
 // that refuses it.
@@ -73,7 +70,7 @@ int32_t SettingsJson(const char*, char* buffer, int32_t capacity, void* owner) {
     CJson json(buffer, capacity);
     json.Begin();
     json.AddString(kCheckKey, CheckText(SettingsCheckValue(settings)));
-    json.AddString("language", LanguageCode(UserLanguage()));
+    json.AddString(kLanguageKey, to_string(UserLanguage()));
     AddSettingsObject(json, kSettingsKey, settings);
     return json.End();
 }

@@ -285,7 +285,7 @@ TEST_F(SettingsApiTest, CrossSitePostsAreRefusedAndChangeNothing) {
     for (const Case& c : cases) {
         for (const char* route :
              {"/settings_apply.json", "/settings_check.json", "/device_adjust.json",
-              "/device_wlan.json", "/trend_status.json?rec=stop"}) {
+              "/device_wlan.json", "/settings_language.json", "/trend_status.json?rec=stop"}) {
             const HttpAnswer answer = Post(route, body, c.headers);
             EXPECT_NE(answer.statusLine.find("403"), std::string::npos) << c.name << " " << route;
             EXPECT_FALSE(Parse(answer.body)["ok"].GetBool()) << c.name;
@@ -370,6 +370,51 @@ TEST_F(SettingsApiTest, CheckAnswersTheDialogsMessageInTheRecordersLanguage) {
         }
     }
     EXPECT_EQ(Check(), check);
+}
+
+TEST_F(SettingsApiTest, LanguageIsSwitchedAtOnceAndKeptInTheProfile) {
+    const std::string profile = ProfilePath();
+    const std::string others = "[Settings]\nWriteEnable257=0x1234\nLang=ja\n[Window]\nx=1\n";
+    std::filesystem::create_directories(std::filesystem::path(profile).parent_path());
+    test::WriteText(profile, others);
+    const std::string own(kOwnPage);
+    struct Case {
+        const char* what;
+        std::string headers;
+        const char* body;
+        const char* status;
+        const char* field;  // named by a refusal; empty: none
+        UiLanguage after;
+    };
+    const Case cases[] = {
+        {"English", own, R"({"language":"en"})", "200", "", UiLanguage::English},
+        {"without the header", "", R"({"language":"ja"})", "403", "", UiLanguage::English},
+        {"an unknown code", own, R"({"language":"fr"})", "400", "language", UiLanguage::English},
+        {"codes are exact", own, R"({"language":"JA"})", "400", "language", UiLanguage::English},
+        {"not a text", own, R"({"language":1})", "400", "language", UiLanguage::English},
+        {"another member", own, R"({"language":"ja","x":1})", "400", "", UiLanguage::English},
+        {"not JSON", own, "ja", "400", "", UiLanguage::English},
+        {"Japanese again", own, R"({"language":"ja"})", "200", "", UiLanguage::Japanese},
+    };
+    for (const Case& c : cases) {
+        const HttpAnswer answer = Post("/settings_language.json", c.body, c.headers);
+        EXPECT_EQ(answer.statusLine.substr(9, 3), c.status) << c.what;
+        const Document result = Parse(answer.body);
+        EXPECT_EQ(result["ok"].GetBool(), std::string_view(c.status) == "200") << c.what;
+        if (*c.field != 0) {
+            ASSERT_TRUE(result.HasMember("field")) << c.what << ": " << answer.body;
+            EXPECT_STREQ(result["field"].GetString(), c.field) << c.what;
+        }
+        const std::string code(to_string(c.after));
+        EXPECT_EQ(UserLanguage(), c.after) << c.what;
+        EXPECT_EQ(Parse(Get("/settings.json").body)["language"].GetString(), code) << c.what;
+        EXPECT_EQ(ReadProfileLanguage(profile), code) << c.what;
+    }
+    EXPECT_EQ(test::ReadText(profile), others) << "the rest of the profile is kept";
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Web settings from 127.0.0.1: language = \"en\"\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Web settings from 127.0.0.1: language = \"ja\"\n"), std::string::npos);
 }
 
 TEST_F(SettingsApiTest, DemoUnitRefusesTheDeviceSetupAsTheDialogsDo) {

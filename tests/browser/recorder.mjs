@@ -121,7 +121,10 @@ export async function startRecorder(vantreld, { record = STOPPED, https = false 
   const reportFolder = join(data, 'RPT_JSON', ...SEEDED_REPORT.levels);
   mkdirSync(reportFolder, { recursive: true });
   writeFileSync(join(reportFolder, SEEDED_REPORT.file), seededReport());
-  const child = spawn(vantreld, ['--data', data, '--html', join(REPO, 'html')], { stdio: ['ignore', 'ignore', 'pipe'] });
+  // The recorder keeps its language in the user's profile: a scratch one keeps the user's own
+  // out of reach.
+  const env = { ...process.env, XDG_CONFIG_HOME: join(data, 'profile') };
+  const child = spawn(vantreld, ['--data', data, '--html', join(REPO, 'html')], { stdio: ['ignore', 'ignore', 'pipe'], env });
   let stderr = '';
   child.stderr.on('data', (chunk) => {
     stderr += chunk;
