@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kBadRequest = 400;
 constexpr int kConflict = 409;
+// Log.txt lines of one applied change: at most this many fields, then a count of the rest, so
+// that a whole new record does not flood the log.
+constexpr size_t kLoggedFieldsLimit = 40;
 
 // Reads a change body onto `edited` (a copy of the settings in force); false with the answer
 // that refuses it.
@@ -62,8 +65,6 @@ void LogChanges(const PostContext& context, const RecorderSettings& before,
     if (passwordChanged)
         Log(prefix + "password changed");
 }
-
-}  // namespace
 
 int32_t SettingsJson(const char*, char* buffer, int32_t capacity, void* owner) {
     const RecorderSettings& settings = *static_cast<CConfigBase*>(owner)->Current();
@@ -108,6 +109,8 @@ void SettingsApplyJson(const PostContext& context, const char* /*request*/, std:
     LogChanges(context, *base, *edited, change.passwordChanged);
     AnswerOk(answer, kCheckKey, CheckText(SettingsCheckValue(*edited)));
 }
+
+}  // namespace
 
 void RegisterSettingsApi(CRamfile& routes, CConfigBase& config) {
     routes.AddGet("/settings.json", &config, SettingsJson);
