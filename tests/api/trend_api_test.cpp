@@ -77,15 +77,6 @@ class TrendApiTest : public ::testing::Test {
         return encoding != answer.headers.end() && encoding->second == "gzip" ? Gunzip(answer.body)
                                                                               : answer.body;
     }
-    std::string PostComment(const std::string& query, const std::string& body) {
-        HttpClient client(web_->BoundPort());
-        EXPECT_TRUE(client.Send("POST /comment.txt?" + query +
-                                " HTTP/1.1\r\nAuthorization: Basic " + Base64(kCredentials) +
-                                "\r\nX-Vantrel-Request: 1\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body));
-        return client.Read().statusLine.substr(9, 3);
-    }
-
     // A request with the given extra header lines and body.
     HttpAnswer Send(const std::string& method, const std::string& target,
                     const std::string& headers, const std::string& body) {
@@ -97,14 +88,15 @@ class TrendApiTest : public ::testing::Test {
         return client.Read();
     }
 
+    // POSTs a comment from this server's page; the answer's status.
+    std::string PostComment(const std::string& query, const std::string& body) {
+        return Send("POST", "/comment.txt?" + query, "X-Vantrel-Request: 1\r\n", body)
+            .statusLine.substr(9, 3);
+    }
+
     // POSTs an acknowledgement with the given extra header lines; the answer's status.
     std::string PostAck(const std::string& headers, const std::string& body) {
-        HttpClient client(web_->BoundPort());
-        EXPECT_TRUE(
-            client.Send("POST /alarm_ack.txt HTTP/1.1\r\nHost: recorder\r\nAuthorization: Basic " +
-                        Base64(kCredentials) + "\r\n" + headers +
-                        "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
-        return client.Read().statusLine.substr(9, 3);
+        return Send("POST", "/alarm_ack.txt", headers, body).statusLine.substr(9, 3);
     }
 
     ScratchDataFolder folder_;
