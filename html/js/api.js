@@ -2,6 +2,10 @@
 // credentials it was given for the page with every request of this origin.
 const folderKeys = ['s1', 's2', 's3', 's4', 's5'];
 
+// Marks a request that changes something as sent by a script of the recorder's own pages: the
+// recorder refuses such requests without it, as a cross-site form cannot send a custom header.
+const OWN_PAGE = { 'X-Vantrel-Request': '1' };
+
 export class ApiError extends Error {
   constructor(path, status) {
     super(`${path}: ${status}`);
@@ -53,13 +57,32 @@ export async function postComment({ file, levels = [], id, color, text }) {
   try {
     response = await fetch(`/comment.txt${query}`, {
       method: 'POST',
-      headers: { 'Content-Type': 'text/plain; charset=utf-8', 'X-Vantrel-Request': '1' },
+      headers: { 'Content-Type': 'text/plain; charset=utf-8', ...OWN_PAGE },
       body: text,
     });
   } catch {
     return false;
   }
   return response.ok;
+}
+
+// Asks for a recording mode: stop, start or trig. Answers the state the recorder
+// reports back.
+export async function postRecording(mode) {
+  const path = '/trend_status.json';
+  let response;
+  try {
+    response = await fetch(path, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded', ...OWN_PAGE },
+      body: `rec=${encodeURIComponent(mode)}`,
+      cache: 'no-store',
+    });
+  } catch {
+    throw new ApiError(path, 'network');
+  }
+  if (!response.ok) throw new ApiError(path, response.status);
+  return response.json();
 }
 
 // Acknowledges a channel's zone; since is its start as 17 digits, or empty when

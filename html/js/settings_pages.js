@@ -167,8 +167,9 @@ const LANGUAGES = [
 ];
 
 // The page's language is the browser's choice (as the switch at the top); the recorder's own
-// language, in which it answers its checks, is shown as it is set on the recorder.
-export function languageSection(recorderLanguage) {
+// language, in which it answers its checks and writes its reports, is applied on the recorder
+// at once by choose(code).
+export function languageSection(recorderLanguage, choose) {
   return [
     el(
       'fieldset',
@@ -187,7 +188,14 @@ export function languageSection(recorderLanguage) {
       'fieldset',
       { class: 'se-group', 'data-path': 'language' },
       el('legend', {}, t('se.recorderLanguage')),
-      el('p', { id: 'se-recorder-language' }, LANGUAGES.find((l) => l.code === recorderLanguage)?.text ?? recorderLanguage),
+      LANGUAGES.map(({ code, text }) =>
+        el(
+          'label',
+          { class: 'se-field se-check' },
+          el('input', { type: 'radio', name: 'se-recorder-language', value: code, checked: recorderLanguage === code, onchange: () => choose(code) }),
+          text,
+        ),
+      ),
       el('p', { class: 'muted' }, t('se.recorderLanguageHelp')),
     ),
   ];

@@ -1,7 +1,7 @@
-// Recording control: stop, normal start and trigger start through
-// trend_status.json?rec=…, with the state the recorder reports back. Stopping
-// ends the file being recorded, so it is asked for first.
-import { getJson } from './api.js';
+// Recording control: stop, normal start and trigger start, posted to
+// trend_status.json, with the state the recorder reports back. Stopping ends
+// the file being recorded, so it is asked for first.
+import { postRecording } from './api.js';
 import { t } from './i18n.js';
 import { toast, confirmAction } from './ui.js';
 
@@ -24,8 +24,7 @@ export class RecordView {
       if (!confirmed) return;
     }
     try {
-      const status = await getJson(`/trend_status.json?rec=${mode}`);
-      if (status) this.app.setStatus(status);
+      this.app.setStatus(await postRecording(mode));
       toast(t('record.sent'));
     } catch {
       toast(t('record.failed'), 'error');

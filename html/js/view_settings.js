@@ -4,7 +4,7 @@
 import { el, clear } from './ui.js';
 import { t } from './i18n.js';
 import './settings_texts.js';
-import { loadSettings, checkSettings, applySettings } from './settings_api.js';
+import { loadSettings, checkSettings, applySettings, postJson } from './settings_api.js';
 import { SettingsHints, pathText } from './settings_hints.js';
 import { SettingsForm } from './settings_form.js';
 import { CHANNEL_KINDS, channelBase } from './settings_channels.js';
@@ -127,7 +127,7 @@ export class SettingsView {
       trend: () => trendSection(this.form),
       report: () => [...reportPagesSection(this.form), this.form.group(t('se.reportChannels'), this.reportChannels.render())],
       http: () => httpSection(this.form),
-      language: () => languageSection(this.recorderLanguage),
+      language: () => languageSection(this.recorderLanguage, (code) => this.applyLanguage(code)),
       device: () => this.device.render(),
     };
     clear(this.body).append(...[builders[this.section]()].flat());
@@ -175,6 +175,18 @@ export class SettingsView {
     if (status === 0) this.say(t('se.noAnswer'), 'error');
     else if (answer.field) this.showFault(answer.field, answer.message);
     else this.say(answer.message || t('se.refused'), 'error');
+  }
+
+  // The recorder's language is kept beside its settings, not in them: it applies at once, as
+  // the tray's Language dialog does, and leaves the edits of the working copy as they are.
+  async applyLanguage(code) {
+    this.say('');
+    const { status, answer } = await postJson('/settings_language.json', { language: code });
+    // A 200 switched the language, also when the recorder could not keep it.
+    if (status === 200) this.recorderLanguage = code;
+    if (status === 200 && answer.ok) this.say(t('se.languageApplied'), 'ok');
+    else this.say(status === 0 ? t('se.noAnswer') : answer.message || t('se.refused'), 'error');
+    this.render();
   }
 
   // Whether the recorder's check finds no fault in the entry at path (a channel being left);

@@ -9,6 +9,7 @@
 #include "api/post_answer_json.h"
 #include "api/settings_json.h"
 #include "api/settings_path.h"
+#include "api/web_change_log.h"
 #include "io/lan_config.h"
 #include "settings_rules/device_checks.h"
 #include "settings_rules/message_tables.h"
@@ -81,8 +82,7 @@ void AddAdjustment(CJson& json, CDeviceAccess& device, CIo* io, int32_t channel)
     json.AddBool("read", read);
     if (read) {
         json.AddInt("OFFSET", offset);
-        // A channel without a unit reads 0 for both registers.
-        json.AddInt("GAIN", gain == 0 ? 0 : gain - kGainRegisterBias);
+        json.AddInt("GAIN", GainShown(gain));
     }
     json.CloseObject();
 }
@@ -165,11 +165,6 @@ bool TextMember(const Value& object, std::string_view parent, const char* key, s
     return true;
 }
 
-std::string LogPrefix(const PostContext& context) {
-    return "Web device setup from " +
-           (context.address.empty() ? std::string("?") : context.address) + ": ";
-}
-
 bool Refused(const FaultResult& fault, PostAnswer& answer) {
     if (!fault)
         return false;
@@ -197,8 +192,8 @@ int32_t DeviceJson(const char* request, char* buffer, int32_t capacity, void* ow
     return json.End();
 }
 
-void DeviceAdjustJson(const PostContext& context, std::string_view body, PostAnswer& answer,
-                      void* owner) {
+void DeviceAdjustJson(const PostContext& context, const char* /*request*/, std::string_view body,
+                      PostAnswer& answer, void* owner) {
     CDeviceAccess& device = *static_cast<CDeviceAccess*>(owner);
     constexpr std::array<std::string_view, 3> kKeys{"CHANNEL", "OFFSET", "GAIN"};
     rapidjson::Document document;
@@ -218,17 +213,17 @@ void DeviceAdjustJson(const PostContext& context, std::string_view body, PostAns
     const std::shared_ptr<CIo> io = device.Io();
     if (!AdjustmentOffered(device, io.get()) ||
         !device.WriteAdjustment(static_cast<int32_t>(channel), static_cast<int16_t>(offset),
-                                static_cast<int16_t>(kGainRegisterBias + gain))) {
+                                GainRegister(static_cast<int32_t>(gain)))) {
         AnswerDeviceError(answer);
         return;
     }
-    Log(LogPrefix(context) + "AI" + std::to_string(channel + 1) + " offset " +
+    Log(WebChangePrefix(kDeviceLogArea, context) + "AI" + std::to_string(channel + 1) + " offset " +
         std::to_string(offset) + " gain " + std::to_string(gain));
     AnswerOk(answer);
 }
 
-void DeviceWlanJson(const PostContext& context, std::string_view body, PostAnswer& answer,
-                    void* owner) {
+void DeviceWlanJson(const PostContext& context, const char* /*request*/, std::string_view body,
+                    PostAnswer& answer, void* owner) {
     CDeviceAccess& device = *static_cast<CDeviceAccess*>(owner);
     constexpr std::array<std::string_view, 10> kKeys{
         "ADDRESS", "MASK",        "GATEWAY",    "PORT", "MODE",
@@ -280,8 +275,8 @@ void DeviceWlanJson(const PostContext& context, std::string_view body, PostAnswe
         AnswerDeviceError(answer);
         return;
     }
-    Log(LogPrefix(context) + "wireless LAN block written (address " + typed.address + ", SSID " +
-        typed.ssid + ")");
+    Log(WebChangePrefix(kDeviceLogArea, context) + "wireless LAN block written (address " +
+        typed.address + ", SSID " + typed.ssid + ")");
     AnswerOk(answer, "notice", InLanguage(kRestartNotice, UserLanguage()));
 }
 

@@ -35,12 +35,9 @@ class CDeviceAccess {
 void RegisterDeviceApi(CRamfile& routes, CDeviceAccess& device);
 
 int32_t DeviceJson(const char* request, char* buffer, int32_t capacity, void* owner);
-void DeviceAdjustJson(const PostContext& context, std::string_view body, PostAnswer& answer,
-                      void* owner);
-void DeviceWlanJson(const PostContext& context, std::string_view body, PostAnswer& answer,
-                    void* owner);
-
-// The adjustment dialog shows and takes the gain without the bias its register carries.
-inline constexpr int32_t kGainRegisterBias = 10000;
+void DeviceAdjustJson(const PostContext& context, const char* request, std::string_view body,
+                      PostAnswer& answer, void* owner);
+void DeviceWlanJson(const PostContext& context, const char* request, std::string_view body,
+                    PostAnswer& answer, void* owner);
 
 }  // namespace vantrel

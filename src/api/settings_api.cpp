@@ -3,9 +3,11 @@
 #include <memory>
 #include <optional>
 
+#include "api/language_api.h"
 #include "api/post_answer_json.h"
 #include "api/settings_json.h"
 #include "api/settings_path.h"
+#include "api/web_change_log.h"
 #include "config/config_base.h"
 #include "settings_rules/settings_checks.h"
 #include "settings_rules/trend_intervals.h"
@@ -19,10 +21,9 @@ namespace {
 
 constexpr int kBadRequest = 400;
 constexpr int kConflict = 409;
-
-std::string_view LanguageCode(UiLanguage language) {
-    return language == UiLanguage::English ? "en" : "ja";
-}
+// Log.txt lines of one applied change: at most this many fields, then a count of the rest, so
+// that a whole new record does not flood the log.
+constexpr size_t kLoggedFieldsLimit = 40;
 
 // Reads a change body onto `edited` (a copy of the settings in force); false with the answer
 // that refuses it. The interval is kept to those the storing rate allows, as the trend page's
@@ -52,9 +53,7 @@ bool PassesRules(const RecorderSettings& edited, const SettingsChange& change, P
 
 void LogChanges(const PostContext& context, const RecorderSettings& before,
                 const RecorderSettings& after, bool passwordChanged) {
-    const std::string prefix = "Web settings from " +
-                               (context.address.empty() ? std::string("?") : context.address) +
-                               ": ";
+    const std::string prefix = WebChangePrefix(kSettingsLogArea, context);
     const std::vector<SettingsField> old = FlattenSettings(before);
     const std::vector<SettingsField> now = FlattenSettings(after);
     size_t changed = 0;
@@ -70,27 +69,26 @@ void LogChanges(const PostContext& context, const RecorderSettings& before,
         Log(prefix + "password changed");
 }
 
-}  // namespace
-
 int32_t SettingsJson(const char*, char* buffer, int32_t capacity, void* owner) {
     const RecorderSettings& settings = *static_cast<CConfigBase*>(owner)->Current();
     CJson json(buffer, capacity);
     json.Begin();
     json.AddString(kCheckKey, CheckText(SettingsCheckValue(settings)));
-    json.AddString("language", LanguageCode(UserLanguage()));
+    json.AddString(kLanguageKey, to_string(UserLanguage()));
     AddSettingsObject(json, kSettingsKey, settings);
     return json.End();
 }
 
-void SettingsCheckJson(const PostContext&, std::string_view body, PostAnswer& answer, void* owner) {
+void SettingsCheckJson(const PostContext&, const char* /*request*/, std::string_view body,
+                       PostAnswer& answer, void* owner) {
     auto edited = std::make_unique<RecorderSettings>(*static_cast<CConfigBase*>(owner)->Current());
     SettingsChange change;
     if (ReadEdit(body, *edited, change, answer) && PassesRules(*edited, change, answer))
         AnswerOk(answer);
 }
 
-void SettingsApplyJson(const PostContext& context, std::string_view body, PostAnswer& answer,
-                       void* owner) {
+void SettingsApplyJson(const PostContext& context, const char* /*request*/, std::string_view body,
+                       PostAnswer& answer, void* owner) {
     CConfigBase& config = *static_cast<CConfigBase*>(owner);
     const auto base = std::make_unique<RecorderSettings>(*config.Current());
     auto edited = std::make_unique<RecorderSettings>(*base);
@@ -114,6 +112,8 @@ void SettingsApplyJson(const PostContext& context, std::string_view body, PostAn
     LogChanges(context, *base, *edited, change.passwordChanged);
     AnswerOk(answer, kCheckKey, CheckText(SettingsCheckValue(*edited)));
 }
+
+}  // namespace
 
 void RegisterSettingsApi(CRamfile& routes, CConfigBase& config) {
     routes.AddGet("/settings.json", &config, SettingsJson);

@@ -1,10 +1,13 @@
 #include "api/trend_api.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
+#include "api/post_answer_json.h"
 #include "api/served_files.h"
 #include "api/trend_csv_api.h"
+#include "api/web_change_log.h"
 #include "storage/storage.h"
 #include "storage/utf8.h"
 #include "trend/record_trend.h"
@@ -29,8 +32,24 @@ constexpr uint32_t kOiDefaultColor = 0x000000;
 constexpr double kDefaultSpan = 100.0;
 constexpr double kDefaultZero = 0.0;
 
+constexpr std::string_view kStatusPath = "/trend_status.json";
+constexpr std::string_view kRecKey = "rec=";
+// Room for a status answer: three short texts and eight numbers.
+constexpr size_t kStatusCapacity = 256;
+constexpr int kBadRequest = 400;
+
 CRecordTrend& Trend(void* owner) {
     return *static_cast<CRecordTrend*>(owner);
+}
+
+// The mode whose name a rec= value is, exactly (case-sensitive); none for any other value.
+std::optional<RecordingMode> RecordingModeNamed(std::string_view value) {
+    for (const RecordingMode mode :
+         {RecordingMode::Stop, RecordingMode::Start, RecordingMode::Trig}) {
+        if (to_string(mode) == value)
+            return mode;
+    }
+    return std::nullopt;
 }
 
 void AddTime(CJson& json, const TickRecord& tick) {
@@ -276,18 +295,36 @@ int32_t TrendFileJson(const char* request, char* buffer, int32_t capacity, void*
     return CTrdWrite().ReadAsJson(path, buffer, capacity);
 }
 
-int32_t TrendStatusJson(const char* request, char* buffer, int32_t capacity, void* owner) {
-    CRecordTrend::View trend(Trend(owner));
+void TrendStatusPost(const PostContext& context, const char* request, std::string_view body,
+                     PostAnswer& answer, void* owner) {
     std::string rec;
-    if (GetQueryString(request, "rec=", rec)) {
-        if (rec == "stop") {
-            trend.SetRecMode(RecordingMode::Stop);
-        } else if (rec == "start") {
-            trend.SetRecMode(RecordingMode::Start);
-        } else if (rec == "trig") {
-            trend.SetRecMode(RecordingMode::Trig);
-        }
+    if (!GetQueryString(request, kRecKey, rec))
+        GetQueryString(body, kRecKey, rec);
+    const std::optional<RecordingMode> mode = RecordingModeNamed(rec);
+    if (!mode) {
+        AnswerFault(answer, kBadRequest, "rec", "stop, start or trig expected");
+        return;
     }
+    bool changed = false;
+    {
+        CRecordTrend::View trend(Trend(owner));
+        changed = trend.RecMode() != *mode;
+        trend.SetRecMode(*mode);
+    }
+    if (changed)
+        Log(WebChangePrefix(kRecordingLogArea, context) + "rec = " + std::string(rec));
+    std::string text(kStatusCapacity, '\0');
+    const int32_t length =
+        TrendStatusJson(kStatusPath.data(), text.data(), static_cast<int32_t>(text.size()), owner);
+    text.resize(static_cast<size_t>(std::max(length, 0)));
+    answer = {200, std::move(text)};
+}
+
+int32_t TrendStatusJson(const char* request, char* buffer, int32_t capacity, void* owner) {
+    std::string rec;
+    if (GetQueryString(request, kRecKey, rec))
+        return kGetRefusedPostOnly;
+    CRecordTrend::View trend(Trend(owner));
     CJson json(buffer, capacity);
     json.Begin();
     json.AddString("Rec", to_string(trend.RecMode()));
@@ -395,9 +432,10 @@ void RegisterTrendApi(CRamfile& routes, CRecordTrend& trend) {
     routes.AddGet("/trendconfig.json", &trend, TrendConfigJson);
     routes.AddGet("/trend_dir.json", &trend, TrendDirJson);
     routes.AddGet("/trend_file.json", &trend, TrendFileJson);
-    routes.AddGet("/trend_status.json", &trend, TrendStatusJson);
+    routes.AddGet(kStatusPath, &trend, TrendStatusJson);
     routes.AddGet("/over_view.json", &trend, OverViewJson);
     routes.AddContextPost("/comment.txt", &trend, CommentFromOwnPage);
+    routes.AddAnswerPost(kStatusPath, &trend, TrendStatusPost);
     RegisterTrendCsvApi(routes, trend);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/sampling.h"
 
+#include "api/language_api.h"
 #include "api/settings_api.h"
 #include "api/settings_schema_api.h"
 #include "config/config_base.h"
@@ -67,6 +68,7 @@ void CSampling::Run() {
     PublishIo(io);
     auto routes = std::make_unique<CRamfile>();
     RegisterSettingsApi(*routes, config_);
+    RegisterLanguageApi(*routes);
     RegisterSettingsSchemaApi(*routes);
     RegisterDeviceApi(*routes, *this);
     int32_t biasMinutes = 0;

@@ -22,6 +22,19 @@ inline constexpr int32_t kRequestFailed = -1;
 // First register of a channel's AI offset/gain pair, and the distance between channels.
 inline constexpr int32_t kAdjustmentBaseRegister = 1004;
 inline constexpr int32_t kAdjustmentChannelStride = 10;
+// The gain register holds the gain the adjustment dialog shows plus this bias, fixed by the
+// units' firmware.
+inline constexpr int32_t kGainRegisterBias = 10000;
+
+// The gain as the dialog shows it; a channel without a unit reads 0 in both registers, shown as
+// gain 0.
+constexpr int32_t GainShown(int16_t gainRegister) {
+    return gainRegister == 0 ? 0 : gainRegister - kGainRegisterBias;
+}
+// The register value of a gain the dialog accepted (-500..500).
+constexpr int16_t GainRegister(int32_t shownGain) {
+    return static_cast<int16_t>(kGainRegisterBias + shownGain);
+}
 
 // Wireless LAN configuration block of a unit (registers 2001..2063) and its write enable.
 inline constexpr int32_t kLanConfigRegister = 2001;

@@ -9,8 +9,10 @@ namespace vantrel {
 // state files, CSV and JSON files.
 class CRecordReport : public CRecordWorker {
   public:
-    // Row titles and summary labels follow the user's language (UserLanguage()).
+    // Row titles and summary labels follow the user's language (UserLanguage()), also when it is
+    // switched while the worker runs.
     CRecordReport();
+    // Row titles and summary labels in this language only.
     explicit CRecordReport(UiLanguage language);
 
     void OnRecord(const RecordData& record) override;
@@ -21,6 +23,7 @@ class CRecordReport : public CRecordWorker {
     void SetRowListener(ReportRowListener listener) { hour_.SetRowListener(std::move(listener)); }
 
   private:
+    bool followsUser_ = false;
     ReportHour hour_;
 };
 

@@ -19,6 +19,10 @@ RowTime HourOf(const TickRecord& tick) {
 }  // namespace
 
 ReportHour::ReportHour(UiLanguage language) {
+    SetLanguage(language);
+}
+
+void ReportHour::SetLanguage(UiLanguage language) {
     for (ReportFrame* frame : {static_cast<ReportFrame*>(&day_), static_cast<ReportFrame*>(&month_),
                                static_cast<ReportFrame*>(&year_)}) {
         frame->SetLanguage(language);

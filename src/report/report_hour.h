@@ -29,6 +29,8 @@ class ReportHour {
     void Flush();
     // Every row stored in any of the three reports goes to listener.
     void SetRowListener(ReportRowListener listener);
+    // Row titles and summary labels of the files written from now on.
+    void SetLanguage(UiLanguage language);
 
     const ReportDay& Day() const { return day_; }
     const ReportMonth& Month() const { return month_; }

@@ -28,13 +28,25 @@ std::string ProfilePath();
 std::string IniValue(std::string_view text, std::string_view section, std::string_view key,
                      std::string_view fallback);
 
+// The INI text with key set to value in [section], as QSettings reads it: the key's first line
+// in the section replaced, or a line added after the section's last entry, or the section added
+// at the end. Every other line is kept as it was.
+std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view value);
+
 // The language code stored in the profile file at path, "ja" when the file or value is
 // missing.
 std::string ReadProfileLanguage(const std::string& path);
 
-// The process-wide language of texts written for the user (report row titles and labels). Set
-// once at start-up; Japanese until then.
+// The process-wide language of the texts written for the user: dialogs, report row titles and
+// labels, the web API's check messages. Japanese until set.
 void SetUserLanguage(UiLanguage language);
 UiLanguage UserLanguage();
+
+// What the language dialog's OK does: switches the process-wide language at once and stores its
+// code in the profile file (ProfilePath), keeping the rest of the file, replaced atomically.
+// false, after logging the file error, when the profile could not be read whole or written; the
+// language then holds until the program ends.
+bool StoreUserLanguage(UiLanguage language);
 
 }  // namespace vantrel

@@ -146,6 +146,9 @@ int32_t BuildStatusResponse(std::span<char> text, int32_t code, bool keepAlive) 
     const std::string_view body = challenge ? kChallengeBody : std::string_view();
     const char* fields =
         challenge ? "WWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: text/html\r\n" : "";
+    // The only 405 is a GET asking a POST route for a change.
+    if (code == 405)
+        fields = "Allow: POST\r\n";
     // A status answer has no length of its own: its end is the close of the connection, unless
     // it is kept open, when the length is stated (a 304 never has a body, so it needs none).
     char framing[64] = "";

@@ -24,9 +24,9 @@ int32_t BuildStreamHeader(std::span<char> text, const char* lowerPath,
 // The header of a JSON answer with its own status code (answering POST entries).
 int32_t BuildJsonAnswerHeader(std::span<char> text, int32_t code, int32_t length, bool keepAlive);
 
-// Every answer other than a 200 to GET or HEAD: "HTTP/1.0 <code>" and, for 401, the Basic
-// challenge. keepAlive adds "Connection: keep-alive" and, except for 304, the body's length.
-// Returns the length.
+// Every answer other than a 200 to GET or HEAD: "HTTP/1.0 <code>", for 401 the Basic challenge
+// and for 405 "Allow: POST". keepAlive adds "Connection: keep-alive" and, except for 304, the
+// body's length. Returns the length.
 int32_t BuildStatusResponse(std::span<char> text, int32_t code, bool keepAlive);
 
 // Puts lines ("Name: value\r\n" each) after the status line of the header of length bytes in

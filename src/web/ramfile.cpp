@@ -157,7 +157,7 @@ int32_t CRamfile::Answer(const char* request, std::string_view body, const PostC
         answer = {403, std::string(kNotOwnPageAnswer)};
         return 1;
     }
-    file.handler(context, body, answer, file.owner);
+    file.handler(context, request, body, answer, file.owner);
     return 1;
 }
 

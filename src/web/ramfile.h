@@ -13,9 +13,9 @@
 namespace vantrel {
 
 // A virtual-file handler. For GET, buffer/capacity are the response buffer and the result is
-// the number of bytes written (0: empty answer, negative: drop the connection). For POST,
-// buffer/capacity are the request body and its length; a result above 0 means success.
-// request is the whole request path, query string included.
+// the number of bytes written (0: empty answer, kGetRefusedPostOnly: 405, any other negative:
+// drop the connection). For POST, buffer/capacity are the request body and its length; a result
+// above 0 means success. request is the whole request path, query string included.
 using RamfileHandler = int32_t (*)(const char* request, char* buffer, int32_t capacity,
                                    void* owner);
 
@@ -27,10 +27,15 @@ using RamfileContextHandler = int32_t (*)(const PostContext& context, const char
 // made under the table's lock, one at a time, and sent without it.
 using RamfileStreamHandler = std::unique_ptr<CAnswerStream> (*)(const char* request, void* owner);
 
-// A POST handler that answers in JSON (PostAnswer). It runs without the table's lock, so its
-// owner must outlive the server's connections; it makes its own exclusion.
-using RamfileAnswerHandler = void (*)(const PostContext& context, std::string_view body,
-                                      PostAnswer& answer, void* owner);
+// A POST handler that answers in JSON (PostAnswer); request is the whole request path, query
+// string included. It runs without the table's lock, so its owner must outlive the server's
+// connections; it makes its own exclusion.
+using RamfileAnswerHandler = void (*)(const PostContext& context, const char* request,
+                                      std::string_view body, PostAnswer& answer, void* owner);
+
+// A GET handler's result for a request that asks for a change: GET changes nothing, so the
+// server answers 405 with "Allow: POST".
+inline constexpr int32_t kGetRefusedPostOnly = -405;
 
 // The answer of an answering POST entry to a request that IsOwnPageRequest refuses.
 inline constexpr std::string_view kNotOwnPageAnswer =

@@ -7,6 +7,7 @@
 #include "web/basic_auth.h"
 #include "web/gzip.h"
 #include "web/query.h"
+#include "web/ramfile.h"
 #include "web/static_cache.h"
 
 namespace vantrel {
@@ -552,6 +553,8 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
     int32_t length = 0;
     if (isVirtual) {
         length = GetVirtualFile(context.path.path, body, kVirtualFileCapacity);
+        if (length == kGetRefusedPostOnly)
+            return SendStatus(context, 405, read);
         if (length > kVirtualFileCapacity)
             length = -1;  // a handler overran its buffer
     } else {

@@ -5,13 +5,11 @@
 #include <rapidjson/document.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "api_fixture.h"
 #include "config/settings_text.h"
 #include "io/lan_config.h"
 #include "storage/data_folder.h"
@@ -75,18 +73,11 @@ constexpr const char* kWlanBody =
     R"("PORT":502,"MODE":1,"CHANNEL":44,"DHCP_SERVER":1,"DHCP_START":"192.168.10.100",)"
     R"("SSID":"plant_floor-2","KEY":"s3cret key!"}})";
 
-class DeviceApiTest : public ::testing::Test {
+class DeviceApiTest : public test::ApiTest {
   protected:
     void SetUp() override {
-        char folder[] = "/tmp/vantrel-device-api-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        SetDataFolder(folder_ + "/");
+        ApiTest::SetUp();
         SetDefaults(settings_);
-    }
-    void TearDown() override {
-        SetUserLanguage(UiLanguage::Japanese);
-        std::filesystem::remove_all(folder_);
     }
 
     void Connect(int32_t served, bool wirelessLan) {
@@ -95,12 +86,12 @@ class DeviceApiTest : public ::testing::Test {
 
     PostAnswer Adjust(const std::string& body) {
         PostAnswer answer;
-        DeviceAdjustJson(context_, body, answer, &device_);
+        DeviceAdjustJson(context_, "/device_adjust.json", body, answer, &device_);
         return answer;
     }
     PostAnswer Wlan(const std::string& body) {
         PostAnswer answer;
-        DeviceWlanJson(context_, body, answer, &device_);
+        DeviceWlanJson(context_, "/device_wlan.json", body, answer, &device_);
         return answer;
     }
     rapidjson::Document Read(const char* request) {
@@ -112,20 +103,8 @@ class DeviceApiTest : public ::testing::Test {
         document.Parse(buffer.c_str(), length > 0 ? static_cast<size_t>(length) : 0);
         return document;
     }
-    static rapidjson::Document Json(const PostAnswer& answer) {
-        rapidjson::Document document;
-        document.Parse(answer.body.c_str());
-        EXPECT_TRUE(document.IsObject()) << answer.body;
-        return document;
-    }
-    std::string LogText() const {
-        std::ifstream in(folder_ + "/Log.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static rapidjson::Document Json(const PostAnswer& answer) { return Parse(answer.body); }
 
-    std::string folder_;
     RecorderSettings settings_{};
     ScriptedDevice device_;
     PostContext context_{"admin", "192.0.2.7", "", "", "", false, "1"};

@@ -7,15 +7,13 @@
 #include <rapidjson/writer.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <latch>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "api_fixture.h"
 #include "config/config_base.h"
 #include "config/settings_text.h"
 #include "engine/sampling.h"
@@ -52,13 +50,6 @@ bool WaitFor(Condition condition, std::chrono::milliseconds timeout = kPatience)
     return true;
 }
 
-std::string ReadWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string Stringify(const rapidjson::Value& value) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
@@ -66,13 +57,10 @@ std::string Stringify(const rapidjson::Value& value) {
     return buffer.GetString();
 }
 
-class SettingsApiTest : public ::testing::Test {
+class SettingsApiTest : public test::ApiTest {
   protected:
     void SetUp() override {
-        char folder[] = "/tmp/vantrel-settings-api-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        SetDataFolder(folder_ + "/");
+        ApiTest::SetUp();
         RecorderSettings settings = *config_.Current();
         settings.CFG_WEB.PORT = static_cast<uint32_t>(FreeLoopbackPort());
         SetText(settings.CFG_WEB.LOGIN, kLogin);
@@ -88,8 +76,7 @@ class SettingsApiTest : public ::testing::Test {
 
     void TearDown() override {
         engine_.reset();
-        SetUserLanguage(UiLanguage::Japanese);
-        std::filesystem::remove_all(folder_);
+        ApiTest::TearDown();
     }
 
     HttpAnswer Send(const std::string& request, int32_t port = 0) {
@@ -119,13 +106,6 @@ class SettingsApiTest : public ::testing::Test {
         return Send(request);
     }
 
-    static Document Parse(const std::string& text) {
-        Document document;
-        document.Parse(text.c_str());
-        EXPECT_FALSE(document.HasParseError()) << text.substr(0, 200);
-        return document;
-    }
-
     // GET /settings.json as a change body: its check and settings, ready to be edited.
     Document CurrentChange() {
         Document document = Parse(Get("/settings.json").body);
@@ -143,7 +123,6 @@ class SettingsApiTest : public ::testing::Test {
 
     std::string Check() { return Parse(Get("/settings.json").body)["check"].GetString(); }
 
-    std::string folder_;
     CConfigBase config_;
     CSimulatedClock clock_{kStartUtcMs, kJstBias, kPace};
     std::unique_ptr<CSampling> engine_;
@@ -190,7 +169,7 @@ TEST_F(SettingsApiTest, ApplyRenamesAChannelAndMovesAZoneEverywhere) {
     EXPECT_NE(result["check"].GetString(), before);
     EXPECT_EQ(result["check"].GetString(), Check());
 
-    const std::string xml = ReadWhole(DataPath(kConfigFileName));
+    const std::string xml = test::ReadText(DataPath(kConfigFileName));
     EXPECT_NE(xml.find("<NAME>Boiler</NAME>"), std::string::npos);
     EXPECT_NE(xml.find("<NAME>Everything</NAME>"), std::string::npos);
     EXPECT_STREQ(config_.Current()->CFG_AI[0].NAME, "Boiler");
@@ -202,7 +181,7 @@ TEST_F(SettingsApiTest, ApplyRenamesAChannelAndMovesAZoneEverywhere) {
         return std::string(ai["Name"].GetString()) == "Boiler" &&
                std::string(ai["Zone"].GetString()) == "Everything";
     }));
-    const std::string log = ReadWhole(DataPath("Log.txt"));
+    const std::string log = LogText();
     EXPECT_NE(log.find("Web settings from 127.0.0.1: CFG_AI.AI.0.NAME = \"Boiler\""),
               std::string::npos)
         << log;
@@ -217,7 +196,7 @@ TEST_F(SettingsApiTest, NewPasswordIsLoggedWithoutItsValueAndAppliesAtOnce) {
     ASSERT_TRUE(Parse(answer.body)["ok"].GetBool()) << answer.body;
     EXPECT_NE(Get("/settings.json").statusLine.find("401"), std::string::npos);
     EXPECT_NE(Get("/settings.json", "keeper:Other_7").statusLine.find("200"), std::string::npos);
-    const std::string log = ReadWhole(DataPath("Log.txt"));
+    const std::string log = LogText();
     EXPECT_NE(log.find("Web settings from 127.0.0.1: password changed"), std::string::npos);
     EXPECT_NE(log.find("CFG_WEB.LOGIN = \"keeper\""), std::string::npos);
     EXPECT_EQ(log.find("Other_7"), std::string::npos);
@@ -229,7 +208,7 @@ TEST_F(SettingsApiTest, EmptyPasswordKeepsTheCurrentOne) {
     SetString(change, "/settings/CFG_AI/AI/1/NAME", "Flow");
     ASSERT_TRUE(Parse(Post("/settings_apply.json", Stringify(change)).body)["ok"].GetBool());
     EXPECT_STREQ(config_.Current()->CFG_WEB.PASSWORD, kSecret);
-    EXPECT_EQ(ReadWhole(DataPath("Log.txt")).find("password changed"), std::string::npos);
+    EXPECT_EQ(LogText().find("password changed"), std::string::npos);
 }
 
 TEST_F(SettingsApiTest, PortChangeMovesTheServer) {
@@ -304,8 +283,9 @@ TEST_F(SettingsApiTest, CrossSitePostsAreRefusedAndChangeNothing) {
     const std::string body = Stringify(change);
     const std::string check = Check();
     for (const Case& c : cases) {
-        for (const char* route : {"/settings_apply.json", "/settings_check.json",
-                                  "/device_adjust.json", "/device_wlan.json"}) {
+        for (const char* route :
+             {"/settings_apply.json", "/settings_check.json", "/device_adjust.json",
+              "/device_wlan.json", "/settings_language.json", "/trend_status.json?rec=stop"}) {
             const HttpAnswer answer = Post(route, body, c.headers);
             EXPECT_NE(answer.statusLine.find("403"), std::string::npos) << c.name << " " << route;
             EXPECT_FALSE(Parse(answer.body)["ok"].GetBool()) << c.name;
@@ -402,6 +382,51 @@ TEST_F(SettingsApiTest, TimeDivisionStoresAnIntervalTheStoringRateAllows) {
     EXPECT_EQ(config_.Current()->CFG_REC.TRANS, FileSpan::Hour1);
     const Document stored = Parse(Get("/settings.json").body);
     EXPECT_EQ(stored["settings"]["CFG_REC"]["NORMAL"]["TRANS"].GetInt(), 4);
+}
+
+TEST_F(SettingsApiTest, LanguageIsSwitchedAtOnceAndKeptInTheProfile) {
+    const std::string profile = ProfilePath();
+    const std::string others = "[Settings]\nWriteEnable257=0x1234\nLang=ja\n[Window]\nx=1\n";
+    std::filesystem::create_directories(std::filesystem::path(profile).parent_path());
+    test::WriteText(profile, others);
+    const std::string own(kOwnPage);
+    struct Case {
+        const char* what;
+        std::string headers;
+        const char* body;
+        const char* status;
+        const char* field;  // named by a refusal; empty: none
+        UiLanguage after;
+    };
+    const Case cases[] = {
+        {"English", own, R"({"language":"en"})", "200", "", UiLanguage::English},
+        {"without the header", "", R"({"language":"ja"})", "403", "", UiLanguage::English},
+        {"an unknown code", own, R"({"language":"fr"})", "400", "language", UiLanguage::English},
+        {"codes are exact", own, R"({"language":"JA"})", "400", "language", UiLanguage::English},
+        {"not a text", own, R"({"language":1})", "400", "language", UiLanguage::English},
+        {"another member", own, R"({"language":"ja","x":1})", "400", "", UiLanguage::English},
+        {"not JSON", own, "ja", "400", "", UiLanguage::English},
+        {"Japanese again", own, R"({"language":"ja"})", "200", "", UiLanguage::Japanese},
+    };
+    for (const Case& c : cases) {
+        const HttpAnswer answer = Post("/settings_language.json", c.body, c.headers);
+        EXPECT_EQ(answer.statusLine.substr(9, 3), c.status) << c.what;
+        const Document result = Parse(answer.body);
+        EXPECT_EQ(result["ok"].GetBool(), std::string_view(c.status) == "200") << c.what;
+        if (*c.field != 0) {
+            ASSERT_TRUE(result.HasMember("field")) << c.what << ": " << answer.body;
+            EXPECT_STREQ(result["field"].GetString(), c.field) << c.what;
+        }
+        const std::string code(to_string(c.after));
+        EXPECT_EQ(UserLanguage(), c.after) << c.what;
+        EXPECT_EQ(Parse(Get("/settings.json").body)["language"].GetString(), code) << c.what;
+        EXPECT_EQ(ReadProfileLanguage(profile), code) << c.what;
+    }
+    EXPECT_EQ(test::ReadText(profile), others) << "the rest of the profile is kept";
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Web settings from 127.0.0.1: language = \"en\"\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Web settings from 127.0.0.1: language = \"ja\"\n"), std::string::npos);
 }
 
 TEST_F(SettingsApiTest, DemoUnitRefusesTheDeviceSetupAsTheDialogsDo) {

@@ -77,23 +77,26 @@ class TrendApiTest : public ::testing::Test {
         return encoding != answer.headers.end() && encoding->second == "gzip" ? Gunzip(answer.body)
                                                                               : answer.body;
     }
-    std::string PostComment(const std::string& query, const std::string& body) {
+    // A request with the given extra header lines and body.
+    HttpAnswer Send(const std::string& method, const std::string& target,
+                    const std::string& headers, const std::string& body) {
         HttpClient client(web_->BoundPort());
-        EXPECT_TRUE(client.Send("POST /comment.txt?" + query +
-                                " HTTP/1.1\r\nAuthorization: Basic " + Base64(kCredentials) +
-                                "\r\nX-Vantrel-Request: 1\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body));
-        return client.Read().statusLine.substr(9, 3);
+        EXPECT_TRUE(client.Send(method + " " + target + " HTTP/1.1\r\nHost: recorder\r\n" +
+                                "Authorization: Basic " + Base64(kCredentials) + "\r\n" + headers +
+                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                                body));
+        return client.Read();
+    }
+
+    // POSTs a comment from this server's page; the answer's status.
+    std::string PostComment(const std::string& query, const std::string& body) {
+        return Send("POST", "/comment.txt?" + query, "X-Vantrel-Request: 1\r\n", body)
+            .statusLine.substr(9, 3);
     }
 
     // POSTs an acknowledgement with the given extra header lines; the answer's status.
     std::string PostAck(const std::string& headers, const std::string& body) {
-        HttpClient client(web_->BoundPort());
-        EXPECT_TRUE(
-            client.Send("POST /alarm_ack.txt HTTP/1.1\r\nHost: recorder\r\nAuthorization: Basic " +
-                        Base64(kCredentials) + "\r\n" + headers +
-                        "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
-        return client.Read().statusLine.substr(9, 3);
+        return Send("POST", "/alarm_ack.txt", headers, body).statusLine.substr(9, 3);
     }
 
     ScratchDataFolder folder_;
@@ -164,17 +167,67 @@ TEST_F(TrendApiTest, CommentsToTheBufferAndTheirLimits) {
               std::string::npos);
 }
 
-TEST_F(TrendApiTest, StatusChangesModeOnlyForExactWords) {
+TEST_F(TrendApiTest, StatusReadsTheRecordingState) {
     Record(1);
-    EXPECT_EQ(Body("/trend_status.json?rec=Start"),
+    EXPECT_EQ(Body("/trend_status.json"),
               "{\"Rec\":\"start\",\"Trig\":\"pre\",\"Error\":\"OFF\","
               "\"Time\":[2024,5,1,0,0,1,0,0]}");
-    EXPECT_EQ(Body("/trend_status.json?rec=stop").substr(0, 14), "{\"Rec\":\"stop\",");
-    EXPECT_EQ(Body("/trend_status.json?rec=STOP").substr(0, 14), "{\"Rec\":\"stop\",");
-    EXPECT_EQ(Body("/trend_status.json?rec=trig").substr(0, 14), "{\"Rec\":\"trig\",");
     driver_.sample.fresh[3] = 0;
     driver_.Step();
     EXPECT_NE(Body("/trend_status.json").find("\"Error\":\"ON\""), std::string::npos);
+}
+
+TEST_F(TrendApiTest, RecordingChangesOnlyByPostFromThisServersPages) {
+    Record(1);
+    const std::string ownPage = "X-Vantrel-Request: 1\r\n";
+    const std::string form = "Content-Type: application/x-www-form-urlencoded\r\n";
+    struct Case {
+        const char* what;
+        const char* method;
+        const char* target;
+        std::string headers;
+        const char* body;
+        const char* status;
+        RecordingMode after;
+    };
+    const Case cases[] = {
+        {"stop in the query", "POST", "/trend_status.json?rec=stop", ownPage, "", "200",
+         RecordingMode::Stop},
+        {"trigger start in the form body", "POST", "/trend_status.json", ownPage + form, "rec=trig",
+         "200", RecordingMode::Trig},
+        {"the query before the body", "POST", "/trend_status.json?rec=start", ownPage + form,
+         "rec=stop", "200", RecordingMode::Start},
+        {"words are exact", "POST", "/trend_status.json", ownPage + form, "rec=Stop", "400",
+         RecordingMode::Start},
+        {"no rec=", "POST", "/trend_status.json", ownPage, "", "400", RecordingMode::Start},
+        {"without the header", "POST", "/trend_status.json?rec=stop", form, "", "403",
+         RecordingMode::Start},
+        {"from another origin", "POST", "/trend_status.json?rec=stop",
+         ownPage + "Origin: http://elsewhere\r\n", "", "403", RecordingMode::Start},
+        {"a GET that asks for a change", "GET", "/trend_status.json?rec=stop", ownPage, "", "405",
+         RecordingMode::Start},
+        {"a GET with another word", "GET", "/trend_status.json?rec=bogus", "", "", "405",
+         RecordingMode::Start},
+    };
+    for (const Case& c : cases) {
+        const HttpAnswer answer = Send(c.method, c.target, c.headers, c.body);
+        EXPECT_EQ(answer.statusLine.substr(9, 3), c.status) << c.what;
+        EXPECT_EQ(CRecordTrend::View(driver_.trend).RecMode(), c.after) << c.what;
+        if (std::string_view(c.status) == "200") {
+            const std::string state = "{\"Rec\":\"" + std::string(to_string(c.after)) + "\",";
+            EXPECT_EQ(answer.body.substr(0, state.size()), state)
+                << c.what << ": the state after the change";
+        }
+        if (std::string_view(c.status) == "405") {
+            EXPECT_EQ(answer.headers.count("Allow") ? answer.headers.at("Allow") : "", "POST")
+                << c.what;
+        }
+    }
+    const std::vector<uint8_t> log = folder_.Read("Log.txt");
+    const std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find("Web recording from 127.0.0.1: rec = stop\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Web recording from 127.0.0.1: rec = trig\n"), std::string::npos);
+    EXPECT_NE(text.find("Web recording from 127.0.0.1: rec = start\n"), std::string::npos);
 }
 
 TEST_F(TrendApiTest, ConfigOverviewAndEvents) {

@@ -89,7 +89,7 @@ try {
   // Live polling against the recorder while it records at 100 ms.
   await page.reload();
   await page.waitForFunction(() => window.__vantrelApp?.views.live.code !== null);
-  await fetch(`${recorder.url}/trend_status.json?rec=start`, { headers: { Authorization: recorder.auth } });
+  await recorder.record('start');
   const heap = async () =>
     page.evaluate(() => {
       window.gc?.();

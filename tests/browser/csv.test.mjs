@@ -39,7 +39,7 @@ before(async () => {
 after(() => closeAll(browser, recorder));
 
 test('the live view downloads the trend buffer as CSV', async () => {
-  await api('/trend_status.json?rec=start');
+  await recorder.record('start');
   await waitFor(async () => (await api('/trend.json')).TotalLength >= 20, 'twenty blocks');
   await go('live');
   const { name, bytes } = await download('#lv-csv');
@@ -53,7 +53,7 @@ test('the live view downloads the trend buffer as CSV', async () => {
 
 test('the stored-trend view downloads the open file as vantrel-trd exports it', async () => {
   const page = session.page;
-  await api('/trend_status.json?rec=stop');
+  await recorder.record('stop');
   const files = await waitFor(() => {
     const found = filesBelow(recorder.data, 'TREND').filter((f) => f.endsWith('.TRD'));
     return found.length > 0 && found.sort();

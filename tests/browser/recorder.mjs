@@ -121,7 +121,10 @@ export async function startRecorder(vantreld, { record = STOPPED, https = false 
   const reportFolder = join(data, 'RPT_JSON', ...SEEDED_REPORT.levels);
   mkdirSync(reportFolder, { recursive: true });
   writeFileSync(join(reportFolder, SEEDED_REPORT.file), seededReport());
-  const child = spawn(vantreld, ['--data', data, '--html', join(REPO, 'html')], { stdio: ['ignore', 'ignore', 'pipe'] });
+  // The recorder keeps its language in the user's profile: a scratch one keeps the user's own
+  // out of reach.
+  const env = { ...process.env, XDG_CONFIG_HOME: join(data, 'profile') };
+  const child = spawn(vantreld, ['--data', data, '--html', join(REPO, 'html')], { stdio: ['ignore', 'ignore', 'pipe'], env });
   let stderr = '';
   child.stderr.on('data', (chunk) => {
     stderr += chunk;
@@ -155,6 +158,16 @@ export async function startRecorder(vantreld, { record = STOPPED, https = false 
       const r = await get(`${url}${path}`, { Authorization: auth });
       if (r.status !== 200) throw new Error(`${path}: ${r.status}`);
       return JSON.parse(r.body);
+    },
+    // Sets the recording mode (stop, start, trig) as the record view does; the status answered.
+    async record(mode) {
+      const r = await fetch(`${url}/trend_status.json`, {
+        method: 'POST',
+        headers: { Authorization: auth, 'X-Vantrel-Request': '1', 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: `rec=${mode}`,
+      });
+      if (r.status !== 200) throw new Error(`rec=${mode}: ${r.status}`);
+      return r.json();
     },
     async stop() {
       child.kill('SIGTERM');

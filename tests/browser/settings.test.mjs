@@ -312,6 +312,34 @@ test("both languages: the page texts and the dialogs' labels and choices follow 
   }
 });
 
+test("the language section switches the recorder's language at once and keeps it in its profile", async () => {
+  const page = session.page;
+  const recorderChoice = (code) => `input[name="se-recorder-language"][value="${code}"]`;
+  const profile = () => readFileSync(join(recorder.data, 'profile', 'QUILLON', 'VANTREL.conf'), 'utf8');
+  const checkMessage = async () => {
+    const current = await recorder.json('/settings.json');
+    current.settings.CFG_REC.TRIG.PRE = 9999;
+    const r = await post('/settings_check.json', { check: current.check, settings: current.settings }, { 'X-Vantrel-Request': '1' });
+    return (await r.json()).message;
+  };
+  await openSettings(page, 'language');
+  assert.ok(await page.isChecked(recorderChoice('ja')));
+  assert.equal(await checkMessage(), '範囲外：トリガ前サンプル数');
+  try {
+    await page.check(recorderChoice('en'));
+    await page.waitForSelector('#se-message.ok');
+    assert.equal((await recorder.json('/settings.json')).language, 'en');
+    assert.match(await checkMessage(), /^Setting error: /, "the recorder's checks answer in the new language");
+    assert.match(profile(), /^\[Settings\]\nLang=en\n/m);
+    assert.match(logText(), /Web settings from 127\.0\.0\.1: language = "en"/);
+    assert.ok(await page.isChecked(recorderChoice('en')), 'the page shows the language in force');
+  } finally {
+    await page.check(recorderChoice('ja'));
+    await waitFor(async () => (await recorder.json('/settings.json')).language === 'ja', 'Japanese again');
+  }
+  assert.match(profile(), /^Lang=ja$/m);
+});
+
 test("device setup sends the unit's forms and shows the unit's answer beside them", async () => {
   // The demo unit has no device setup: the page is shown a unit that has both blocks, and the
   // recorder, still on its demo unit, answers the writes with the dialogs' "ERROR".

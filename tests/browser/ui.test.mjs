@@ -182,6 +182,11 @@ test('recording started from the page is reported back', async () => {
   await page.waitForSelector('#rc-state[data-state="start"]');
   await page.waitForSelector('#st-rec[data-state="start"]');
   await screenshot(page, 'recording');
+  // A change asked through GET (as an image of a cross-site page would) is refused.
+  const viaGet = await recorder.get('/trend_status.json?rec=stop');
+  assert.equal(viaGet.status, 405);
+  assert.equal(viaGet.headers.allow, 'POST');
+  assert.equal((await api('/trend_status.json')).Rec, 'start', 'a GET changes nothing');
 });
 
 test('live chart draws every active pen and keeps up with the recorder', async () => {
@@ -274,7 +279,7 @@ test('stop asks first, and recording goes on unless the stop is confirmed', asyn
   assert.ok(await page.isVisible('[data-rec="start"] .action-current'), 'the active button is marked');
   const stops = [];
   const onRequest = (request) => {
-    if (request.url().includes('rec=stop')) stops.push(request.url());
+    if (request.method() === 'POST' && request.postData()?.includes('rec=stop')) stops.push(request.url());
   };
   page.on('request', onRequest);
   const dismissals = [
@@ -383,7 +388,7 @@ test('events view lists the recorder events, newest first', async () => {
   assert.ok(['Boiler low', 'Boiler normal', 'Boiler high'].includes(rows[0].message), rows[0].message);
   await screenshot(page, 'events');
   // Comments of the live trend are listed with the events.
-  await api('/trend_status.json?rec=start');
+  await recorder.record('start');
   const id = await waitFor(async () => (await api('/trend.json')).Trend?.at(-1)?.Id, 'a block to comment on');
   const posted = await fetch(`${recorder.url}/comment.txt?file=Buffer&id=${id}&color=255`, {
     method: 'POST',

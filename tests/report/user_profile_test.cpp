@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../storage/storage_fixture.h"
 #include "report_fixture.h"
 
 namespace vantrel::test {
@@ -61,6 +62,86 @@ TEST(UserProfile, ProfileFileLocation) {
     if (oldConfig != nullptr) {
         setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
     }
+}
+
+TEST(UserProfile, SettingAValueKeepsTheRestOfTheFile) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"no file yet", "", "[Settings]\nLang=en\n"},
+        {"value replaced", "[Settings]\nLang=ja\n", "[Settings]\nLang=en\n"},
+        {"other keys, sections, quotes and line breaks kept",
+         "[Settings]\r\nWriteEnable257=0x1234\r\nLang = \"ja\"\r\n[Other]\r\nLang=ja\r\n",
+         "[Settings]\r\nWriteEnable257=0x1234\r\nLang=en\r\n[Other]\r\nLang=ja\r\n"},
+        {"added after the section's last entry", "[Settings]\nWriteEnable257=1\n\n[Other]\nk=v",
+         "[Settings]\nWriteEnable257=1\nLang=en\n\n[Other]\nk=v"},
+        {"a commented value is not the value", "[Settings]\n; Lang=ja\n",
+         "[Settings]\nLang=en\n; Lang=ja\n"},
+        {"section added after the others", "[General]\nx=1",
+         "[General]\nx=1\n\n[Settings]\nLang=en\n"},
+        {"header without a line break", "[Settings]", "[Settings]\nLang=en\n"},
+        {"the key in the same-named section read first",
+         "[Settings]\nA=1\n[Other]\n[Settings]\nLang=ja\n",
+         "[Settings]\nA=1\n[Other]\n[Settings]\nLang=en\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string written = WithIniValue(c.text, kProfileSection, kUserLanguageKey, "en");
+        EXPECT_EQ(written, c.written) << c.what;
+        EXPECT_EQ(IniValue(written, kProfileSection, kUserLanguageKey, "ja"), "en") << c.what;
+    }
+}
+
+class StoredLanguageTest : public ::testing::Test {
+  protected:
+    void TearDown() override { SetUserLanguage(UiLanguage::Japanese); }
+
+    ScratchDataFolder folder_;
+    EnvOverride config_{"XDG_CONFIG_HOME", folder_.Path() + "config"};
+};
+
+TEST_F(StoredLanguageTest, StoringSwitchesAtOnceAndKeepsTheProfile) {
+    ASSERT_TRUE(StoreUserLanguage(UiLanguage::English)) << "folders are made as needed";
+    EXPECT_EQ(UserLanguage(), UiLanguage::English);
+    EXPECT_EQ(ReadText(ProfilePath()), "[Settings]\nLang=en\n");
+
+    WriteText(ProfilePath(), "[Settings]\nWriteEnable258=0x00A5\nLang=en\n[Window]\nx=3\n");
+    ASSERT_TRUE(StoreUserLanguage(UiLanguage::Japanese));
+    EXPECT_EQ(UserLanguage(), UiLanguage::Japanese);
+    EXPECT_EQ(ReadText(ProfilePath()),
+              "[Settings]\nWriteEnable258=0x00A5\nLang=ja\n[Window]\nx=3\n");
+    EXPECT_EQ(AllEntries(folder_.Path() + "config/QUILLON"),
+              std::vector<std::string>{"VANTREL.conf"})
+        << "no temporary file left";
+}
+
+TEST_F(StoredLanguageTest, AProfileThatCannotBeReadIsNotOverwritten) {
+    // A folder in the file's place: neither readable as a profile nor replaceable by one.
+    std::filesystem::create_directories(ProfilePath());
+    EXPECT_FALSE(StoreUserLanguage(UiLanguage::English));
+    EXPECT_EQ(UserLanguage(), UiLanguage::English) << "in force until the program ends";
+    EXPECT_TRUE(std::filesystem::is_directory(ProfilePath()));
+    EXPECT_NE(folder_.Read("Log.txt").find("FILE ERROR (" + ProfilePath() + ")"),
+              std::string::npos);
+}
+
+TEST(UserLanguage, TheReportWorkerFollowsASwitchWhileItRuns) {
+    ScratchDataFolder folder;
+    SampleEntry sample{};
+    RecordData record{};
+    record.sample = &sample;
+    SetUserLanguage(UiLanguage::Japanese);
+    CRecordReport following;
+    CRecordReport fixed(UiLanguage::Japanese);
+    SetUserLanguage(UiLanguage::English);
+    following.OnRecord(record);
+    fixed.OnRecord(record);
+    EXPECT_EQ(following.Hour().Day().Language(), UiLanguage::English);
+    EXPECT_EQ(following.Hour().Year().Language(), UiLanguage::English);
+    EXPECT_EQ(fixed.Hour().Day().Language(), UiLanguage::Japanese);
+    SetUserLanguage(UiLanguage::Japanese);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "engine/sampling.h"
+#include "io/io.h"
 #include "settings_rules/field_rules.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/prompts.h"
@@ -70,14 +71,14 @@ bool CDlgAdjustment::ReadChannel() {
         return false;
     }
     offset_->SetValue(offset);
-    gain_->SetValue(gain == 0 ? 0 : gain - kGainRegisterBase);
+    gain_->SetValue(GainShown(gain));
     return true;
 }
 
 bool CDlgAdjustment::Update() {
     if (!Validate())
         return false;
-    const auto gain = static_cast<int16_t>(kGainRegisterBase + gain_->Value());
+    const int16_t gain = GainRegister(gain_->Value());
     if (!engine_.WriteAdjustment(channel_->Stored(), static_cast<int16_t>(offset_->Value()),
                                  gain)) {
         Prompt(this, PromptKind::Error, kErrorText);

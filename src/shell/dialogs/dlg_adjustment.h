@@ -9,9 +9,6 @@ class CInputNumberInt;
 class CSampling;
 class CSelectCombo;
 
-// Offset and gain as the adjustment dialog shows them; the unit's gain register is 10,000 above.
-inline constexpr int32_t kGainRegisterBase = 10000;
-
 // AI offset and gain held in the unit: read when a channel is chosen, written by "Update".
 class CDlgAdjustment : public CNormalDialog {
   public:

@@ -266,14 +266,19 @@ TEST_F(TrayTest, LanguageDialogStoresTheProfileValue) {
     window.OnCommand(kCmdLanguage);
     EXPECT_TRUE(IsEnglish());
     EXPECT_EQ(UserLanguage(), UiLanguage::English);  // the reports follow the choice
-    EXPECT_EQ(QSettings(kProfileOrganization, kProfileApplication).value("Settings/Lang"),
-              QStringLiteral("en"));
+    // The tray's profile as QSettings sees it (organisation "QUILLON", application "VANTREL").
+    EXPECT_EQ(
+        QSettings(QStringLiteral("QUILLON"), QStringLiteral("VANTREL")).value("Settings/Lang"),
+        QStringLiteral("en"));
     EXPECT_EQ(window.BuildMenu()->actions()[0]->text(), QStringLiteral("View(&V)"));
     SetLanguage(QStringLiteral("ja"));
     LoadLanguage();
     EXPECT_TRUE(IsEnglish());
     StoreLanguage(QStringLiteral("ja"));
     EXPECT_EQ(UserLanguage(), UiLanguage::Japanese);
+    SetUserLanguage(UiLanguage::English);  // as the web API switches it
+    EXPECT_EQ(window.BuildMenu()->actions()[0]->text(), QStringLiteral("View(&V)"));
+    SetUserLanguage(UiLanguage::Japanese);
 }
 
 TEST_F(TrayTest, SecondInstanceOnTheSameDataFolderIsRefused) {
