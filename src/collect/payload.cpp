@@ -19,9 +19,11 @@ constexpr int kMaxReportDepth = 16;
 
 // The iterative parser keeps hostile nesting off the stack; the encoding is checked so that
 // every stored text is valid UTF-8.
-constexpr unsigned kParseFlags = rapidjson::kParseValidateEncodingFlag |
-                                 rapidjson::kParseIterativeFlag |
-                                 rapidjson::kParseFullPrecisionFlag;
+// Not the full-precision number path: Debian's RapidJSON normalises a zero mantissa there with
+// an undefined count of leading zeros ("0e40"); the normal path keeps a value within a few
+// units in the last place.
+constexpr unsigned kParseFlags =
+    rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
 
 // PostgreSQL text and jsonb hold neither a NUL character nor a lone surrogate, which a
 // "\u" escape can spell in input that is otherwise valid UTF-8.
