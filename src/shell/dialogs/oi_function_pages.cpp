@@ -23,7 +23,7 @@ COiSlotControl* MakeSlotControl(const OiPageField& field, QWidget* parent) {
         case FieldKind::AiOiOperand:
             return new COiParamAiOi(parent);
         case FieldKind::Choice:
-            return new COiConstChoice(field.items, field.values, field.channelValue, parent);
+            return new COiConstChoice(field, parent);
         case FieldKind::Integer:
             return new COiConstInteger(static_cast<int32_t>(field.minimum),
                                        static_cast<int32_t>(field.maximum), parent);

@@ -139,27 +139,19 @@ void COiParamAiOi::Register(CControlSet& controls) {
     controls.AddOther(channel_);
 }
 
-COiConstChoice::COiConstChoice(std::span<const Text> items, std::span<const int> values,
-                               std::optional<int> channelValue, QWidget* parent)
-    : COiSlotControl(parent),
-      values_(values),
-      channelValue_(channelValue),
-      list_(new CSelectCombo(this)) {
+COiConstChoice::COiConstChoice(const OiPageField& field, QWidget* parent)
+    : COiSlotControl(parent), field_(field), list_(new CSelectCombo(this)) {
     RowLayout(this)->addWidget(list_);
-    list_->AddItems(items);
-}
-
-int COiConstChoice::ValueAt(int position) const {
-    return values_.empty() ? position : values_[static_cast<size_t>(position)];
+    list_->AddItems(field.items);
 }
 
 void COiConstChoice::Load(const OiOperand& operand) {
     list_->setCurrentIndex(0);
-    const double stored = operand.CH_TYPE != OperandSource::Const && channelValue_
-                              ? *channelValue_
+    const double stored = operand.CH_TYPE != OperandSource::Const && field_.channelValue
+                              ? *field_.channelValue
                               : std::trunc(operand.CONST);
     for (int i = 0; i < list_->count(); ++i) {
-        if (ValueAt(i) == stored) {
+        if (field_.ChoiceValue(static_cast<size_t>(i)) == stored) {
             list_->setCurrentIndex(i);
             break;
         }
@@ -168,7 +160,7 @@ void COiConstChoice::Load(const OiOperand& operand) {
 
 void COiConstChoice::Save(OiOperand& operand) const {
     operand.CH_TYPE = OperandSource::Const;
-    operand.CONST = ValueAt(list_->currentIndex());
+    operand.CONST = field_.ChoiceValue(static_cast<size_t>(list_->currentIndex()));
 }
 
 template <typename Field>

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <optional>
-#include <span>
 #include <utility>
 
 #include "config/config_schema.h"
@@ -82,8 +80,8 @@ class COiParamAiOi : public COiSlotControl {
 // holds a channel shows `channelValue`, the value its function then takes, when there is one.
 class COiConstChoice : public COiSlotControl {
   public:
-    COiConstChoice(std::span<const Text> items, std::span<const int> values,
-                   std::optional<int> channelValue, QWidget* parent = nullptr);
+    // field is a row of a function page layout, which lives as long as the program.
+    explicit COiConstChoice(const OiPageField& field, QWidget* parent = nullptr);
     void Load(const OiOperand& operand) override;
     void Save(OiOperand& operand) const override;
     void Register(CControlSet& controls) override { controls.AddOther(list_); }
@@ -93,10 +91,7 @@ class COiConstChoice : public COiSlotControl {
     CSelectCombo* List() const { return list_; }
 
   private:
-    int ValueAt(int position) const;
-
-    std::span<const int> values_;
-    std::optional<int> channelValue_;
+    const OiPageField& field_;
     CSelectCombo* list_;
 };
 
