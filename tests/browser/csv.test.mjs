@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { filesBelow, REPO } from './recorder.mjs';
+import { fetchOnce, filesBelow, REPO } from './recorder.mjs';
 import { openOverview, waitFor, go as goTo, openStoredFile, closeAll } from './browser.mjs';
 
 const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
@@ -17,7 +17,7 @@ let session;
 const go = (view) => goTo(session.page, view);
 
 async function api(path) {
-  const r = await fetch(`${recorder.url}${path}`, { headers: { Authorization: recorder.auth } });
+  const r = await fetchOnce(`${recorder.url}${path}`, { headers: { Authorization: recorder.auth } });
   assert.equal(r.status, 200, path);
   return r.json();
 }

@@ -229,7 +229,14 @@ test('a time range across files is drawn as one chart with the events of every f
     stored.push(await recorder.json(`/trend_file.json?${parts.map((p, i) => `s${i + 1}=${p}`).join('&')}&file=${name}`));
   }
   const blocks = stored.reduce((n, f) => n + f.TREND_DATA.length, 0);
-  const events = stored.reduce((n, f) => n + (f.EVENT_DATA || []).length, 0);
+  // The range runs from the first file's start, to the second, up to a minute ahead; the events
+  // of the files within it are the ones drawn.
+  const from = Math.floor(fileStartSeconds(files[0]));
+  const to = Math.floor(Date.now() / 1000 + 60);
+  const events = stored
+    .flatMap((f) => (f.EVENT_DATA || []).map((e) => timeSeconds(e.time)))
+    .filter((x) => x >= from && x <= to)
+    .sort((a, b) => a - b);
   const pieces = [];
   const onRequest = (request) => {
     if (request.url().includes('/trend_range.json')) pieces.push(new URL(request.url()).searchParams.get('cursor'));
@@ -242,8 +249,8 @@ test('a time range across files is drawn as one chart with the events of every f
       const two = (n) => String(n).padStart(2, '0');
       return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
     };
-    await page.fill('#st-from', local(Math.floor(fileStartSeconds(files[0]))));
-    await page.fill('#st-to', local(Date.now() / 1000 + 60));
+    await page.fill('#st-from', local(from));
+    await page.fill('#st-to', local(to));
     await page.click('#st-show');
     await page.waitForSelector('#st-file:not([hidden]) #st-chart .u-over');
     await waitFor(async () => (await page.textContent('#st-progress')).includes('2'), 'both files read');
@@ -258,15 +265,18 @@ test('a time range across files is drawn as one chart with the events of every f
       points: xs.length,
       rising: xs.every((x, i) => i === 0 || x > xs[i - 1]),
       series: chart.u.data.length - 1,
-      events: chart.markers.filter((m) => m.kind === 'event').length,
+      events: chart.markers
+        .filter((m) => m.kind === 'event')
+        .map((m) => m.x)
+        .sort((a, b) => a - b),
     };
   });
   assert.ok(stored.every((f) => f.TREND_DATA.length > 0));
   assert.equal(drawn.points, blocks, 'every block of both files');
   assert.ok(drawn.rising);
   assert.equal(drawn.series, 16);
-  assert.ok(events > 0);
-  assert.equal(drawn.events, events, 'the events of both files');
+  assert.ok(events.length > 0);
+  assert.deepEqual(drawn.events, events, 'the events of both files, by time');
   await screenshot(page, 'stored-range');
 });
 

@@ -14,6 +14,13 @@ export const PASSWORD = 'trendcheck7';
 const START_TIMEOUT_MS = 30000;
 const STOP_TIMEOUT_MS = 30000;
 
+// The recorder closes a persistent connection after a second without a request, so a request
+// sent on it at that moment finds it closing. Browsers send such a request again and fetch does
+// not: the tests' own requests each take a connection of their own.
+export function fetchOnce(url, init = {}) {
+  return fetch(url, { ...init, headers: { ...init.headers, Connection: 'close' } });
+}
+
 export function freePort() {
   return new Promise((resolvePort, reject) => {
     const server = createServer();
@@ -93,7 +100,7 @@ function seededReport() {
 // The status and body of a GET over HTTPS that trusts only the certificate ca.
 function httpsGet(url, headers, ca) {
   return new Promise((done, fail) => {
-    const req = request(url, { headers, ca }, (res) => {
+    const req = request(url, { headers, ca, agent: false }, (res) => {
       const chunks = [];
       res.on('data', (chunk) => chunks.push(chunk));
       res.on('end', () => done({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks).toString() }));
@@ -113,7 +120,7 @@ export async function startRecorder(vantreld, { record = STOPPED, https = false 
   const certificate = () => readFileSync(join(data, 'https_cert.pem'), 'utf8');
   const get = async (target, headers) => {
     if (!https) {
-      const r = await fetch(target, { headers });
+      const r = await fetchOnce(target, { headers });
       return { status: r.status, headers: Object.fromEntries(r.headers), body: await r.text() };
     }
     return httpsGet(target, headers, certificate());
@@ -161,7 +168,7 @@ export async function startRecorder(vantreld, { record = STOPPED, https = false 
     },
     // Sets the recording mode (stop, start, trig) as the record view does; the status answered.
     async record(mode) {
-      const r = await fetch(`${url}/trend_status.json`, {
+      const r = await fetchOnce(`${url}/trend_status.json`, {
         method: 'POST',
         headers: { Authorization: auth, 'X-Vantrel-Request': '1', 'Content-Type': 'application/x-www-form-urlencoded' },
         body: `rec=${mode}`,

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { freePort, REPO } from './recorder.mjs';
+import { fetchOnce, freePort, REPO } from './recorder.mjs';
 import { openOverview, openPage, screenshot, waitFor, go, closeAll, inEveryLook } from './browser.mjs';
 
 const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
@@ -21,7 +21,7 @@ const field = (path) => `[data-path="${path}"]`;
 const input = (path) => `${field(path)} input, ${field(path)} select`;
 
 function post(path, body, headers = {}) {
-  return fetch(`${recorder.url}${path}`, {
+  return fetchOnce(`${recorder.url}${path}`, {
     method: 'POST',
     headers: { Authorization: recorder.auth, 'Content-Type': 'application/json', ...headers },
     body: JSON.stringify(body),

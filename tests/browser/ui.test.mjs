@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { filesBelow, REPO, SEEDED_REPORT } from './recorder.mjs';
+import { fetchOnce, filesBelow, REPO, SEEDED_REPORT } from './recorder.mjs';
 import { openOverview, openPage, screenshot, waitFor, go as goTo, closeAll, openStoredFile, inEveryLook } from './browser.mjs';
 
 const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
@@ -44,12 +44,12 @@ test('Basic authentication guards pages and data', async () => {
   ];
   for (const path of ['/', '/js/app.js', '/trend_status.json']) {
     for (const c of cases) {
-      const r = await fetch(`${recorder.url}${path}`, { headers: c.auth ? { Authorization: c.auth } : {} });
+      const r = await fetchOnce(`${recorder.url}${path}`, { headers: c.auth ? { Authorization: c.auth } : {} });
       assert.equal(r.status, c.status, `${path} with ${c.auth ? 'credentials' : 'none'}`);
       await r.arrayBuffer();
     }
   }
-  const lib = await fetch(`${recorder.url}/lib/uPlot.esm.js`, { headers: { Authorization: recorder.auth } });
+  const lib = await fetchOnce(`${recorder.url}/lib/uPlot.esm.js`, { headers: { Authorization: recorder.auth } });
   assert.equal(lib.status, 200, 'the chart library is served from the html folder');
 });
 
@@ -390,7 +390,7 @@ test('events view lists the recorder events, newest first', async () => {
   // Comments of the live trend are listed with the events.
   await recorder.record('start');
   const id = await waitFor(async () => (await api('/trend.json')).Trend?.at(-1)?.Id, 'a block to comment on');
-  const posted = await fetch(`${recorder.url}/comment.txt?file=Buffer&id=${id}&color=255`, {
+  const posted = await fetchOnce(`${recorder.url}/comment.txt?file=Buffer&id=${id}&color=255`, {
     method: 'POST',
     headers: { Authorization: recorder.auth, 'X-Vantrel-Request': '1' },
     body: 'Valve check',
