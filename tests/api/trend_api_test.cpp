@@ -34,12 +34,12 @@ class TrendApiTest : public ::testing::Test {
         std::snprintf(edited.CFG_WEB.PASSWORD, sizeof edited.CFG_WEB.PASSWORD, "%s", kPassword);
         edited.CFG_WEB.PORT = 0;
         ASSERT_TRUE(config_.Save(edited));
-        std::filesystem::create_directories(folder_.Root() / "html");
+        std::filesystem::create_directories(folder_.Path() + "html");
         RegisterTrendApi(routes_, driver_.trend);
         RegisterAlarmAckApi(routes_, driver_.trend);
         RegisterOiUseApi(routes_, driver_.trend);
         web_ = std::make_unique<CWeb>(routes_, config_,
-                                      WebOptions{(folder_.Root() / "html").string(), "127.0.0.1"});
+                                      WebOptions{folder_.Path() + "html", "127.0.0.1"});
         web_->Start();
         for (int i = 0; i < 500 && web_->BoundPort() == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -223,8 +223,7 @@ TEST_F(TrendApiTest, RecordingChangesOnlyByPostFromThisServersPages) {
                 << c.what;
         }
     }
-    const std::vector<uint8_t> log = folder_.Read("Log.txt");
-    const std::string text(log.begin(), log.end());
+    const std::string text = folder_.Read("Log.txt");
     EXPECT_NE(text.find("Web recording from 127.0.0.1: rec = stop\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Web recording from 127.0.0.1: rec = trig\n"), std::string::npos);
     EXPECT_NE(text.find("Web recording from 127.0.0.1: rec = start\n"), std::string::npos);
@@ -260,9 +259,9 @@ TEST_F(TrendApiTest, StoredFilesAreListedReadAndCommented) {
     TrdFixture fixture;
     fixture.pens = {{0, 1, 1, "AI1", 0}};
     fixture.lines = {{0, {1}}, {1, {2}}};
-    folder_.Write("TREND/2024/05/01/20240501000000000.TRD", fixture.Build());
-    folder_.Write("TREND/2024/05/02/x.TRD", fixture.Build());
-    folder_.Write("secret.TRD", fixture.Build());
+    WriteBytes(folder_, "TREND/2024/05/01/20240501000000000.TRD", fixture.Build());
+    WriteBytes(folder_, "TREND/2024/05/02/x.TRD", fixture.Build());
+    WriteBytes(folder_, "secret.TRD", fixture.Build());
 
     EXPECT_EQ(Body("/trend_dir.json"),
               "{\"basedir_count\":0,\"dir_count\":1,\"file_count\":0,\"dir\":[\"2024\"]}");
@@ -290,10 +289,10 @@ TEST_F(TrendApiTest, StoredFilesAreListedReadAndCommented) {
     EXPECT_NE(Body("/trend_file.json?s1=2024&s2=05&s3=02&file=x.TRD").find("\"sample_num\":2"),
               std::string::npos);
 
-    const auto secret = folder_.Read("secret.TRD");
+    const auto secret = ReadBytes(folder_, "secret.TRD");
     EXPECT_EQ(PostComment("s1=..&file=secret.TRD&id=0", "evil"), "400");
     EXPECT_EQ(PostComment("file=../secret.TRD&id=0", "evil"), "400");
-    EXPECT_EQ(folder_.Read("secret.TRD"), secret);
+    EXPECT_EQ(ReadBytes(folder_, "secret.TRD"), secret);
     EXPECT_EQ(PostComment("s1=2024&s2=05&s3=01&file=20240501000000000.TRD&id=2", "late"), "400");
     EXPECT_EQ(
         PostComment("s1=2024&s2=05&s3=01&file=20240501000000000.TRD&id=1&color=255", "stored"),
@@ -307,11 +306,11 @@ TEST_F(TrendApiTest, CommentsThatAreNotUtf8AreRefusedAndNothingIsStored) {
     fixture.pens = {{0, 1, 1, "AI1", 0}};
     fixture.lines = {{0, {1}}, {1, {2}}};
     const std::string stored = "TREND/2024/05/01/20240501000000000.TRD";
-    folder_.Write(stored, fixture.Build());
+    WriteBytes(folder_, stored, fixture.Build());
     Record(2);
     const std::string toBuffer = "file=Buffer&id=" + std::to_string(IdAt(0));
     const std::string toFile = "s1=2024&s2=05&s3=01&file=20240501000000000.TRD&id=0";
-    const auto before = folder_.Read(stored);
+    const auto before = ReadBytes(folder_, stored);
 
     const std::string refused[] = {
         "\x7f\xe9\xff",                  // bytes that begin no sequence
@@ -326,7 +325,7 @@ TEST_F(TrendApiTest, CommentsThatAreNotUtf8AreRefusedAndNothingIsStored) {
         EXPECT_EQ(PostComment(toBuffer, body), "400") << testing::PrintToString(body);
         EXPECT_EQ(PostComment(toFile, body), "400") << testing::PrintToString(body);
     }
-    EXPECT_EQ(folder_.Read(stored), before);
+    EXPECT_EQ(ReadBytes(folder_, stored), before);
     EXPECT_NE(Body("/trend.json").find("\"Comment\":[]}"), std::string::npos);
 
     const std::string text = "温度 ✓ \xf0\x9f\x8c\xa1";
@@ -344,10 +343,10 @@ TEST_F(TrendApiTest, HiddenNamesAreNeitherListedNorServed) {
     fixture.lines = {{0, {1}}};
     // What an interrupted write leaves behind, and hidden folders.
     const std::string leftover = "TREND/2024/05/01/.20240501000000000.TRD.tmp-77-1";
-    folder_.Write(leftover, fixture.Build());
-    folder_.Write("TREND/2024/05/01/20240501000000000.TRD", fixture.Build());
-    folder_.Write("TREND/.hidden/x.TRD", fixture.Build());
-    folder_.Write("TREND/2024/.05/x.TRD", fixture.Build());
+    WriteBytes(folder_, leftover, fixture.Build());
+    WriteBytes(folder_, "TREND/2024/05/01/20240501000000000.TRD", fixture.Build());
+    WriteBytes(folder_, "TREND/.hidden/x.TRD", fixture.Build());
+    WriteBytes(folder_, "TREND/2024/.05/x.TRD", fixture.Build());
 
     EXPECT_EQ(Body("/trend_dir.json?s1=2024&s2=05&s3=01"),
               "{\"basedir_count\":3,\"dir_count\":0,\"file_count\":1,\"basedir\":[\"2024\","
@@ -364,11 +363,11 @@ TEST_F(TrendApiTest, HiddenNamesAreNeitherListedNorServed) {
           "/trend_file.json?s1=.hidden&file=x.TRD", "/trend_file.json?s1=2024&s2=.05&file=x.TRD"}) {
         EXPECT_TRUE(Dropped(hidden)) << hidden;
     }
-    const auto before = folder_.Read(leftover);
+    const auto before = ReadBytes(folder_, leftover);
     EXPECT_EQ(PostComment("s1=2024&s2=05&s3=01&file=.20240501000000000.TRD.tmp-77-1&id=0", "x"),
               "400");
     EXPECT_EQ(PostComment("s1=.hidden&file=x.TRD&id=0", "x"), "400");
-    EXPECT_EQ(folder_.Read(leftover), before);
+    EXPECT_EQ(ReadBytes(folder_, leftover), before);
 }
 
 // The answer of trend.json for one request, called directly.
@@ -429,9 +428,7 @@ TEST(TrendJsonSpace, AnswerTooLargeIsEmptyAndLogged) {
     EXPECT_EQ(
         TrendJson("/trend.json", buffer.data(), static_cast<int32_t>(buffer.size()), &driver.trend),
         0);
-    const auto log = folder.Read("Log.txt");
-    EXPECT_NE(std::string(log.begin(), log.end()).find("Memory error (trend.json)"),
-              std::string::npos);
+    EXPECT_NE(folder.Read("Log.txt").find("Memory error (trend.json)"), std::string::npos);
 }
 
 TEST_F(TrendApiTest, AcknowledgementsComeOnlyFromThisServersPagesAndAreKept) {
@@ -455,7 +452,7 @@ TEST_F(TrendApiTest, AcknowledgementsComeOnlyFromThisServersPagesAndAreKept) {
         EXPECT_EQ(PostAck(r.headers, r.body), "400") << r.what;
     }
     EXPECT_EQ(Body("/alarm_ack.json"), "{\"Ack\":[]}");
-    EXPECT_TRUE(folder_.Read(std::string(kAckFile)).empty());
+    EXPECT_TRUE(ReadBytes(folder_, std::string(kAckFile)).empty());
 
     EXPECT_EQ(PostAck(same, body), "200");
     EXPECT_EQ(
@@ -483,13 +480,13 @@ TEST_F(TrendApiTest, AcknowledgementsSurviveADamagedFile) {
     const std::string kept = "20240501 000002.000\tan \"odd\" user\t10.0.0.1\tAI2\tLOW\t\n";
     const std::string damaged = "{\"Time\":\"cut\n\xff\xfe\tx\n\t\t\t\t\t\t\textra\n";
     const std::string file = kept + damaged;
-    folder_.Write(std::string(kAckFile), std::vector<uint8_t>(file.begin(), file.end()));
+    WriteBytes(folder_, std::string(kAckFile), std::vector<uint8_t>(file.begin(), file.end()));
     EXPECT_EQ(Body("/alarm_ack.json"),
               "{\"Ack\":[{\"Time\":\"20240501 000002.000\",\"User\":\"an \\\"odd\\\" user\","
               "\"Address\":\"10.0.0.1\",\"Channel\":\"AI2\",\"Zone\":\"LOW\",\"Since\":\"\"}]}");
 
     EXPECT_EQ(PostAck("Origin: http://recorder\r\nX-Requested-With: x\r\n", "AI1\tHIGH\t"), "200");
-    const std::vector<uint8_t> after = folder_.Read(std::string(kAckFile));
+    const std::vector<uint8_t> after = ReadBytes(folder_, std::string(kAckFile));
     const std::string text(after.begin(), after.end());
     EXPECT_TRUE(text.starts_with(kept)) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
@@ -518,11 +515,11 @@ TEST_F(TrendApiTest, StoredFileCsvFollowsTheFolderRulesOfTrendFileJson) {
     fixture.pens = {{0, 1, 1, "AI1", 0}};
     fixture.lines = {{0, {1}}, {1, {2}}};
     const std::string stored = "TREND/2024/05/01/20240501000000000.TRD";
-    folder_.Write(stored, fixture.Build());
-    folder_.Write("secret.TRD", fixture.Build());
+    WriteBytes(folder_, stored, fixture.Build());
+    WriteBytes(folder_, "secret.TRD", fixture.Build());
     std::vector<uint8_t> cut = fixture.Build();
     cut.pop_back();
-    folder_.Write("TREND/2024/05/01/cut.TRD", cut);
+    WriteBytes(folder_, "TREND/2024/05/01/cut.TRD", cut);
 
     const HttpAnswer answer =
         Fetch("/trend_file.csv?s1=2024&s2=05&s3=01&file=20240501000000000.TRD");

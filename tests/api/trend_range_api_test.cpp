@@ -29,10 +29,11 @@ class TrendRangeTest : public ::testing::Test {
                  "TREND/2024/06/20240601000000000.TRD",
                  "TREND/2024/05/01/.20240501130000000.TRD",
              }) {
-            folder.Write(path, fixture.Build());
+            WriteBytes(folder, path, fixture.Build());
         }
-        folder.Write("TREND/2024/05/01/notes.txt", {'x'});
-        folder.Write("TREND/2024/05/01/20240501180000000.TRD", {'n', 'o', 't', ' ', 'T', 'R', 'D'});
+        WriteBytes(folder, "TREND/2024/05/01/notes.txt", {'x'});
+        WriteBytes(folder, "TREND/2024/05/01/20240501180000000.TRD",
+                   {'n', 'o', 't', ' ', 'T', 'R', 'D'});
     }
 
     std::string Answer(const std::string& query) {

@@ -171,7 +171,7 @@ TEST_F(RtuLink, UsbUnitDeliversInputsAndTakesOutputs) {
     EXPECT_EQ(UnitAboutText(UnitTableEntry(0)), "SELDEN-N16 (1.2.3)");
     io.Stop();
     EXPECT_EQ(UnitTableEntry(0).modelCode, 0);
-    EXPECT_TRUE(folder_.LogMessages().empty());
+    EXPECT_TRUE(test::LogMessages(folder_).empty());
 }
 
 TEST_F(RtuLink, OneErrorPerOutageAndOneOkAtRecovery) {
@@ -183,10 +183,11 @@ TEST_F(RtuLink, OneErrorPerOutageAndOneOkAtRecovery) {
     // Many failed reconnections while the unit is out.
     ASSERT_TRUE(test::WaitFor([&] { return unit_.Requests() > before + 10; }));
     unit_.ClearFault();
-    ASSERT_TRUE(
-        test::WaitFor([&] { return test::CountOf(folder_.LogMessages(), "[USB] I/O OK") == 1; }));
+    ASSERT_TRUE(test::WaitFor(
+        [&] { return test::CountOf(test::LogMessages(folder_), "[USB] I/O OK") == 1; }));
     io.Stop();
-    EXPECT_EQ(folder_.LogMessages(), (std::vector<std::string>{"[USB] I/O ERROR", "[USB] I/O OK"}));
+    EXPECT_EQ(test::LogMessages(folder_),
+              (std::vector<std::string>{"[USB] I/O ERROR", "[USB] I/O OK"}));
 }
 
 TEST_F(RtuLink, MissingPortIsLoggedOnceAndRetried) {
@@ -197,7 +198,7 @@ TEST_F(RtuLink, MissingPortIsLoggedOnceAndRetried) {
     ASSERT_TRUE(
         test::WaitFor([&] { return std::ranges::count(trace.Lines(), "ERROR_CODE=2\n") >= 3; }));
     io.Stop();
-    EXPECT_EQ(folder_.LogMessages(), std::vector<std::string>{"[USB] I/O ERROR"});
+    EXPECT_EQ(test::LogMessages(folder_), std::vector<std::string>{"[USB] I/O ERROR"});
 }
 
 TEST_F(RtuLink, WrongModelIsNeverUsedAndRetriedEvery100ms) {
@@ -227,7 +228,7 @@ TEST_F(RtuLink, WrongModelIsNeverUsedAndRetriedEvery100ms) {
                                 [&](const Bytes& request) { return request == information; }));
         EXPECT_EQ(client.TakeInputs(true).fresh[0], 0);
     }
-    EXPECT_TRUE(folder_.LogMessages().empty());
+    EXPECT_TRUE(test::LogMessages(folder_).empty());
 }
 
 TEST_F(RtuLink, AdjustmentAndWirelessLanBlockRequests) {

@@ -286,11 +286,12 @@ TEST_F(LanUnits, OneErrorPerOutageAndOneOkAtRecovery) {
     ASSERT_TRUE(test::WaitFor([&] { return units_[0]->Connections() > before + 2; }));
     EXPECT_EQ(test::Take(io).fresh[0], 0);
     units_[0]->ClearFault();
-    ASSERT_TRUE(
-        test::WaitFor([&] { return test::CountOf(folder_.LogMessages(), "[0] I/O OK") == 1; }));
+    ASSERT_TRUE(test::WaitFor(
+        [&] { return test::CountOf(test::LogMessages(folder_), "[0] I/O OK") == 1; }));
     ASSERT_TRUE(test::WaitForFreshSample(io, sample));
     io.Stop();
-    EXPECT_EQ(folder_.LogMessages(), (std::vector<std::string>{"[0] I/O ERROR", "[0] I/O OK"}));
+    EXPECT_EQ(test::LogMessages(folder_),
+              (std::vector<std::string>{"[0] I/O ERROR", "[0] I/O OK"}));
 }
 
 TEST_F(LanUnits, RefusedConnectionIsLoggedOnceAndRetried) {
@@ -303,7 +304,7 @@ TEST_F(LanUnits, RefusedConnectionIsLoggedOnceAndRetried) {
     }));
     EXPECT_EQ(test::Take(io).fresh[0], 0);
     io.Stop();
-    EXPECT_EQ(folder_.LogMessages(), std::vector<std::string>{"[0] I/O ERROR"});
+    EXPECT_EQ(test::LogMessages(folder_), std::vector<std::string>{"[0] I/O ERROR"});
 }
 
 TEST_F(LanUnits, LateReplyRebuildsTheConnection) {
@@ -363,7 +364,7 @@ TEST_F(LanUnits, WrongModelIsNeverUsedAndRetriedEverySecond) {
     EXPECT_EQ(test::CountOf(trace.Lines(), "IoTCPClient[0] Machine-code error.\n"), 3u);
     EXPECT_EQ(client.TakeInputs(false).fresh[0], 0);
     client.Stop();
-    EXPECT_TRUE(folder_.LogMessages().empty());
+    EXPECT_TRUE(test::LogMessages(folder_).empty());
 }
 
 TEST_F(LanUnits, StopEndsEveryUnitWithinAStep) {

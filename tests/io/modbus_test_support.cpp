@@ -8,44 +8,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <thread>
-
-#include "storage/data_folder.h"
-#include "storage/log.h"
 
 namespace vantrel::test {
 
 namespace {
 
-constexpr size_t kLogPrefixLength = 20;  // "yyyy/mm/dd hh:mm:ss "
 // Longer than any reply limit of the links, so that a request always ends with its own result.
 constexpr std::chrono::seconds kTransferPatience{40};
 
 }  // namespace
-
-ScratchDataFolder::ScratchDataFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vantrel-modbus-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    SetDataFolder(path_);
-}
-
-ScratchDataFolder::~ScratchDataFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::vector<std::string> ScratchDataFolder::LogMessages() const {
-    std::ifstream in(std::filesystem::path(path_) / std::string(kLogFileName));
-    std::vector<std::string> messages;
-    for (std::string line; std::getline(in, line);) {
-        messages.push_back(line.size() >= kLogPrefixLength ? line.substr(kLogPrefixLength) : line);
-    }
-    return messages;
-}
 
 BlackholeListener::BlackholeListener() {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

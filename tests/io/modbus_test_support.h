@@ -1,6 +1,6 @@
 #pragma once
 
-// Fixtures shared by the Modbus tests: a scratch data folder, a socat pseudo-terminal pair and
+// Fixtures shared by the Modbus tests: a socat pseudo-terminal pair and
 // polling helpers that wait for a condition instead of sleeping blindly.
 
 #include <sys/types.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../storage/storage_fixture.h"
 #include "io/io.h"
 #include "pty_pair.h"
 
@@ -27,19 +28,6 @@ inline constexpr std::chrono::seconds kPatience{30};
 // that are the behaviour under test allow this much, and are chosen so that the wrong behaviour
 // (a longer time-out, a wait without steps) still lies beyond them.
 inline constexpr std::chrono::seconds kLoadMargin{3};
-
-// Points the data folder at a fresh temporary folder for the lifetime of the object.
-class ScratchDataFolder {
-  public:
-    ScratchDataFolder();
-    ~ScratchDataFolder();
-    const std::string& Path() const { return path_; }
-    // Lines of Log.txt without their time prefix.
-    std::vector<std::string> LogMessages() const;
-
-  private:
-    std::string path_;
-};
 
 // A loopback listener whose accept queue is full: connection attempts to it never complete,
 // as with an unreachable unit.

@@ -1,42 +1,8 @@
 #include "report_fixture.h"
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "sample/civil_time.h"
-#include "storage/data_folder.h"
 
 namespace vantrel::test {
-
-ScratchDataFolder::ScratchDataFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vantrel-report-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-    }
-    path_ = pattern + "/";
-    SetDataFolder(path_);
-}
-
-ScratchDataFolder::~ScratchDataFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ScratchDataFolder::Read(const std::string& name) const {
-    std::ifstream file(path_ + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-bool ScratchDataFolder::Exists(const std::string& name) const {
-    return std::filesystem::exists(path_ + name);
-}
 
 ReportRun::ReportRun(UiLanguage runLanguage)
     : language_(runLanguage),

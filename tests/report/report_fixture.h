@@ -5,29 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "../storage/storage_fixture.h"
 #include "config/recorder_settings.h"
 #include "record/record_data.h"
 #include "report/record_report.h"
 #include "sample/sample_entry.h"
 
 namespace vantrel::test {
-
-// A fresh data folder for one test, removed afterwards.
-class ScratchDataFolder {
-  public:
-    ScratchDataFolder();
-    ~ScratchDataFolder();
-    ScratchDataFolder(const ScratchDataFolder&) = delete;
-    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    // Whole content of a file below the data folder; "" when missing.
-    std::string Read(const std::string& name) const;
-    bool Exists(const std::string& name) const;
-
-  private:
-    std::string path_;
-};
 
 // Fills a record's channel values for the second it is taken at.
 using ValueSetter = std::function<void(RecordData& record, SampleEntry& sample)>;

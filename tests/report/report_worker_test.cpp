@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "report_fixture.h"
+#include "storage/user_profile.h"
 
 namespace vantrel::test {
 namespace {
@@ -362,6 +363,23 @@ TEST_F(ReportWorkerTest, DamagedStateFileIsRemovedAndIgnored) {
     run_.Feed(1);
     EXPECT_FALSE(folder_.Exists("Day.dat"));
     EXPECT_EQ(run_.Hour().Day().Channels()[0].count, 0);
+}
+
+TEST(UserLanguage, TheReportWorkerFollowsASwitchWhileItRuns) {
+    ScratchDataFolder folder;
+    SampleEntry sample{};
+    RecordData record{};
+    record.sample = &sample;
+    SetUserLanguage(UiLanguage::Japanese);
+    CRecordReport following;
+    CRecordReport fixed(UiLanguage::Japanese);
+    SetUserLanguage(UiLanguage::English);
+    following.OnRecord(record);
+    fixed.OnRecord(record);
+    EXPECT_EQ(following.Hour().Day().Language(), UiLanguage::English);
+    EXPECT_EQ(following.Hour().Year().Language(), UiLanguage::English);
+    EXPECT_EQ(fixed.Hour().Day().Language(), UiLanguage::Japanese);
+    SetUserLanguage(UiLanguage::Japanese);
 }
 
 }  // namespace

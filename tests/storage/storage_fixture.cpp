@@ -4,6 +4,9 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+
+#include "storage/log.h"
 
 namespace vantrel::test {
 
@@ -14,6 +17,33 @@ std::string MakeTempFolder() {
         return {};
     }
     return pattern + "/";
+}
+
+ScratchDataFolder::ScratchDataFolder() : path_(MakeTempFolder()) {
+    SetDataFolder(path_);
+}
+
+ScratchDataFolder::~ScratchDataFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ScratchDataFolder::Read(const std::string& relative) const {
+    return ReadText(path_ + relative);
+}
+
+bool ScratchDataFolder::Exists(const std::string& relative) const {
+    return std::filesystem::exists(path_ + relative);
+}
+
+std::vector<std::string> LogMessages(const ScratchDataFolder& folder) {
+    constexpr size_t kTimePrefix = sizeof "yyyy/mm/dd hh:mm:ss " - 1;
+    std::istringstream log(folder.Read(std::string(kLogFileName)));
+    std::vector<std::string> messages;
+    for (std::string line; std::getline(log, line);) {
+        messages.push_back(line.substr(std::min(kTimePrefix, line.size())));
+    }
+    return messages;
 }
 
 std::string ReadText(const std::string& path) {

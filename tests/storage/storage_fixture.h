@@ -50,15 +50,37 @@ class FileSizeLimit {
     void (*oldHandler_)(int);
 };
 
+// Points the data folder at a fresh temporary folder for the life of the object, which removes
+// the folder again. Path() ends with a separator.
+class ScratchDataFolder {
+  public:
+    ScratchDataFolder();
+    ~ScratchDataFolder();
+    ScratchDataFolder(const ScratchDataFolder&) = delete;
+    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // Whole content of a file below the folder; "" when missing.
+    std::string Read(const std::string& relative) const;
+    bool Exists(const std::string& relative) const;
+
+  private:
+    std::string path_;
+};
+
+// The lines of the folder's Log.txt without their time prefix.
+std::vector<std::string> LogMessages(const ScratchDataFolder& folder);
+
 // Each test works in its own data folder, removed afterwards.
 class StorageTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = MakeTempFolder();
-        SetDataFolder(folder_);
+        scratch_.emplace();
+        folder_ = scratch_->Path();
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void TearDown() override { scratch_.reset(); }
 
+    std::optional<ScratchDataFolder> scratch_;
     std::string folder_;
 };
 

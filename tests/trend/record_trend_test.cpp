@@ -29,7 +29,7 @@ std::string Clock(const TickRecord& t) {
 // Files below TREND with their block counts and first block times, oldest first.
 std::vector<std::pair<uint32_t, std::string>> Files(const ScratchDataFolder& folder) {
     std::vector<std::pair<uint32_t, std::string>> files;
-    for (const std::string& path : folder.TrendFiles()) {
+    for (const std::string& path : TrendFiles(folder)) {
         const StoredFile stored = ReadStored(path);
         files.emplace_back(stored.samples, Clock(stored.first));
     }
@@ -37,23 +37,6 @@ std::vector<std::pair<uint32_t, std::string>> Files(const ScratchDataFolder& fol
 }
 
 using FileList = std::vector<std::pair<uint32_t, std::string>>;
-
-// The messages of Log.txt, without their time prefix.
-std::vector<std::string> LogMessages(const ScratchDataFolder& folder) {
-    constexpr size_t kPrefix = sizeof "yyyy/mm/dd hh:mm:ss " - 1;
-    const std::vector<uint8_t> bytes = folder.Read("Log.txt");
-    std::vector<std::string> messages;
-    std::string line;
-    for (uint8_t byte : bytes) {
-        if (byte != '\n') {
-            line += static_cast<char>(byte);
-        } else {
-            messages.push_back(line.substr(std::min(kPrefix, line.size())));
-            line.clear();
-        }
-    }
-    return messages;
-}
 
 // Blocks one second apart from startMs; the first carries the events and comments.
 CTrendBacklog::Blocks MakeBlocks(int64_t startMs, size_t count, size_t events, size_t comments) {
@@ -155,7 +138,7 @@ TEST(RecordTrend, FirstNineRecordsAndAConfigurationChangeAreSkipped) {
     EXPECT_TRUE(CRecordTrend::View(d.trend).Buffer().Empty());
     ASSERT_EQ(Files(folder), (FileList{{10, "05-01 12:00:01.000"}}));
     CStorage in;
-    ASSERT_TRUE(in.Open(folder.TrendFiles()[0], CStorage::kRead));
+    ASSERT_TRUE(in.Open(TrendFiles(folder)[0], CStorage::kRead));
     TrdStorageSource source(in);
     TrdImage image;
     ASSERT_EQ(ReadTrdImage(source, image), TrdError::None);
@@ -212,7 +195,7 @@ TEST(RecordTrend, DayFilesStartAtTheDivisionHour) {
     EXPECT_EQ(Files(folder), (FileList{{9, "04-30 05:51:00.000"}, {1440, "04-30 06:00:00.000"}}));
     ASSERT_EQ(CRecordTrend::View(d.trend).Buffer().Size(), 5u);
     EXPECT_EQ(Clock(CRecordTrend::View(d.trend).Buffer().Block(0).tick), "05-01 06:00:00.000");
-    EXPECT_EQ(folder.TrendFiles()[1], "TREND/2024/04/20240430060000000.TRD");
+    EXPECT_EQ(TrendFiles(folder)[1], "TREND/2024/04/20240430060000000.TRD");
 }
 
 struct TriggerCase {
@@ -281,7 +264,7 @@ TEST(RecordTrend, ModeChangesWriteTheFileUnderConstruction) {
     // Started again within a few records of the last file: that recording is kept too.
     SetMode(d.trend, RecordingMode::Start);
     d.Run(1);
-    EXPECT_EQ(folder.TrendFiles().size(), 1u) << "an empty buffer writes nothing";
+    EXPECT_EQ(TrendFiles(folder).size(), 1u) << "an empty buffer writes nothing";
     d.Run(3);
     SetMode(d.trend, RecordingMode::Stop);
     d.Run(1);
@@ -380,7 +363,7 @@ TEST(RecordTrend, RecordingsMadeOnAFullDiskAreWrittenOnceThereIsRoom) {
             // Two files of 20 blocks and 5 more blocks, every record a storing instant.
             d.Run(10 + 45);
             EXPECT_EQ(LogMessages(folder), logged) << "each failure once, not at every attempt";
-            EXPECT_TRUE(folder.TrendFiles().empty());
+            EXPECT_TRUE(TrendFiles(folder).empty());
             EXPECT_EQ(CRecordTrend::View(d.trend).Files().BlockTotal(), 40u);
             if (k.room == Room::Never) {
                 d.trend.OnStop();
@@ -388,7 +371,7 @@ TEST(RecordTrend, RecordingsMadeOnAFullDiskAreWrittenOnceThereIsRoom) {
         }
         if (k.room == Room::AtNextStoringInstant) {
             d.Step();
-            EXPECT_EQ(folder.TrendFiles().size(), 2u);
+            EXPECT_EQ(TrendFiles(folder).size(), 2u);
         }
         if (k.room != Room::Never) {
             d.trend.OnStop();
@@ -437,7 +420,7 @@ TEST(TrendBacklog, KeptRecordingsStayWithinTheBudgetOfOneBuffer) {
         }
         logged.push_back("FILE OK (" + second + ")");
         EXPECT_EQ(LogMessages(folder), logged);
-        EXPECT_EQ(folder.TrendFiles().size(), c.firstLost ? 1u : 2u);
+        EXPECT_EQ(TrendFiles(folder).size(), c.firstLost ? 1u : 2u);
         EXPECT_EQ(ReadStored(second).samples, c.blocks);
     }
 }

@@ -56,7 +56,7 @@ class TrdFileTest : public ::testing::Test {
         const int32_t length = CTrdWrite().ReadAsJson(path, buffer_.data(), kCapacity);
         return length < 0 ? "<-1>" : std::string(buffer_.data(), static_cast<size_t>(length));
     }
-    void Put(const TrdFixture& fixture) { folder_.Write(kFile, fixture.Build()); }
+    void Put(const TrdFixture& fixture) { WriteBytes(folder_, kFile, fixture.Build()); }
 
     ScratchDataFolder folder_;
     std::vector<char> buffer_ = std::vector<char>(kCapacity);
@@ -113,7 +113,7 @@ TEST_F(TrdFileTest, WriterLaysOutThreePensByteByByte) {
     blocks[1]->comments.push_back({"note", 0x010203, kTrendKindComment, 0, blocks[1]->tick});
     ASSERT_TRUE(CTrdWrite().WriteBlocks(settings, blocks));
 
-    const auto b = folder_.Read("TREND/2024/03/05/20240305070809400S.TRD");
+    const auto b = ReadBytes(folder_, "TREND/2024/03/05/20240305070809400S.TRD");
     const size_t pens = 48 + 6100;
     const size_t lines = pens + 3 * 232 + 3 * 4;
     const size_t events = lines + 2 * 28;
@@ -166,7 +166,7 @@ TEST_F(TrdFileTest, WriterLaysOutThreePensByteByByte) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[comment + 18])), "note");
     EXPECT_EQ(Le32(b, comment + 116), 0x010203u);
     EXPECT_EQ(Le32(b, comment + 120), 1u);
-    EXPECT_TRUE(folder_.TrendFiles().size() == 1) << "no temporary file is left beside it";
+    EXPECT_TRUE(TrendFiles(folder_).size() == 1) << "no temporary file is left beside it";
 }
 
 TEST_F(TrdFileTest, ReadsHandBuiltFileAsJson) {
@@ -254,7 +254,7 @@ TEST_F(TrdFileTest, EveryBrokenFileGivesItsMessage) {
         {"comment", cut(ThreePens(), lineStart + 84 + 232 + 200), "ERROR : Comment\n"},
     };
     for (const Case& c : cases) {
-        folder_.Write(kFile, c.bytes);
+        WriteBytes(folder_, kFile, c.bytes);
         TraceCapture trace;
         EXPECT_EQ(Json(kFile), "<-1>") << c.name;
         EXPECT_EQ(trace.Lines(), std::vector<std::string>{c.message}) << c.name;
@@ -288,7 +288,7 @@ TEST_F(TrdFileTest, OversizedRecordsAreCutToTheDefinedSizes) {
     EXPECT_NE(Json(kFile).find("\"TREND_DATA\":[{\"Time\":[2024,5,1,0,0,0,0],\"Data\":[2500,"),
               std::string::npos);
     ASSERT_TRUE(CTrdWrite().AddCommentToFile(kFile, 0, 0, "cut"));
-    const auto b = folder_.Read(kFile);
+    const auto b = ReadBytes(folder_, kFile);
     EXPECT_EQ(Le16(b, 6), 6100);
     EXPECT_EQ(Le16(b, 8), 232);
     EXPECT_EQ(b.size(), 48 + 6100 + 3 * 236 + 3 * 28 + 232 + 3 * 124);
@@ -301,9 +301,9 @@ TEST_F(TrdFileTest, OldVersionComesBackAsCurrentAfterAComment) {
     EXPECT_NE(Json(kFile).find("\"TRD_PEN_INF2\":[{\"exp\":0,\"log\":0},{\"exp\":0,\"log\":0},"
                                "{\"exp\":0,\"log\":0}]"),
               std::string::npos);
-    const size_t before = folder_.Read(kFile).size();
+    const size_t before = ReadBytes(folder_, kFile).size();
     ASSERT_TRUE(CTrdWrite().AddCommentToFile(kFile, 2, 0xABCDEF, "later"));
-    const auto b = folder_.Read(kFile);
+    const auto b = ReadBytes(folder_, kFile);
     EXPECT_EQ(Le16(b, 4), 20000);
     EXPECT_EQ(b.size(), before + 3 * 4 + 124);
     const std::string json = Json(kFile);
@@ -319,9 +319,9 @@ TEST_F(TrdFileTest, ViewerBytesAfterTheCommentsSurviveAComment) {
     TrdFixture f = ThreePens();
     f.workArea = std::string("KALVEX\0work\xff", 12);
     Put(f);
-    const auto before = folder_.Read(kFile);
+    const auto before = ReadBytes(folder_, kFile);
     ASSERT_TRUE(CTrdWrite().AddCommentToFile(kFile, 1, 7, "mid"));
-    const auto after = folder_.Read(kFile);
+    const auto after = ReadBytes(folder_, kFile);
     ASSERT_EQ(after.size(), before.size() + 124);
     // Everything before the old end of the comments is unchanged but the comment count.
     const size_t commentsEnd = before.size() - f.workArea.size();
@@ -335,7 +335,7 @@ TEST_F(TrdFileTest, ViewerBytesAfterTheCommentsSurviveAComment) {
 
 TEST_F(TrdFileTest, RefusedCommentsLeaveTheFileUnchanged) {
     Put(ThreePens());
-    const auto before = folder_.Read(kFile);
+    const auto before = ReadBytes(folder_, kFile);
     // A refused request is the client's matter; a file that cannot be rewritten is logged.
     struct Case {
         int32_t pos;
@@ -358,19 +358,19 @@ TEST_F(TrdFileTest, RefusedCommentsLeaveTheFileUnchanged) {
         if (!c.message.empty()) {
             EXPECT_EQ(trace.Lines()[0], c.message);
         }
-        EXPECT_EQ(folder_.Read(kFile), before);
-        const std::string log = ReadText((folder_.Root() / "Log.txt").string());
+        EXPECT_EQ(ReadBytes(folder_, kFile), before);
+        const std::string log = folder_.Read("Log.txt");
         EXPECT_TRUE(c.logged.empty() ? log.empty() : log.ends_with(c.logged)) << log;
     }
     TrdFixture full = ThreePens();
     full.comments.assign(5000, FixtureNote{"c", 0, 0});
     Put(full);
-    const auto fullBytes = folder_.Read(kFile);
+    const auto fullBytes = ReadBytes(folder_, kFile);
     TraceCapture trace;
     EXPECT_FALSE(CTrdWrite().AddCommentToFile(kFile, 0, 0, "x"));
     EXPECT_EQ(trace.Lines(), std::vector<std::string>{"ERROR : TRD_MAX_COMMENTS\n"});
-    EXPECT_EQ(folder_.Read(kFile), fullBytes);
-    EXPECT_EQ(folder_.TrendFiles().size(), 1u);
+    EXPECT_EQ(ReadBytes(folder_, kFile), fullBytes);
+    EXPECT_EQ(TrendFiles(folder_).size(), 1u);
 }
 
 TEST_F(TrdFileTest, JsonThatDoesNotFitIsRefused) {
@@ -400,7 +400,7 @@ TEST(TrdKill, KilledRecordingLeavesNoTruncatedFile) {
     }
     auto complete = [&] {
         std::vector<std::string> files;
-        for (const std::string& path : folder.TrendFiles()) {
+        for (const std::string& path : TrendFiles(folder)) {
             const std::string name = std::filesystem::path(path).filename().string();
             if (name[0] != '.') {
                 files.push_back(path);
@@ -421,7 +421,7 @@ TEST(TrdKill, KilledRecordingLeavesNoTruncatedFile) {
     ASSERT_GE(files.size(), 2u);
     const size_t size = 48 + 6100 + 16 * 236 + kBlocks * (16 + 4 * 16);
     for (const std::string& path : files) {
-        EXPECT_EQ(folder.Read(path).size(), size) << path;
+        EXPECT_EQ(ReadBytes(folder, path).size(), size) << path;
         EXPECT_EQ(ReadStored(path).samples, kBlocks) << path;
     }
 }

@@ -55,7 +55,7 @@ const std::string kRest =
 
 TEST(TrdCsv, HandBuiltFileGivesTheExactTextInBothEncodings) {
     ScratchDataFolder folder;
-    folder.Write(kFile, Recording().Build());
+    WriteBytes(folder, kFile, Recording().Build());
     const std::string utf8 =
         "\xEF\xBB\xBF"
         "Time,AI1 ボイラー [degC],\"OI4 flow, total [degC]\",DI2,Events,"
@@ -103,7 +103,7 @@ TEST(TrdCsv, DamagedFileIsRefusedWithTheReadersError) {
     };
     ASSERT_EQ(commentsStart + 3 * 124, whole.size());
     for (const Case& c : cases) {
-        folder.Write(kFile, c.bytes);
+        WriteBytes(folder, kFile, c.bytes);
         CTrdCsv csv(CsvEncoding::Utf8);
         EXPECT_EQ(csv.Open(kFile, false), c.error) << c.name;
         TrdImage image;
@@ -119,12 +119,12 @@ TEST(TrdCsv, FileThatShrinksWhileExportedEndsInFailure) {
     f.lines.assign(2000, {0, {1, 2, 3}});
     f.events.clear();
     f.comments.clear();
-    folder.Write(kFile, f.Build());
+    WriteBytes(folder, kFile, f.Build());
     CTrdCsv csv(CsvEncoding::Utf8);
     ASSERT_EQ(csv.Open(kFile, false), TrdError::None);
     std::vector<uint8_t> cut = f.Build();
     cut.resize(cut.size() / 2);
-    folder.Write(kFile, cut);  // in place, as a careless copy would do it
+    WriteBytes(folder, kFile, cut);  // in place, as a careless copy would do it
     char piece[1024];
     int32_t n = 0;
     while ((n = csv.Next(piece, sizeof piece)) > 0) {
@@ -174,9 +174,9 @@ TEST_F(BufferCsvTest, MatchesTheExportOfTheFileItIsWrittenTo) {
               "2024-05-01T12:00:01.000,80.1,2.250,0,0,,\r\n");
 
     driver_.trend.OnStop();
-    ASSERT_EQ(folder_.TrendFiles().size(), 1u);
+    ASSERT_EQ(TrendFiles(folder_).size(), 1u);
     CTrdCsv stored(CsvEncoding::Utf8);
-    ASSERT_EQ(stored.Open(folder_.TrendFiles()[0], false), TrdError::None);
+    ASSERT_EQ(stored.Open(TrendFiles(folder_)[0], false), TrdError::None);
     EXPECT_EQ(live.DownloadName(), stored.DownloadName());
     EXPECT_EQ(text, ReadAll(stored, 65536));
     EXPECT_NE(text.find(",\"check, \"\"1\"\"\"\r\n"), std::string::npos);

@@ -1,57 +1,38 @@
 #include "trend_test_support.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 
-#include "storage/data_folder.h"
 #include "storage/storage_file.h"
 #include "trend/trd_layout.h"
 #include "trend/trd_reader.h"
 
 namespace vantrel::test {
 
-namespace {
-std::atomic<int32_t> folderCount{0};
+std::vector<uint8_t> ReadBytes(const ScratchDataFolder& folder, const std::string& relative) {
+    const std::string text = folder.Read(relative);
+    return {text.begin(), text.end()};
 }
 
-ScratchDataFolder::ScratchDataFolder() {
-    root_ = std::filesystem::temp_directory_path() /
-            ("vantrel_trend_" + std::to_string(getpid()) + "_" + std::to_string(++folderCount));
-    std::filesystem::create_directories(root_);
-    SetDataFolder(root_.string());
-}
-
-ScratchDataFolder::~ScratchDataFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(root_, error);
-}
-
-std::vector<uint8_t> ScratchDataFolder::Read(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void ScratchDataFolder::Write(const std::string& relative,
-                              const std::vector<uint8_t>& bytes) const {
-    std::filesystem::create_directories((root_ / relative).parent_path());
-    std::ofstream out(root_ / relative, std::ios::binary);
+void WriteBytes(const ScratchDataFolder& folder, const std::string& relative,
+                const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path path = folder.Path() + relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<std::string> ScratchDataFolder::TrendFiles() const {
+std::vector<std::string> TrendFiles(const ScratchDataFolder& folder) {
+    const std::filesystem::path root = std::filesystem::path(folder.Path()).parent_path();
     std::vector<std::string> files;
-    if (!std::filesystem::exists(root_ / "TREND")) {
+    if (!std::filesystem::exists(root / "TREND")) {
         return files;
     }
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_ / "TREND")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "TREND")) {
         if (entry.is_regular_file()) {
-            files.push_back(std::filesystem::relative(entry.path(), root_).string());
+            files.push_back(std::filesystem::relative(entry.path(), root).string());
         }
     }
     std::sort(files.begin(), files.end());

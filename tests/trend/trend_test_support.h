@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../storage/storage_fixture.h"
 #include "config/recorder_settings.h"
 #include "record/record_data.h"
 #include "sample/sample_entry.h"
@@ -13,20 +14,13 @@
 
 namespace vantrel::test {
 
-// A fresh data folder for one test, removed afterwards.
-class ScratchDataFolder {
-  public:
-    ScratchDataFolder();
-    ~ScratchDataFolder();
-    const std::filesystem::path& Root() const { return root_; }
-    std::vector<uint8_t> Read(const std::string& relative) const;
-    void Write(const std::string& relative, const std::vector<uint8_t>& bytes) const;
-    // Every regular file below TREND, relative to the data folder, sorted.
-    std::vector<std::string> TrendFiles() const;
-
-  private:
-    std::filesystem::path root_;
-};
+// A file below the data folder as bytes (none when missing), and one written there with its
+// folders made as needed.
+std::vector<uint8_t> ReadBytes(const ScratchDataFolder& folder, const std::string& relative);
+void WriteBytes(const ScratchDataFolder& folder, const std::string& relative,
+                const std::vector<uint8_t>& bytes);
+// Every regular file below TREND, relative to the data folder, sorted.
+std::vector<std::string> TrendFiles(const ScratchDataFolder& folder);
 
 // Local calendar fields of a time given as milliseconds since 1970 (zone state unknown).
 TickRecord TickAt(int64_t ms);

@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../storage/storage_fixture.h"
-#include "report_fixture.h"
+#include "storage_fixture.h"
 
 namespace vantrel::test {
 namespace {
@@ -125,23 +124,6 @@ TEST_F(StoredLanguageTest, AProfileThatCannotBeReadIsNotOverwritten) {
     EXPECT_TRUE(std::filesystem::is_directory(ProfilePath()));
     EXPECT_NE(folder_.Read("Log.txt").find("FILE ERROR (" + ProfilePath() + ")"),
               std::string::npos);
-}
-
-TEST(UserLanguage, TheReportWorkerFollowsASwitchWhileItRuns) {
-    ScratchDataFolder folder;
-    SampleEntry sample{};
-    RecordData record{};
-    record.sample = &sample;
-    SetUserLanguage(UiLanguage::Japanese);
-    CRecordReport following;
-    CRecordReport fixed(UiLanguage::Japanese);
-    SetUserLanguage(UiLanguage::English);
-    following.OnRecord(record);
-    fixed.OnRecord(record);
-    EXPECT_EQ(following.Hour().Day().Language(), UiLanguage::English);
-    EXPECT_EQ(following.Hour().Year().Language(), UiLanguage::English);
-    EXPECT_EQ(fixed.Hour().Day().Language(), UiLanguage::Japanese);
-    SetUserLanguage(UiLanguage::Japanese);
 }
 
 }  // namespace
