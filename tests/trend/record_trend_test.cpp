@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "../storage/storage_fixture.h"
 #include "storage/storage_file.h"
 #include "trend/trd_layout.h"
