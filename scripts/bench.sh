@@ -35,7 +35,7 @@ if $list; then
 else
     scripts/install-deps.sh --bench
 fi
-# The release tree is shared with scripts/run-demo.sh, which turns the benchmarks off: every
+# The release tree is shared with scripts/run-demo.sh and scripts/package.sh: every
 # option that decides what this script needs is given here, never taken from the cache.
 scripts/build.sh release -DVANTREL_BUILD_BENCH=ON -DVANTREL_BUILD_TESTS=OFF
 

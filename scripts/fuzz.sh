@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer (ASan+UBSan) and runs each one for a while,
 # starting from its committed corpus: scripts/fuzz.sh [seconds per target, default 20]
-# The config.xml reader, whose input users edit by hand, always gets at least a minute.
+# scripts/fuzz.sh --build only builds them. The config.xml reader, whose input users edit by
+# hand, always gets at least a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${1:-20}"
 CC=clang CXX=clang++ scripts/build.sh fuzz-asan -DVANTREL_LIBFUZZER=ON -DVANTREL_BUILD_TESTS=OFF \
     -DVANTREL_BUILD_BENCH=OFF -DVANTREL_BUILD_SHELL=OFF
+if [[ "${1:-}" == --build ]]; then
+    exit 0
+fi
+seconds="${1:-20}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

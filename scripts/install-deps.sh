@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
+    # Compiler cache shared by every build tree and clone on the machine.
+    ccache
     libexpat1-dev zlib1g-dev
     # HTTPS on the web port.
     libssl-dev

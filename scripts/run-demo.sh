@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-# The release tree is shared with scripts/bench.sh, which turns the benchmarks on: the options
-# are given on every run, never taken from the cache.
+# The release tree is shared with scripts/bench.sh and scripts/package.sh: the options that
+# decide what this script needs are given on every run, never taken from the cache.
 scripts/build.sh release -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_BENCH=OFF
 # The browser application's chart library comes from npm.
 (cd web-ui && npm ci --no-audit --no-fund --loglevel=error && npm run --silent build)
