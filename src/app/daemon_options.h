@@ -53,9 +53,9 @@ struct DaemonOptions {
     bool version = false;
     std::string tlsCertFile;  // both empty: https.conf decides
     std::string tlsKeyFile;
-    std::string listenAddress;  // empty: web.conf decides
+    std::string listenAddress = {};  // empty: web.conf decides
     bool setLogin = false;
-    std::string loginUser;  // of --set-login
+    std::string loginUser = {};  // of --set-login
 };
 
 // Reads the command line (without the program name). False with a message in error when an

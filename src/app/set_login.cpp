@@ -76,10 +76,12 @@ bool ReadLine(int fd, std::string& line) {
 }
 
 bool ReadPassword(int input, const std::string& user, std::string& password) {
-    const bool terminal = isatty(input) != 0;
-    if (!terminal)
-        return ReadLine(input, password) ||
-               (std::fputs("No password on standard input.\n", stderr), false);
+    if (isatty(input) == 0) {
+        if (ReadLine(input, password))
+            return true;
+        std::fputs("No password on standard input.\n", stderr);
+        return false;
+    }
     std::string again;
     {
         const CEchoOff quiet(input);
@@ -142,8 +144,8 @@ int SetLogin(const DaemonOptions& options, int input) {
     // put the defaults in place of every other setting.
     std::vector<char> text;
     const bool present = ReadConfigFile(kConfigFileName, false, text) != ConfigFileStatus::Absent;
-    const ConfigCheckResult check = present ? CheckConfigFile({}) : ConfigCheckResult{true};
-    if (!check.valid) {
+    const ConfigCheckResult check = present ? CheckConfigFile({}) : ConfigCheckResult{};
+    if (present && !check.valid) {
         std::fprintf(stderr, "%sconfig.xml is refused; mend it first:\n%s\n", DataFolder().c_str(),
                      check.detail.Lines().c_str());
         return kExitRefused;
