@@ -22,6 +22,7 @@
 #include "config/config_base.h"
 #include "loopback.h"
 #include "vantrel_version.h"
+#include "web/access_gate.h"
 
 namespace vantrel {
 namespace {
@@ -410,7 +411,8 @@ TEST_F(VantreldTest, LogLinesGoToTheJournalStream) {
     ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(port_); }));
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(30s), 0);
-    EXPECT_EQ(ReadText(errorFile), "<6>Start Vantrel\n<6>Close Vantrel\n");
+    EXPECT_EQ(ReadText(errorFile),
+              "<6>Start Vantrel\n<6>" + std::string(kBuiltInLoginLogLine) + "\n<6>Close Vantrel\n");
 }
 
 TEST(SystemLogLine, ErrorsAreToldAsErrors) {

@@ -477,7 +477,9 @@ TEST(SettingsChecks, LoginGivenAsText) {
         {std::string(33, 'a'), "secret_1", "CFG_WEB/LOGIN"},
         {"bob", std::string(33, 'b'), "CFG_WEB/PASSWORD"},
         {"", "secret_1", "CFG_WEB/LOGIN"},
-        {"b\xc3\xb6b", "secret_1", "CFG_WEB/LOGIN"},
+        {"b\xc3\xb6"
+         "b",
+         "secret_1", "CFG_WEB/LOGIN"},
         {"bob", "new\nline", "CFG_WEB/PASSWORD"},
     };
     for (const auto& c : cases) {
