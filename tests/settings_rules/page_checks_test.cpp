@@ -486,7 +486,9 @@ TEST(SettingsChecks, LoginGivenAsText) {
         const FaultResult fault = HttpLoginFault(c.login, c.password, UiLanguage::English);
         EXPECT_EQ(fault ? fault->field : "", c.field) << c.login << " " << c.password;
     }
-    EXPECT_EQ(HttpLoginFault("", "", UiLanguage::Japanese)->message, kLoginRuleJa);
+    const FaultResult japanese = HttpLoginFault("", "", UiLanguage::Japanese);
+    ASSERT_TRUE(japanese);
+    EXPECT_EQ(japanese->message, kLoginRuleJa);
 }
 
 TEST(SettingsChecks, PagesAreCheckedInTheOrderOfTheDialogTree) {
