@@ -22,10 +22,10 @@ packages=(
 package_tools=(dpkg-dev file)
 case "${1:-}" in
     # The package test also checks the package with lintian, the unit with systemd-analyze and
-    # the extracted recorder with curl.
+    # the extracted recorder with curl; the web tests make network namespaces with ip.
     --tests) packages+=(chromium xvfb x11-utils trayer fonts-ipafont-gothic clang
                         libclang-rt-14-dev "${package_tools[@]}" lintian systemd curl
-                        openssl) ;;
+                        openssl iproute2) ;;
     --package) packages+=("${package_tools[@]}") ;;
     # Peers and load tools the benchmarks compare against.
     --bench) packages+=(wrk nginx-light civetweb slowhttptest curl chromium fonts-ipafont-gothic) ;;

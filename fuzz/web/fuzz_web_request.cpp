@@ -12,7 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "config/recorder_settings.h"
+#include "config/settings_text.h"
 #include "json_check.h"
+#include "web/access_gate.h"
 #include "web/basic_auth.h"
 #include "web/json.h"
 #include "web/query.h"
@@ -171,6 +174,11 @@ class ScriptedServer : public CWebServer {
     int32_t PostVirtualFile(const char* path, char* body, int32_t length) override {
         return routes_.Post(path, body, length);
     }
+    // The recorder's checks before an answer, for a client beyond this machine; the Wait hook
+    // does nothing here, so the waits of failed logins cost no time.
+    AccessAnswer Admit(const AccessQuery& query) override {
+        return gate_.Check(query, Login(), [] { return std::string("192.0.2.1"); });
+    }
 
   private:
     std::string_view input_;
@@ -184,7 +192,18 @@ class ScriptedServer : public CWebServer {
         return packed;
     }
 
+    static const WebSettings& Login() {
+        static const WebSettings login = [] {
+            WebSettings web{};
+            SetText(web.LOGIN, "user");
+            SetText(web.PASSWORD, "pass");
+            return web;
+        }();
+        return login;
+    }
+
     CRamfile routes_;
+    CAccessGate gate_{{"recorder"}, [](std::string_view) {}};
 };
 
 }  // namespace

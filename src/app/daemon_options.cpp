@@ -1,6 +1,7 @@
 #include "app/daemon_options.h"
 
 #include "publish/publish_settings.h"
+#include "web/listen_address.h"
 
 namespace vantrel {
 
@@ -27,6 +28,22 @@ bool ParseDaemonOptions(const std::vector<std::string_view>& arguments, DaemonOp
                 return false;
             }
             (argument == "--tls-cert" ? options.tlsCertFile : options.tlsKeyFile) = arguments[++i];
+        } else if (argument == "--listen") {
+            ListenAddress address{};
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty() ||
+                !ParseListenAddress(arguments[i + 1], 0, address)) {
+                error = "--listen needs an IPv4 or IPv6 address";
+                return false;
+            }
+            options.listenAddress = arguments[++i];
+        } else if (argument == "--set-login") {
+            // The password is never taken from the command line, where other users see it.
+            if (i + 1 >= arguments.size() || arguments[i + 1].starts_with("--")) {
+                error = "--set-login needs a user name (the password is read from standard input)";
+                return false;
+            }
+            options.setLogin = true;
+            options.loginUser = arguments[++i];
         } else if (argument == "--lang") {
             if (i + 1 >= arguments.size() ||
                 (arguments[i + 1] != "en" && arguments[i + 1] != "ja")) {

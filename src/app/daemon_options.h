@@ -8,8 +8,9 @@ namespace vantrel {
 
 inline constexpr std::string_view kDaemonUsage =
     "Usage: vantreld [--data DIR] [--trace] [--html DIR] [--lang en|ja] [--publish URL]\n"
-    "                [--tls-cert FILE --tls-key FILE]\n"
+    "                [--tls-cert FILE --tls-key FILE] [--listen ADDR]\n"
     "       vantreld [--data DIR] --check-config [FILE]\n"
+    "       vantreld [--data DIR] [--lang en|ja] --set-login USER\n"
     "       vantreld --version\n"
     "Records the configured I/O units until SIGINT or SIGTERM.\n"
     "  --data DIR   data folder, created for the owner only when missing (default:\n"
@@ -28,6 +29,12 @@ inline constexpr std::string_view kDaemonUsage =
     "               serve the web port over HTTPS with this PEM certificate and key,\n"
     "               overriding those of https.conf in the data folder and turning HTTPS\n"
     "               on (https.conf with enabled = on alone uses the recorder's own)\n"
+    "  --listen ADDR\n"
+    "               listen on this IPv4 or IPv6 address only, overriding the listen key of\n"
+    "               web.conf in the data folder (default: every address)\n"
+    "  --set-login USER\n"
+    "               set the web login to USER with the password read from standard\n"
+    "               input, and exit; a running recorder takes it at once\n"
     "  --check-config [FILE]\n"
     "               check a settings file (default: config.xml in the data folder) and\n"
     "               exit: 0 when the recorder would accept it, 1 when it would refuse it\n"
@@ -46,6 +53,9 @@ struct DaemonOptions {
     bool version = false;
     std::string tlsCertFile;  // both empty: https.conf decides
     std::string tlsKeyFile;
+    std::string listenAddress = {};  // empty: web.conf decides
+    bool setLogin = false;
+    std::string loginUser = {};  // of --set-login
 };
 
 // Reads the command line (without the program name). False with a message in error when an

@@ -15,7 +15,9 @@
 #include "app/daemon_options.h"
 #include "app/https_setup.h"
 #include "app/installed_html.h"
+#include "app/web_access_settings.h"
 #include "config/config_base.h"
+#include "config/config_watch.h"
 #include "engine/clock_source_posix.h"
 #include "engine/sampling.h"
 #include "io/unit_information.h"
@@ -31,7 +33,8 @@ constexpr int kExitUsage = 2;
 constexpr int kExitNotStarted = 1;
 constexpr std::string_view kUsage =
     "Usage: vantrel [--data DIR] [--trace] [--html DIR] [--tls-cert FILE --tls-key FILE]\n"
-    "               [--version]\n";
+    "               [--listen ADDR] [--version]\n"
+    "(vantreld --set-login USER sets the web login.)\n";
 
 int stopPipe[2] = {-1, -1};
 
@@ -93,7 +96,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
     DaemonOptions options;
     std::string error;
-    const bool parsed = ParseDaemonOptions(views, options, error);
+    bool parsed = ParseDaemonOptions(views, options, error);
+    if (parsed && options.setLogin) {
+        parsed = false;
+        error = "--set-login is an option of vantreld";
+    }
     if (!parsed) {
         std::fprintf(stderr, "vantrel: %s\n%.*s", error.c_str(), static_cast<int>(kUsage.size()),
                      kUsage.data());
@@ -117,12 +124,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantrel: %s\n", message.c_str());
         return kExitNotStarted;
     }
+    WebOptions web;
+    std::string webError;
+    if (!PrepareWebAccess(options, web, webError)) {
+        const std::string message = "ERROR: " + webError;
+        Log(message);
+        std::fprintf(stderr, "vantrel: %s\n", message.c_str());
+        return kExitNotStarted;
+    }
+    // A login set with vantreld --set-login while the tray runs reaches it through config.xml.
+    const CConfigWatch watch(config);
     tray.https = https.tls != nullptr;
     tray.certificateFingerprint = https.fingerprint;
     const std::string htmlFolder =
         options.htmlFolder.empty() ? InstalledHtmlFolder() : options.htmlFolder;
-    tray.makeEngine = [&config, &clock, &htmlFolder, &https] {
+    tray.makeEngine = [&config, &clock, &htmlFolder, &https, &web] {
         SamplingOptions sampling;
+        sampling.web = web;
         sampling.web.htmlFolder = htmlFolder;
         sampling.web.tls = https.tls;
         sampling.web.hstsMaxAge = https.hstsMaxAge;

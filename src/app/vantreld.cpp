@@ -1,5 +1,7 @@
 // The headless recorder: the engine on the configured I/O units, without the tray window.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,8 +15,11 @@
 #include "app/installed_html.h"
 #include "app/service_heartbeat.h"
 #include "app/service_notify.h"
+#include "app/set_login.h"
+#include "app/web_access_settings.h"
 #include "config/config_base.h"
 #include "config/config_check.h"
+#include "config/config_watch.h"
 #include "engine/clock_source_posix.h"
 #include "engine/sampling.h"
 #include "storage/data_folder.h"
@@ -124,8 +129,18 @@ int Run(const DaemonOptions& options) {
             std::fprintf(stderr, "%s\n", message.c_str());
         return kExitNotStarted;
     }
-    CPosixClock clock;
     SamplingOptions sampling;
+    std::string webError;
+    if (!PrepareWebAccess(options, sampling.web, webError)) {
+        const std::string message = "ERROR: " + webError;
+        Log(message);
+        if (!logEchoed)
+            std::fprintf(stderr, "%s\n", message.c_str());
+        return kExitNotStarted;
+    }
+    // A login set with --set-login while the recorder runs reaches it through config.xml.
+    const CConfigWatch watch(config);
+    CPosixClock clock;
     sampling.web.tls = std::move(https.tls);
     sampling.web.hstsMaxAge = https.hstsMaxAge;
     sampling.web.htmlFolder =
@@ -160,5 +175,7 @@ int main(int argc, char** argv) {
                     vantrel::kVersionText.data());
         return 0;
     }
+    if (options.setLogin)
+        return vantrel::SetLogin(options, STDIN_FILENO);
     return options.checkConfig ? vantrel::CheckConfig(options) : vantrel::Run(options);
 }

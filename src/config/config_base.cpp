@@ -110,6 +110,52 @@ ConfigLoadResult CConfigBase::Load() {
     return result;
 }
 
+std::string_view to_string(ConfigReloadStatus status) {
+    switch (status) {
+        case ConfigReloadStatus::Unchanged:
+            return "Unchanged";
+        case ConfigReloadStatus::Taken:
+            return "Taken";
+        case ConfigReloadStatus::Refused:
+            return "Refused";
+    }
+    return "?";
+}
+
+ConfigReloadStatus CConfigBase::Reload() {
+    MutexLock lock(writeMutex_);
+    std::vector<char> text;
+    const ConfigFileStatus file = ReadConfigFile(kConfigFileName, false, text);
+    // A missing or empty file is one being replaced or written: the next look sees the result.
+    if (file == ConfigFileStatus::Absent || (file == ConfigFileStatus::Read && text.empty()))
+        return ConfigReloadStatus::Unchanged;
+    auto loaded = std::make_unique<RecorderSettings>();
+    SetDefaults(*loaded);
+    ComputeCheckValues(*loaded);
+    ConfigDetail detail;
+    uint32_t flags = kConfigUnreadable;
+    if (file == ConfigFileStatus::Read) {
+        flags = LoadConfigXml(*loaded, text.data(), text.size(), detail);
+    } else {
+        detail.Add(std::string(to_string(file)));
+    }
+    if ((flags & kConfigInvalid) != 0) {
+        Log(std::string(kConfigErrorMessage) + " changed outside the recorder is refused (" +
+            detail.Summary() + "); the settings in force stay");
+        return ConfigReloadStatus::Refused;
+    }
+    ComputeCheckValues(*loaded);
+    ApplyMachineFixup(*loaded);
+    // The program's own saves come back here too: only a record that differs is news.
+    if (SettingsCheckValue(*loaded) == SettingsCheckValue(*Current()))
+        return ConfigReloadStatus::Unchanged;
+    RecorderSettings& slot = NextSlot();
+    slot = *loaded;
+    Publish(slot);
+    Log("Settings taken from config.xml, changed outside the recorder");
+    return ConfigReloadStatus::Taken;
+}
+
 uint32_t SettingsCheckValue(const RecorderSettings& settings) {
     const std::string text = WriteConfigXml(settings);
     return Crc32({reinterpret_cast<const uint8_t*>(text.data()), text.size()});

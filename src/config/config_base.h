@@ -41,6 +41,13 @@ struct ConfigSaveResult {
     explicit operator bool() const { return status == ConfigSaveStatus::Saved; }
 };
 
+enum class ConfigReloadStatus {
+    Unchanged,  // config.xml holds the record in force (or is missing or empty)
+    Taken,      // config.xml changed outside the program: its record is now in force
+    Refused,    // config.xml cannot be read or would be refused: the record in force stays
+};
+std::string_view to_string(ConfigReloadStatus status);
+
 // Check value of a whole record, every field included (a CRC-32 of its config.xml text): an
 // editor that read it can tell whether the record it edited is still the one in force.
 uint32_t SettingsCheckValue(const RecorderSettings& settings);
@@ -72,6 +79,11 @@ class CConfigBase {
     // record cannot both save.
     ConfigSaveResult SaveIfCurrent(RecorderSettings& edited, uint32_t expected)
         EXCLUDES(writeMutex_);
+
+    // Takes in config.xml as another program left it (vantreld --set-login, an editor), as a
+    // save from within would have published it. A file that would be refused is logged and left
+    // where it is; the record in force stays.
+    ConfigReloadStatus Reload() EXCLUDES(writeMutex_);
 
     const RecorderSettings* Current() const { return current_.load(std::memory_order_acquire); }
 

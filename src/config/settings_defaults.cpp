@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/built_in_login.h"
 #include "config/config_schema.h"
 #include "config/recorder_settings.h"
 #include "config/settings_text.h"
@@ -106,8 +107,8 @@ void SetDefaults(RecorderSettings& settings) {
         target.TIMEOUT = schema::kTimeoutDefault;
     }
     settings.CFG_WEB.PORT = schema::kWebPortDefault;
-    SetText(settings.CFG_WEB.LOGIN, "admin");
-    SetText(settings.CFG_WEB.PASSWORD, "tulvo");
+    SetText(settings.CFG_WEB.LOGIN, kBuiltInWebLogin);
+    SetText(settings.CFG_WEB.PASSWORD, kBuiltInWebPassword);
 
     for (int i = 0; i < kAiCount; ++i)
         SetAiDefaults(settings.CFG_AI[i], i);

@@ -5,7 +5,8 @@
 namespace vantrel {
 
 bool TextFits(std::string_view utf8, const TextRule& rule) {
-    return utf8.size() + 1 <= rule.bytes && TextFollows(utf8, rule.characters, rule.charClass);
+    return !(rule.required && utf8.empty()) && utf8.size() + 1 <= rule.bytes &&
+           TextFollows(utf8, rule.characters, rule.charClass);
 }
 
 std::string RangeLabel(Range range) {

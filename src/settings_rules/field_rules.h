@@ -27,6 +27,7 @@ struct TextRule {
     int characters;
     size_t bytes;
     CharClass charClass = CharClass::Any;
+    bool required = false;  // an empty text is refused
 };
 
 namespace field_rules {
@@ -49,6 +50,8 @@ inline constexpr TextRule kMessageText{kMessageChars, kMessageLength + 1};
 inline constexpr TextRule kReportTitleText{kReportTitleChars, kTitleLength + 1};
 inline constexpr TextRule kFixCharText{kFixCharChars, kFixCharLength + 1};
 inline constexpr TextRule kWebText{kWebTextChars, kWebTextLength + 1, CharClass::Http};
+// An empty login would let anyone in without one.
+inline constexpr TextRule kWebLoginText{kWebTextChars, kWebTextLength + 1, CharClass::Http, true};
 
 // Every float field accepts plus or minus this.
 inline constexpr double kValueLimit = schema::kValueLimit;

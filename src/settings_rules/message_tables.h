@@ -54,9 +54,13 @@ std::span<const Text> DiMessages();
 std::span<const Text> DoMessages();  // the first two DI entries
 
 extern const Text kHttpPortMessage;
-// The HTTP dialog reports an invalid login or password with the field's label.
 inline constexpr Text kHttpLoginLabel{"ログイン名", "Login"};
 inline constexpr Text kHttpPasswordLabel{"パスワード", "Password"};
+// The HTTP dialog reports an invalid login or password with the rule it breaks.
+inline constexpr Text kHttpLoginMessage{"ログイン名：英数字と「_」で1～32バイト",
+                                        "Login: 1 to 32 bytes of letters, digits and \"_\""};
+inline constexpr Text kHttpPasswordMessage{"パスワード：英数字と「_」で32バイトまで",
+                                           "Password: up to 32 bytes of letters, digits and \"_\""};
 namespace rep_msg {
 enum : int { Upper, Lower, FixValue, Count };
 }

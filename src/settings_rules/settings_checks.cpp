@@ -40,10 +40,14 @@ FaultResult HttpFault(const RecorderSettings& proposed, UiLanguage language) {
     const WebSettings& web = proposed.CFG_WEB;
     if (!InRange(web.PORT, schema::kWebPort))
         return MakeFault("CFG_WEB/PORT", kHttpPortMessage, language);
-    if (!TextFits(TextOf(web.LOGIN), field_rules::kWebText))
-        return MakeFault("CFG_WEB/LOGIN", kHttpLoginLabel, language);
-    if (!TextFits(TextOf(web.PASSWORD), field_rules::kWebText))
-        return MakeFault("CFG_WEB/PASSWORD", kHttpPasswordLabel, language);
+    return HttpLoginFault(TextOf(web.LOGIN), TextOf(web.PASSWORD), language);
+}
+
+FaultResult HttpLoginFault(std::string_view login, std::string_view password, UiLanguage language) {
+    if (!TextFits(login, field_rules::kWebLoginText))
+        return MakeFault("CFG_WEB/LOGIN", kHttpLoginMessage, language);
+    if (!TextFits(password, field_rules::kWebText))
+        return MakeFault("CFG_WEB/PASSWORD", kHttpPasswordMessage, language);
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "config/recorder_settings.h"
 #include "settings_rules/settings_fault.h"
 #include "storage/user_profile.h"
@@ -33,5 +35,7 @@ FaultResult ReportChannelFault(const RecorderSettings& proposed, int channel, Ui
 
 // HTTP dialog: the port, then LOGIN and PASSWORD (digits, letters and "_").
 FaultResult HttpFault(const RecorderSettings& proposed, UiLanguage language);
+// Its login and password part, for a login given as text (vantreld --set-login).
+FaultResult HttpLoginFault(std::string_view login, std::string_view password, UiLanguage language);
 
 }  // namespace vantrel

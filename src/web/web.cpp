@@ -17,7 +17,9 @@
 #include "config/config_base.h"
 #include "storage/log.h"
 #include "web/basic_auth.h"
+#include "web/host_check.h"
 #include "web/https_connection.h"
+#include "web/listen_address.h"
 #include "web/ramfile.h"
 #include "web/socket_transport_posix.h"
 
@@ -50,6 +52,33 @@ void SetOption(int32_t socket, int level, int name) {
     setsockopt(socket, level, name, &on, sizeof on);
 }
 
+// A socket of the address's family, ready to bind; -1 when the system has no such family.
+int ListenerSocket(const ListenAddress& address) {
+    const int listener =
+        ::socket(address.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0)
+        return -1;
+    // Lets a restarted program bind while connections of its predecessor sit in TIME_WAIT;
+    // on Linux it does not let two listeners share the port.
+    SetOption(listener, SOL_SOCKET, SO_REUSEADDR);
+    if (address.dualStack) {
+        // IPv4 clients too, whatever the system's default for IPv6 sockets says.
+        const int off = 0;
+        if (setsockopt(listener, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) {
+            close(listener);
+            return -1;
+        }
+    }
+    return listener;
+}
+
+// The names a request's Host may carry: the machine's own and those the administrator listed.
+std::vector<std::string> HostNames(const std::vector<std::string>& allowed) {
+    std::vector<std::string> names = OwnHostNames();
+    names.insert(names.end(), allowed.begin(), allowed.end());
+    return names;
+}
+
 }  // namespace
 
 CWeb::CWeb(CRamfile& routes, CConfigBase& settings, WebOptions options)
@@ -58,6 +87,7 @@ CWeb::CWeb(CRamfile& routes, CConfigBase& settings, WebOptions options)
       cache_(files_, [this](std::string_view plain, std::string& packed) { Pack(plain, packed); }),
       bindAddress_(options.bindAddress),
       tls_(std::move(options.tls)),
+      gate_(HostNames(options.allowedHosts)),
       virtualFiles_(routes),
       config_(settings) {
     if (tls_ != nullptr && options.hstsMaxAge > 0) {
@@ -83,6 +113,8 @@ int32_t CWeb::ConfiguredPort() const {
 }
 
 void CWeb::Start() {
+    if (IsBuiltInLogin(config_.Current()->CFG_WEB))
+        Log(kBuiltInLoginLogLine);
     port = ConfiguredPort();
     stopRequested = false;
     running = true;
@@ -158,20 +190,22 @@ int32_t CWeb::SendPair(int32_t socket, const char* first, int32_t firstLength, c
 }
 
 bool CWeb::OpenListener(int32_t listenPort, int32_t& socket) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ListenAddress address{};
+    if (!ParseListenAddress(bindAddress_, listenPort, address)) {
+        ShowError(kPortErrorMessage);
+        return false;
+    }
+    int listener = ListenerSocket(address);
+    if (listener < 0 && address.dualStack) {
+        // A system without IPv6 still serves every IPv4 address.
+        address = AnyIpv4Address(listenPort);
+        listener = ListenerSocket(address);
+    }
     if (listener < 0) {
         ShowError(kSocketErrorMessage);
         return false;
     }
-    // Lets a restarted program bind while connections of its predecessor sit in TIME_WAIT;
-    // on Linux it does not let two listeners share the port.
-    SetOption(listener, SOL_SOCKET, SO_REUSEADDR);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(listenPort));
-    if (inet_pton(AF_INET, bindAddress_.c_str(), &address.sin_addr) != 1 || listenPort < 0 ||
-        listenPort > 65535 ||
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address.address), address.length) != 0) {
         close(listener);
         ShowError(kPortErrorMessage);
         return false;
@@ -181,10 +215,11 @@ bool CWeb::OpenListener(int32_t listenPort, int32_t& socket) {
         ShowError(kListenErrorMessage);
         return false;
     }
-    sockaddr_in bound{};
+    sockaddr_storage bound{};
     socklen_t boundLength = sizeof bound;
     if (getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &boundLength) == 0) {
-        boundPort_ = ntohs(bound.sin_port);
+        // The port sits at the same place in both address forms.
+        boundPort_ = ntohs(reinterpret_cast<const sockaddr_in&>(bound).sin_port);
     }
     socket = listener;
     return true;
@@ -260,6 +295,11 @@ int32_t CWeb::Authenticate(std::string_view user, std::string_view password, con
     const bool userMatches = EqualsInConstantTime(user, web.LOGIN);
     const bool passwordMatches = EqualsInConstantTime(password, web.PASSWORD);
     return (static_cast<int32_t>(userMatches) & static_cast<int32_t>(passwordMatches)) != 0 ? 1 : 0;
+}
+
+AccessAnswer CWeb::Admit(const AccessQuery& query) {
+    return gate_.Check(query, config_.Current()->CFG_WEB,
+                       [this, &query] { return PeerAddress(query.socket); });
 }
 
 int32_t CWeb::GetFileSize(const char* path) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "web/access_gate.h"
 #include "web/gzip.h"
 #include "web/static_cache.h"
 #include "web/static_files.h"
@@ -30,13 +32,16 @@ inline constexpr std::string_view kAcceptErrorMessage = "HTTP Socket Accept Erro
 struct WebOptions {
     WebOptions() = default;
     // The two that most users set; the HTTPS ones are set by name.
-    explicit WebOptions(std::string html, std::string bind = "0.0.0.0")
+    explicit WebOptions(std::string html, std::string bind = {})
         : htmlFolder(std::move(html)), bindAddress(std::move(bind)) {}
 
     // Folder of the browser application; empty chooses "html/" or "../html/".
     std::string htmlFolder;
-    // Address to listen on (IPv4 text); tests listen on loopback only.
-    std::string bindAddress = "0.0.0.0";
+    // Address to listen on (an IPv4 or IPv6 literal); empty listens on every address, IPv6
+    // included where the system has it. Tests listen on loopback only.
+    std::string bindAddress;
+    // Host names a request may name besides IP literals, localhost and the machine's own name.
+    std::vector<std::string> allowedHosts;
     // Certificate and rules of HTTPS on the web port; null serves plain HTTP.
     std::shared_ptr<const CTlsContext> tls;
     // Seconds a browser keeps to HTTPS for this host after an answer over it (the
@@ -87,6 +92,7 @@ class CWeb : public CWebServer {
     bool OpenConnection(int32_t socket, std::chrono::steady_clock::time_point deadline) override;
     int32_t Authenticate(std::string_view user, std::string_view password,
                          const char* path) override;
+    AccessAnswer Admit(const AccessQuery& query) override;
     int32_t GetFileSize(const char* path) override;
     void GetFileTime(const char* path, HttpDate& date) override;
     int32_t ReadFile(const char* path, char* buffer, int32_t capacity) override;
@@ -118,6 +124,7 @@ class CWeb : public CWebServer {
     const std::string bindAddress_;
     const std::shared_ptr<const CTlsContext> tls_;
     CTransportTable transports_;
+    CAccessGate gate_;
     CRamfile& virtualFiles_;
     CConfigBase& config_;
     std::atomic<int32_t> boundPort_{0};

@@ -122,6 +122,8 @@ struct RequestHead {
     char modifiedSince[kModifiedSinceLength + 1] = {};
     bool keepAliveAsked = false;
     bool closeAsked = false;
+    int32_t hostLines = 0;
+    bool credentialsGiven = false;
 };
 
 }  // namespace
@@ -178,6 +180,9 @@ bool CWebServer::OpenConnection(int32_t, std::chrono::steady_clock::time_point) 
 }
 int32_t CWebServer::Authenticate(std::string_view, std::string_view, const char*) {
     return 2;
+}
+AccessAnswer CWebServer::Admit(const AccessQuery& query) {
+    return {query.authorised ? 0 : 401, {}, {}, 0};
 }
 int32_t CWebServer::GetFileSize(const char*) {
     return -1;
@@ -401,6 +406,18 @@ RequestResult CWebServer::SendStatus(ConnectionContext& context, int32_t code, R
     return sent && keep ? RequestResult::Keep : RequestResult::Close;
 }
 
+RequestResult CWebServer::SendRefusal(ConnectionContext& context, const AccessAnswer& answer,
+                                      RequestRead read) {
+    // In steps through the Wait hook, so that a stop is not held up by it.
+    for (int64_t left = answer.wait.count(); left > 0 && !stopRequested; left -= kStopPollWait)
+        Wait(static_cast<int32_t>(std::min<int64_t>(left, kStopPollWait)));
+    if (answer.status == 401)
+        return SendStatus(context, 401, read);
+    const int32_t length = WithAnswerLines(context, BuildRefusal(context.header, answer));
+    SendAll(context, context.header, length, nullptr, 0);
+    return RequestResult::Close;
+}
+
 int32_t CWebServer::CheckCredentials(const char* encoded, const char* path) {
     const Credentials credentials = DecodeBasicCredentials(encoded);
     return Authenticate(credentials.user, credentials.password, path);
@@ -453,11 +470,13 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
         } else if (StartsWithHeader(line, kTransferEncoding)) {
             head.transferCoded = true;
         } else if (StartsWithHeader(line, kAuthorization)) {
+            head.credentialsGiven = true;
             context.authorised = CheckCredentials(line + kAuthorization.size(), context.path.path);
             if (context.authorised != 0)
                 head.post.user = DecodeBasicCredentials(line + kAuthorization.size()).user;
         } else if (StartsWithHeader(line, kHost)) {
             head.post.host = HeaderValue(line, kHost);
+            ++head.hostLines;
         } else if (StartsWithHeader(line, kOrigin)) {
             head.post.origin = HeaderValue(line, kOrigin);
         } else if (StartsWithHeader(line, kReferer)) {
@@ -485,6 +504,18 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
         head.transferCoded || (method != Method::Post && head.contentLength != 0);
     if (bodyUnread)
         context.keepAlive = 0;
+    AccessQuery query;
+    query.socket = context.socket;
+    query.host = head.post.host;
+    query.hostLines = head.hostLines;
+    query.credentialsGiven = head.credentialsGiven;
+    query.authorised = context.authorised != 0;
+    query.now = std::chrono::steady_clock::now();
+    query.headDeadline = context.headDeadline;
+    if (const AccessAnswer access = Admit(query); access.status != 0) {
+        const bool bodyLeft = bodyUnread || (method == Method::Post && head.contentLength != 0);
+        return SendRefusal(context, access, bodyLeft ? RequestRead::Partly : RequestRead::Whole);
+    }
     if (method == Method::Post) {
         head.post.address = PeerAddress(context.socket);
         return HandlePost(context, head.contentLength, head.post);
@@ -496,8 +527,6 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
 
 RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
                                     const char* modifiedSince, bool chunked, RequestRead read) {
-    if (context.authorised == 0)
-        return SendStatus(context, 401, read);
     bool notModified = false;
     bool isVirtual = false;
     bool noFile = false;
@@ -677,8 +706,6 @@ RequestResult CWebServer::SendStream(ConnectionContext& context, CAnswerStream& 
 RequestResult CWebServer::HandlePost(ConnectionContext& context, int64_t bodyLength,
                                      const PostContext& post) {
     const RequestRead beforeBody = bodyLength == 0 ? RequestRead::Whole : RequestRead::Partly;
-    if (context.authorised == 0)
-        return SendStatus(context, 401, beforeBody);
     if (bodyLength > kMaxPostBody)
         return SendStatus(context, 413, RequestRead::Partly);
     if (bodyLength < 0)

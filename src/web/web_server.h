@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "storage/thread_annotations.h"
+#include "web/access_gate.h"
 #include "web/answer_stream.h"
 #include "web/http_date.h"
 #include "web/http_response.h"
@@ -117,6 +118,9 @@ class CWebServer {
     virtual bool OpenConnection(int32_t socket, std::chrono::steady_clock::time_point deadline);
     virtual int32_t Authenticate(std::string_view user, std::string_view password,
                                  const char* path);
+    // Decides, once a request's head is read, whether it goes on to its answer. The default
+    // lets an authorised request go on and answers 401 to any other.
+    virtual AccessAnswer Admit(const AccessQuery& query);
     virtual int32_t GetFileSize(const char* path);
     virtual void GetFileTime(const char* path, HttpDate& date);
     virtual int32_t ReadFile(const char* path, char* buffer, int32_t capacity);
@@ -178,6 +182,9 @@ class CWebServer {
     bool SendAll(ConnectionContext& context, const char* header, int32_t headerLength,
                  const char* body, int32_t bodyLength);
     RequestResult SendStatus(ConnectionContext& context, int32_t code, RequestRead read);
+    // Answers a request Admit stopped, after the wait it asks for unless the server stops.
+    RequestResult SendRefusal(ConnectionContext& context, const AccessAnswer& answer,
+                              RequestRead read);
     // Adds answerHeaderLines_ to the header of length bytes in context.header; the new length.
     int32_t WithAnswerLines(ConnectionContext& context, int32_t length) const;
     int32_t CheckCredentials(const char* encoded, const char* path);

@@ -38,8 +38,9 @@ class TrendApiTest : public ::testing::Test {
         RegisterTrendApi(routes_, driver_.trend);
         RegisterAlarmAckApi(routes_, driver_.trend);
         RegisterOiUseApi(routes_, driver_.trend);
-        web_ = std::make_unique<CWeb>(routes_, config_,
-                                      WebOptions{folder_.Path() + "html", "127.0.0.1"});
+        WebOptions options{folder_.Path() + "html", "127.0.0.1"};
+        options.allowedHosts = {"recorder"};  // the name the requests below give as Host
+        web_ = std::make_unique<CWeb>(routes_, config_, std::move(options));
         web_->Start();
         for (int i = 0; i < 500 && web_->BoundPort() == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

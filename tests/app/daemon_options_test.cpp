@@ -79,5 +79,39 @@ TEST(DaemonOptions, CommandLines) {
     }
 }
 
+TEST(DaemonOptions, ListenAddressAndSetLogin) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        bool accepted;
+        const char* listen;
+        bool setLogin;
+        const char* user;
+    } cases[] = {
+        {{"--listen", "127.0.0.1"}, true, "127.0.0.1", false, ""},
+        {{"--listen", "::1"}, true, "::1", false, ""},
+        {{"--listen", "[::]"}, true, "[::]", false, ""},
+        {{"--listen", "localhost"}, false, "", false, ""},
+        {{"--listen", "127.0.0.1:80"}, false, "", false, ""},
+        {{"--listen", ""}, false, "", false, ""},
+        {{"--listen"}, false, "", false, ""},
+        {{"--set-login", "bob", "--data", "/d"}, true, "", true, "bob"},
+        // Checked by the login rules later, with their message.
+        {{"--set-login", ""}, true, "", true, ""},
+        {{"--set-login"}, false, "", false, ""},
+        // The password never comes from the command line.
+        {{"--set-login", "--data", "/d"}, false, "", false, ""},
+    };
+    for (const auto& c : cases) {
+        DaemonOptions options;
+        std::string error;
+        const std::string line = std::string(c.arguments[0]) + " " +
+                                 (c.arguments.size() > 1 ? std::string(c.arguments[1]) : "");
+        ASSERT_EQ(ParseDaemonOptions(c.arguments, options, error), c.accepted) << line;
+        EXPECT_EQ(options.listenAddress, c.listen) << line;
+        EXPECT_EQ(options.setLogin, c.setLogin) << line;
+        EXPECT_EQ(options.loginUser, c.user) << line;
+    }
+}
+
 }  // namespace
 }  // namespace vantrel

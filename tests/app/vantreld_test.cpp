@@ -22,6 +22,7 @@
 #include "config/config_base.h"
 #include "loopback.h"
 #include "vantrel_version.h"
+#include "web/access_gate.h"
 
 namespace vantrel {
 namespace {
@@ -250,6 +251,110 @@ TEST_F(VantreldTest, HelpAndBadOptions) {
     EXPECT_NE(ReadText(ErrorFile("bad.err")).find("Usage: vantreld"), std::string::npos);
 }
 
+// The status code curl gets for a GET with a login, over IPv4 or IPv6 loopback.
+std::string HttpCode(int32_t port, const std::string& login, const char* host = "127.0.0.1") {
+    int status = 0;
+    return CommandOutput("curl -s -g -o /dev/null -w '%{http_code}' -u '" + login + "' http://" +
+                             host + ":" + std::to_string(port) + "/index.html",
+                         status);
+}
+
+// vantreld --set-login with standard input from a pipe; the exit code, standard error in error.
+int SetLogin(const std::string& folder, const std::string& user, const std::string& input,
+             std::string& error) {
+    const std::string errorFile = folder + "set_login.err";
+    int status = 0;
+    CommandOutput("printf '" + input + "' | " + VANTRELD_PATH + " --data " + folder +
+                      " --lang en --set-login '" + user + "' 2>" + errorFile,
+                  status);
+    error = ReadText(errorFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(VantreldTest, SetLoginReadsStandardInputAndChecksTheRules) {
+    WriteConfig();
+    std::string error;
+    const struct {
+        const char* user;
+        const char* input;
+        const char* message;  // on standard error when refused
+    } refused[] = {
+        {"bad-name", "secret_1\\n", "Login: 1 to 32 bytes of letters, digits and \"_\"\n"},
+        {"", "secret_1\\n", "Login: 1 to 32 bytes of letters, digits and \"_\"\n"},
+        {"a23456789012345678901234567890123", "secret_1\\n",
+         "Login: 1 to 32 bytes of letters, digits and \"_\"\n"},
+        {"bob", "pass word\\n", "Password: up to 32 bytes of letters, digits and \"_\"\n"},
+        {"bob", "", "No password on standard input.\n"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(SetLogin(folder_, c.user, c.input, error), 1) << c.user;
+        EXPECT_EQ(error, c.message) << c.user;
+    }
+    EXPECT_EQ(ReadText(folder_ + "config.xml").find("bob"), std::string::npos);
+
+    ASSERT_EQ(SetLogin(folder_, "bob", "secret_1\\r\\n", error), 0) << error;
+    const std::string config = ReadText(folder_ + "config.xml");
+    EXPECT_NE(config.find("<LOGIN>bob</LOGIN>"), std::string::npos) << config;
+    EXPECT_NE(config.find("<PASSWORD>secret_1</PASSWORD>"), std::string::npos) << config;
+    // Every other setting stays as it was.
+    EXPECT_NE(config.find("<PORT>" + std::to_string(port_) + "</PORT>"), std::string::npos);
+    EXPECT_NE(LogText().find("Web login set to bob from the command line"), std::string::npos);
+
+    // A config.xml the recorder would refuse is not overwritten with defaults.
+    std::ofstream(folder_ + "config.xml") << "<VTR1><CFG_WEB><PORT>not a port";
+    EXPECT_EQ(SetLogin(folder_, "carol", "secret_2\\n", error), 1);
+    EXPECT_NE(error.find("config.xml is refused"), std::string::npos) << error;
+    EXPECT_EQ(ReadText(folder_ + "config.xml"), "<VTR1><CFG_WEB><PORT>not a port");
+}
+
+TEST_F(VantreldTest, ARunningRecorderTakesALoginSetFromTheCommandLineAtOnce) {
+    WriteConfig();
+    Daemon daemon(Arguments(), ErrorFile("daemon.err"));
+    ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(port_); }));
+    EXPECT_NE(LogText().find("The built-in login is in force"), std::string::npos);
+    EXPECT_EQ(HttpCode(port_, "admin:tulvo"), "404");  // no index.html in the folder: served
+
+    std::string error;
+    ASSERT_EQ(SetLogin(folder_, "bob", "secret_1\\n", error), 0) << error;
+    ASSERT_TRUE(WaitFor([&] { return HttpCode(port_, "bob:secret_1") == "404"; }));
+    EXPECT_EQ(HttpCode(port_, "admin:tulvo"), "401");
+    EXPECT_NE(LogText().find("Settings taken from config.xml"), std::string::npos);
+
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(30s), 0);
+    // The recorder did not write its old record over the new login at the stop.
+    EXPECT_NE(ReadText(folder_ + "config.xml").find("<LOGIN>bob</LOGIN>"), std::string::npos);
+}
+
+TEST_F(VantreldTest, WebConfChoosesTheAddressAndABadOneStopsTheStart) {
+    WriteConfig();
+    std::ofstream(folder_ + "web.conf") << "listen = ::1\n";
+    {
+        Daemon daemon(Arguments(), ErrorFile("daemon.err"));
+        ASSERT_TRUE(WaitFor([&] { return HttpCode(port_, "admin:tulvo", "[::1]") == "404"; }));
+        EXPECT_FALSE(AcceptsOnLoopback(port_));
+        daemon.Signal(SIGTERM);
+        EXPECT_EQ(daemon.Wait(30s), 0);
+    }
+    {
+        // --listen wins over the file.
+        std::vector<std::string> arguments = Arguments();
+        arguments.insert(arguments.end(), {"--listen", "127.0.0.1"});
+        Daemon daemon(arguments, ErrorFile("daemon.err"));
+        ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(port_); }));
+        EXPECT_EQ(HttpCode(port_, "admin:tulvo", "[::1]"), "000");
+        daemon.Signal(SIGTERM);
+        EXPECT_EQ(daemon.Wait(30s), 0);
+    }
+    std::ofstream(folder_ + "web.conf") << "allowed_hosts = recorder\nlisten = anywhere\n";
+    Daemon bad(Arguments(), ErrorFile("bad.err"));
+    EXPECT_EQ(bad.Wait(30s), 1);
+    const std::string message = "ERROR: web.conf (line 2: \"anywhere\" refused for listen)";
+    EXPECT_EQ(ReadText(ErrorFile("bad.err")), message + "\n");
+    EXPECT_NE(LogText().find(message), std::string::npos);
+    EXPECT_FALSE(AcceptsOnLoopback(port_));
+}
+
 TEST_F(VantreldTest, VersionIsTheSameForEveryProgram) {
     std::vector<std::string> programs{VANTRELD_PATH};
 #ifdef VANTREL_TRAY_PATH
@@ -306,7 +411,8 @@ TEST_F(VantreldTest, LogLinesGoToTheJournalStream) {
     ASSERT_TRUE(WaitFor([&] { return AcceptsOnLoopback(port_); }));
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(30s), 0);
-    EXPECT_EQ(ReadText(errorFile), "<6>Start Vantrel\n<6>Close Vantrel\n");
+    EXPECT_EQ(ReadText(errorFile),
+              "<6>Start Vantrel\n<6>" + std::string(kBuiltInLoginLogLine) + "\n<6>Close Vantrel\n");
 }
 
 TEST(SystemLogLine, ErrorsAreToldAsErrors) {

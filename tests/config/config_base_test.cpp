@@ -17,6 +17,7 @@
 
 #include "config/config_check.h"
 #include "config/config_file.h"
+#include "config/config_watch.h"
 #include "config/config_xml_reader.h"
 #include "config/config_xml_writer.h"
 #include "config/settings_text.h"
@@ -328,6 +329,60 @@ TEST_F(ConfigBaseTest, CheckValueCoversFieldsNoSectionCheckCounts) {
     edited->CFG_LAN.TARGET[0].TIMEOUT =
         static_cast<uint16_t>(edited->CFG_LAN.TARGET[0].TIMEOUT + 1);
     EXPECT_NE(SettingsCheckValue(*edited), before);
+}
+
+// Another program (vantreld --set-login) saves config.xml while this holder's record is in force.
+TEST_F(ConfigBaseTest, ReloadTakesAFileChangedOutsideAndOnlyThat) {
+    CConfigBase running;
+    running.Load();
+    EXPECT_EQ(running.Reload(), ConfigReloadStatus::Unchanged);
+    {
+        CConfigBase other;
+        other.Load();
+        auto edited = CopyOf(other.Current());
+        SetText(edited->CFG_WEB.LOGIN, "bob");
+        ASSERT_TRUE(other.Save(*edited));
+    }
+    EXPECT_EQ(running.Reload(), ConfigReloadStatus::Taken);
+    EXPECT_EQ(TextOf(running.Current()->CFG_WEB.LOGIN), "bob");
+    EXPECT_EQ(running.Reload(), ConfigReloadStatus::Unchanged);
+    // Its own saves come back as no news.
+    auto edited = CopyOf(running.Current());
+    edited->CFG_WEB.PORT = 8081;
+    ASSERT_TRUE(running.Save(*edited));
+    const RecorderSettings* saved = running.Current();
+    EXPECT_EQ(running.Reload(), ConfigReloadStatus::Unchanged);
+    EXPECT_EQ(running.Current(), saved);
+}
+
+TEST_F(ConfigBaseTest, ReloadOfARefusedFileKeepsTheRecordAndTheFile) {
+    CConfigBase running;
+    running.Load();
+    const RecorderSettings* before = running.Current();
+    const std::string broken = "<VTR1><CFG_WEB><PORT>not a port";
+    WriteFile("config.xml", broken);
+    EXPECT_EQ(running.Reload(), ConfigReloadStatus::Refused);
+    EXPECT_EQ(running.Current(), before);
+    EXPECT_EQ(ReadFile("config.xml"), broken);
+    EXPECT_FALSE(fs::exists(PathOf("config.xml.bad")));
+    EXPECT_NE(ReadFile("Log.txt").find("ERROR: config.xml changed outside the recorder is refused"),
+              std::string::npos);
+}
+
+TEST_F(ConfigBaseTest, WatchTakesAFileChangedOutsideWithoutBeingAsked) {
+    CConfigBase running;
+    running.Load();
+    const CConfigWatch watch(running);
+    CConfigBase other;
+    other.Load();
+    auto edited = CopyOf(other.Current());
+    SetText(edited->CFG_WEB.LOGIN, "bob");
+    ASSERT_TRUE(other.Save(*edited));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (TextOf(running.Current()->CFG_WEB.LOGIN) != "bob" &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(TextOf(running.Current()->CFG_WEB.LOGIN), "bob");
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kAboveLimit = std::nextafter(schema::kValueLimit, 2 * schema::kValueLimit);
+constexpr const char* kLoginRuleJa = "ログイン名：英数字と「_」で1～32バイト";
+constexpr const char* kLoginRuleEn = "Login: 1 to 32 bytes of letters, digits and \"_\"";
+constexpr const char* kPasswordRuleJa = "パスワード：英数字と「_」で32バイトまで";
+constexpr const char* kPasswordRuleEn = "Password: up to 32 bytes of letters, digits and \"_\"";
 
 std::unique_ptr<RecorderSettings> Defaults() {
     auto settings = std::make_unique<RecorderSettings>();
@@ -442,15 +446,49 @@ TEST(SettingsChecks, TrendReportAndHttpPagesCheckTheirRanges) {
         {"HTTP port 65535", [](RecorderSettings& s) { s.CFG_WEB.PORT = 65535; }, "", "", ""},
         {"HTTP port 65536", [](RecorderSettings& s) { s.CFG_WEB.PORT = 65536; }, "CFG_WEB/PORT",
          "範囲外：Port", "Setting error: Port"},
+        // A refused login or password is told the rule it breaks.
         {"login with a space", [](RecorderSettings& s) { SetText(s.CFG_WEB.LOGIN, "ad min"); },
-         "CFG_WEB/LOGIN", "ログイン名", "Login"},
+         "CFG_WEB/LOGIN", kLoginRuleJa, kLoginRuleEn},
         {"password with a hyphen",
          [](RecorderSettings& s) { SetText(s.CFG_WEB.PASSWORD, "pass-word"); }, "CFG_WEB/PASSWORD",
-         "パスワード", "Password"},
-        {"empty login", [](RecorderSettings& s) { SetText(s.CFG_WEB.LOGIN, ""); }, "", "", ""},
+         kPasswordRuleJa, kPasswordRuleEn},
+        // An empty login would admit anyone without one.
+        {"empty login", [](RecorderSettings& s) { SetText(s.CFG_WEB.LOGIN, ""); }, "CFG_WEB/LOGIN",
+         kLoginRuleJa, kLoginRuleEn},
+        {"empty password", [](RecorderSettings& s) { SetText(s.CFG_WEB.PASSWORD, ""); }, "", "",
+         ""},
+        {"login of 32 bytes",
+         [](RecorderSettings& s) { SetText(s.CFG_WEB.LOGIN, std::string(32, 'a')); }, "", "", ""},
     };
     for (const PageCase& c : cases)
         ExpectCase(c);
+}
+
+// A login given as text, as vantreld --set-login takes it, meets the same rules; a text longer
+// than the field is refused rather than cut.
+TEST(SettingsChecks, LoginGivenAsText) {
+    const struct {
+        std::string login;
+        std::string password;
+        const char* field;
+    } cases[] = {
+        {"bob", "secret_1", ""},
+        {std::string(32, 'a'), std::string(32, 'b'), ""},
+        {std::string(33, 'a'), "secret_1", "CFG_WEB/LOGIN"},
+        {"bob", std::string(33, 'b'), "CFG_WEB/PASSWORD"},
+        {"", "secret_1", "CFG_WEB/LOGIN"},
+        {"b\xc3\xb6"
+         "b",
+         "secret_1", "CFG_WEB/LOGIN"},
+        {"bob", "new\nline", "CFG_WEB/PASSWORD"},
+    };
+    for (const auto& c : cases) {
+        const FaultResult fault = HttpLoginFault(c.login, c.password, UiLanguage::English);
+        EXPECT_EQ(fault ? fault->field : "", c.field) << c.login << " " << c.password;
+    }
+    const FaultResult japanese = HttpLoginFault("", "", UiLanguage::Japanese);
+    ASSERT_TRUE(japanese);
+    EXPECT_EQ(japanese->message, kLoginRuleJa);
 }
 
 TEST(SettingsChecks, PagesAreCheckedInTheOrderOfTheDialogTree) {

@@ -28,6 +28,7 @@ class CInputString : public QLineEdit {
     void SetRule(const TextRule& rule) {
         SetMaxLength(rule.characters);
         SetByteCapacity(rule.bytes);
+        SetMinLength(rule.required ? 1 : 0);
     }
     void SetMessage(const Text& message) { message_ = &message; }
     void SetMessage(const Text&&) = delete;  // the field keeps a reference

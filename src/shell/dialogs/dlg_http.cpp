@@ -22,11 +22,11 @@ CDlgHttp::CDlgHttp(RecorderSettings& settings, QWidget* parent)
     port_->SetRule(field_rules::kWebPort);
     port_->SetValue(settings.CFG_WEB.PORT);
     port_->SetMessage(kHttpPortMessage);
-    login_->SetRule(field_rules::kWebText);
+    login_->SetRule(field_rules::kWebLoginText);
     password_->SetRule(field_rules::kWebText);
-    login_->SetMessage(kHttpLoginLabel);
+    login_->SetMessage(kHttpLoginMessage);
     login_->SetField(settings.CFG_WEB.LOGIN);
-    password_->SetMessage(kHttpPasswordLabel);
+    password_->SetMessage(kHttpPasswordMessage);
     password_->SetField(settings.CFG_WEB.PASSWORD);
     password_->setEchoMode(QLineEdit::Password);
 

@@ -5,6 +5,7 @@
 #include "config/recorder_settings.h"
 #include "settings_rules/settings_checks.h"
 #include "shell/controls/input_number.h"
+#include "shell/controls/input_string.h"
 #include "shell/controls/language.h"
 #include "shell/dialogs/dlg_channel.h"
 #include "shell/dialogs/dlg_http.h"
@@ -45,6 +46,15 @@ TEST_P(DialogsAgreeWithTheRules, HttpPortOutOfRange) {
     refused->CFG_WEB.PORT = 65536;
     CDlgHttp dialog(*settings, nullptr);
     dialog.Port()->setText(QStringLiteral("65536"));
+    ExpectRefusedWith(dialog, HttpFault(*refused, Language()));
+}
+
+TEST_P(DialogsAgreeWithTheRules, EmptyLogin) {
+    auto settings = Defaults();
+    auto refused = Defaults();
+    refused->CFG_WEB.LOGIN[0] = 0;
+    CDlgHttp dialog(*settings, nullptr);
+    dialog.Login()->setText(QString());
     ExpectRefusedWith(dialog, HttpFault(*refused, Language()));
 }
 
