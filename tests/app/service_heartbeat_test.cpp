@@ -19,6 +19,9 @@ class CFakeNotify : public CServiceNotify {
     void Ready(std::string_view status) override {
         calls.push_back("ready " + std::string(status));
     }
+    void Status(std::string_view status) override {
+        calls.push_back("status " + std::string(status));
+    }
     void Alive() override { calls.push_back("alive"); }
     void Stopping() override { calls.push_back("stopping"); }
     milliseconds AliveInterval() const override { return aliveInterval_; }
