@@ -72,6 +72,20 @@ TEST(ServiceHeartbeat, WithoutWatchdogOnlyReadinessIsTold) {
                    });
 }
 
+TEST(ServiceHeartbeat, StatusTellsWhyTheWebServerDoesNotListenYet) {
+    CFakeNotify notify(true, milliseconds(0));
+    const std::string failure = "HTTP Port Error 80 (Permission denied)";
+    Replay(notify, {
+                       {{5, 0, failure},
+                        {"status Web server not listening: " + failure + "; trying again"},
+                        milliseconds(100)},
+                       {{9, 0, failure}, {}, milliseconds(100)},  // told once
+                       {{11, 80, ""},
+                        {"ready Recording; web server on port 80"},  // ready only with a listener
+                        milliseconds(0)},
+                   });
+}
+
 TEST(ServiceHeartbeat, ObservationIntervals) {
     struct Case {
         bool listening;
