@@ -567,6 +567,15 @@ bool CWebServer::ReadBody(ConnectionContext& context, char* destination, int32_t
 
 bool CWebServer::SendAll(ConnectionContext& context, const char* header, int32_t headerLength,
                          const char* body, int32_t bodyLength) {
+    SendPace& pace = context.pace;
+    pace.windowStart += Now() - pace.lastSendEnd;
+    const bool whole = SendPaced(context, header, headerLength, body, bodyLength);
+    pace.lastSendEnd = Now();
+    return whole;
+}
+
+bool CWebServer::SendPaced(ConnectionContext& context, const char* header, int32_t headerLength,
+                           const char* body, int32_t bodyLength) {
     const int64_t total = static_cast<int64_t>(headerLength) + bodyLength;
     int64_t sent = 0;
     SendPace& pace = context.pace;
@@ -605,7 +614,7 @@ bool CWebServer::SendAll(ConnectionContext& context, const char* header, int32_t
         pace.windowBytes += count;
         const auto now = Now();
         if (now - pace.windowStart >= kSendWindow)
-            pace = SendPace{now, 0};
+            pace = SendPace{now, 0, now};
     }
     return true;
 }
@@ -635,7 +644,8 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
     context.lastModified = nullptr;
     context.path = FileName{};
     context.authorised = Authenticate("", "", context.path.path);
-    context.pace = SendPace{Now(), 0};
+    const auto begun = Now();
+    context.pace = SendPace{begun, 0, begun};
     context.sendEnd = SendEnd::Sent;
 
     char* line = nullptr;

@@ -78,10 +78,13 @@ struct SlotBuffer {
     int64_t capacity;
 };
 
-// The progress of the answer being sent: bytes sent since the window began.
+// The progress of the answer being sent: bytes sent since the window began. Time between sends
+// (the handler making the answer or its next piece) is the server's, not the reader's: it moves
+// the window on.
 struct SendPace {
     std::chrono::steady_clock::time_point windowStart;
     int64_t windowBytes;
+    std::chrono::steady_clock::time_point lastSendEnd;
 };
 
 // How sending an answer ended.
@@ -256,6 +259,9 @@ class CWebServer {
     bool ReadBody(ConnectionContext& context, char* destination, int32_t length);
     bool SendAll(ConnectionContext& context, const char* header, int32_t headerLength,
                  const char* body, int32_t bodyLength);
+    // SendAll's loop, while the reader keeps the pace.
+    bool SendPaced(ConnectionContext& context, const char* header, int32_t headerLength,
+                   const char* body, int32_t bodyLength);
     RequestResult SendStatus(ConnectionContext& context, int32_t code, RequestRead read,
                              std::string_view allow = {});
     // Adds answerHeaderLines_ to the header of length bytes in context.header; the new length.

@@ -259,6 +259,7 @@ TEST_F(SettingsApiTest, UnusablePortIsRefusedAndTheServerStays) {
             const HttpAnswer answer = Post(route, Stringify(change));
             const Document result = Parse(answer.body);
             EXPECT_FALSE(result["ok"].GetBool()) << c.port << " " << route;
+            ASSERT_TRUE(result.HasMember("field")) << c.port << " " << route;
             EXPECT_STREQ(result["field"].GetString(), "CFG_WEB.PORT") << c.port << " " << route;
             EXPECT_STREQ(result["message"].GetString(), c.message) << c.port << " " << route;
         }

@@ -45,15 +45,25 @@ void NoteLogLine(std::string_view line) {
     LoggedLines().emplace_back(line);
 }
 
+// How a PatternStream makes its pieces: at most pieceSize bytes each, each taking pieceTime of
+// the server's clock.
+struct Making {
+    int32_t pieceSize = kStreamPieceSize;
+    milliseconds pieceTime{0};
+};
+
 // Hands out a text of the given length in pieces, failing after failAfter bytes when that is
 // not negative.
 class PatternStream : public CAnswerStream {
   public:
-    PatternStream(int64_t length, int64_t failAfter) : length_(length), failAfter_(failAfter) {}
+    PatternStream(int64_t length, int64_t failAfter, Making making, std::chrono::nanoseconds& clock)
+        : length_(length), failAfter_(failAfter), making_(making), clock_(clock) {}
     int32_t Next(char* buffer, int32_t capacity) override {
         if (failAfter_ >= 0 && at_ >= failAfter_)
             return -1;
-        const auto count = static_cast<int32_t>(std::min<int64_t>(capacity, length_ - at_));
+        clock_ += making_.pieceTime;
+        const auto count =
+            static_cast<int32_t>(std::min<int64_t>({capacity, making_.pieceSize, length_ - at_}));
         std::memset(buffer, 's', static_cast<size_t>(count));
         at_ += count;
         return count;
@@ -62,6 +72,8 @@ class PatternStream : public CAnswerStream {
   private:
     const int64_t length_;
     const int64_t failAfter_;
+    const Making making_;
+    std::chrono::nanoseconds& clock_;
     int64_t at_ = 0;
 };
 
@@ -147,7 +159,7 @@ class PacedServer : public CWebServer {
     int32_t OpenVirtualStream(const char* path, std::unique_ptr<CAnswerStream>& stream) override {
         if (std::strncmp(path, "/export.csv", 11) != 0)
             return 0;
-        stream = std::make_unique<PatternStream>(streamLength, streamFailAfter);
+        stream = std::make_unique<PatternStream>(streamLength, streamFailAfter, making, elapsed);
         return 1;
     }
     int32_t PostVirtualFile(const char*, char*, int32_t) override {
@@ -165,6 +177,7 @@ class PacedServer : public CWebServer {
     int32_t bigLength = 1 << 20;
     int64_t streamLength = 1 << 20;
     int64_t streamFailAfter = -1;
+    Making making;
     int32_t postCalls = 0;
 
   private:
@@ -285,6 +298,33 @@ TEST(WebDeadlineTest, SendsKeepAPaceInsteadOfASecondWithoutRoom) {
         server.SetReader(c.reader);
         server.Serve();
         EXPECT_EQ(server.received.ends_with(std::string(1 << 20, 'b')), c.whole) << c.name;
+    }
+}
+
+// The time the server takes to make an answer or its next piece is not the reader's: a reader
+// waiting for a slow export keeps it.
+TEST(WebDeadlineTest, TimeMakingTheAnswerDoesNotCountAgainstTheReader) {
+    struct Case {
+        const char* version;
+        Making making;
+        int64_t length;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1", {100, milliseconds(3000)}, 1000},  // small pieces, each slow
+        {"HTTP/1.0", {100, milliseconds(3000)}, 1000},  // made whole before it is sent
+        {"HTTP/1.1", {kStreamPieceSize, milliseconds(20000)}, 1 << 18},
+    };
+    for (const Case& c : cases) {
+        PacedServer server(
+            {{milliseconds(0), std::string("GET /export.csv ") + c.version + "\r\n\r\n"}}, true);
+        server.streamLength = c.length;
+        server.making = c.making;
+        server.SetReader({kMinSendRate, -1, milliseconds(0)});
+        server.Serve();
+        EXPECT_EQ(server.Status(), "HTTP/1.1 200") << c.version;
+        const std::string body = server.received.substr(server.received.find("\r\n\r\n") + 4);
+        EXPECT_EQ(std::count(body.begin(), body.end(), 's'), c.length)
+            << c.version << " " << c.making.pieceSize;
     }
 }
 

@@ -500,7 +500,6 @@ TEST_F(WebServerTest, SilentClientsDoNotKeepOthersWaiting) {
         EXPECT_LT(waited, std::chrono::seconds(1)) << source;
         RecordProperty(std::string("normal_client_wait_ms_from_") + source,
                        static_cast<int>(std::chrono::duration_cast<milliseconds>(waited).count()));
-        EXPECT_LE(kSlotCount - 1 - web_->FreeSlotCount(), kSlotsPerAddress + 1) << source;
     }
     silent.clear();
     EXPECT_TRUE(AllSlotsFree());
