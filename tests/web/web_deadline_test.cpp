@@ -322,7 +322,9 @@ TEST(WebDeadlineTest, TimeMakingTheAnswerDoesNotCountAgainstTheReader) {
         server.SetReader({kMinSendRate, -1, milliseconds(0)});
         server.Serve();
         EXPECT_EQ(server.Status(), "HTTP/1.1 200") << c.version;
-        const std::string body = server.received.substr(server.received.find("\r\n\r\n") + 4);
+        const size_t headEnd = server.received.find("\r\n\r\n");
+        ASSERT_NE(headEnd, std::string::npos) << c.version;
+        const std::string body = server.received.substr(headEnd + 4);
         EXPECT_EQ(std::count(body.begin(), body.end(), 's'), c.length)
             << c.version << " " << c.making.pieceSize;
     }
