@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "json_check.h"
+#include "storage/data_folder.h"
 #include "web/basic_auth.h"
 #include "web/json.h"
 #include "web/query.h"
@@ -196,6 +197,12 @@ class ScriptedServer : public CWebServer {
 }  // namespace vantrel
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A cut answer is logged: into a folder that does not exist, so that the runs write no file.
+    static const bool noLogFile = [] {
+        vantrel::SetDataFolder("/nonexistent/vantrel-fuzz");
+        return true;
+    }();
+    (void)noLogFile;
     vantrel::ScriptedServer server(std::string_view(reinterpret_cast<const char*>(data), size));
     server.Serve();
     return 0;

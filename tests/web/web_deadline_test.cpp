@@ -194,6 +194,23 @@ class PacedServer : public CWebServer {
     }
 };
 
+// Log lines of cut answers go to a scratch data folder.
+class WebDeadlineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("vantrel_deadline_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        SetDataFolder(folder_.string());
+    }
+    void TearDown() override {
+        std::error_code error;
+        std::filesystem::remove_all(folder_, error);
+    }
+
+    std::filesystem::path folder_;
+};
+
 // One byte after each gap.
 std::vector<Arrival> Trickled(const std::string& text, milliseconds gap) {
     std::vector<Arrival> arrivals;
@@ -202,7 +219,7 @@ std::vector<Arrival> Trickled(const std::string& text, milliseconds gap) {
     return arrivals;
 }
 
-TEST(WebDeadlineTest, TricklingPostBodiesDoNotHoldTheSlots) {
+TEST_F(WebDeadlineTest, TricklingPostBodiesDoNotHoldTheSlots) {
     // The largest body announced, then one byte every 0.5 s: each byte well within the receive
     // limit, far below the pace a body must keep.
     std::vector<Arrival> arrivals = {
@@ -218,7 +235,7 @@ TEST(WebDeadlineTest, TricklingPostBodiesDoNotHoldTheSlots) {
     EXPECT_LE(server.served, kBodyGrace + milliseconds(500));
 }
 
-TEST(WebDeadlineTest, TricklingRequestHeadsLoseTheSlotAtTheHeadDeadline) {
+TEST_F(WebDeadlineTest, TricklingRequestHeadsLoseTheSlotAtTheHeadDeadline) {
     PacedServer server(Trickled("GET /page.html HTTP/1.1\r\nHost: x\r\n\r\n", milliseconds(500)),
                        false);
     server.Serve();
@@ -227,7 +244,7 @@ TEST(WebDeadlineTest, TricklingRequestHeadsLoseTheSlotAtTheHeadDeadline) {
     EXPECT_LE(server.served, kRequestHeadDeadline + milliseconds(500));
 }
 
-TEST(WebDeadlineTest, SilentConnectionsWaitLessWhileThePoolIsNearlyFull) {
+TEST_F(WebDeadlineTest, SilentConnectionsWaitLessWhileThePoolIsNearlyFull) {
     const std::string request = "GET /page.html HTTP/1.1\r\n\r\n";
     struct Case {
         int32_t othersBusy;  // slots held by other connections
@@ -264,7 +281,7 @@ TEST(WebDeadlineTest, SilentConnectionsWaitLessWhileThePoolIsNearlyFull) {
     }
 }
 
-TEST(WebDeadlineTest, KeptAnswersAnnounceTheIdleTime) {
+TEST_F(WebDeadlineTest, KeptAnswersAnnounceTheIdleTime) {
     PacedServer server({{milliseconds(0), "GET /page.html HTTP/1.1\r\n\r\n"}}, true);
     server.Serve();
     EXPECT_NE(server.received.find("\r\nKeep-Alive: timeout=" +
@@ -274,7 +291,7 @@ TEST(WebDeadlineTest, KeptAnswersAnnounceTheIdleTime) {
 
 // The answers of a paced reader: a pause (a download dialog, a busy browser) does not cut a
 // large answer; a reader slower than the least pace loses it.
-TEST(WebDeadlineTest, SendsKeepAPaceInsteadOfASecondWithoutRoom) {
+TEST_F(WebDeadlineTest, SendsKeepAPaceInsteadOfASecondWithoutRoom) {
     struct Case {
         const char* name;
         Reader reader;
@@ -303,7 +320,7 @@ TEST(WebDeadlineTest, SendsKeepAPaceInsteadOfASecondWithoutRoom) {
 
 // The time the server takes to make an answer or its next piece is not the reader's: a reader
 // waiting for a slow export keeps it.
-TEST(WebDeadlineTest, TimeMakingTheAnswerDoesNotCountAgainstTheReader) {
+TEST_F(WebDeadlineTest, TimeMakingTheAnswerDoesNotCountAgainstTheReader) {
     struct Case {
         const char* version;
         Making making;
@@ -330,11 +347,7 @@ TEST(WebDeadlineTest, TimeMakingTheAnswerDoesNotCountAgainstTheReader) {
     }
 }
 
-TEST(WebDeadlineTest, CutStreamIsLoggedAndLeftIncomplete) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vantrel_deadline_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    SetDataFolder(folder.string());
+TEST_F(WebDeadlineTest, CutStreamIsLoggedAndLeftIncomplete) {
     SetLogEcho(NoteLogLine);
     struct Case {
         const char* name;
@@ -365,11 +378,9 @@ TEST(WebDeadlineTest, CutStreamIsLoggedAndLeftIncomplete) {
         EXPECT_NE(LoggedLines()[0].find(c.reason), std::string::npos) << LoggedLines()[0];
     }
     SetLogEcho(nullptr);
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
 }
 
-TEST(WebDeadlineTest, Http10StreamGoesOutWithItsLengthOrNotAtAll) {
+TEST_F(WebDeadlineTest, Http10StreamGoesOutWithItsLengthOrNotAtAll) {
     struct Case {
         const char* name;
         int64_t length;
