@@ -15,6 +15,7 @@
 #include "config/recorder_settings.h"
 #include "config/settings_text.h"
 #include "json_check.h"
+#include "storage/data_folder.h"
 #include "web/access_gate.h"
 #include "web/basic_auth.h"
 #include "web/json.h"
@@ -134,7 +135,9 @@ class ScriptedServer : public CWebServer {
         if (buffer != Packed().data() && buffer != Body().data())
             std::free(buffer);
     }
-    int32_t Receive(int32_t, char* buffer, int32_t capacity) override {
+    int32_t Receive(int32_t, char* buffer, int32_t capacity, std::chrono::milliseconds) override {
+        if (offset_ == input_.size())
+            return -1;  // the client closed
         // Chunk sizes vary so lines and bodies arrive split at many places.
         const int32_t chunk = 1 + static_cast<int32_t>((offset_ * 7 + 3) % 97);
         const auto count = static_cast<int32_t>(std::min<size_t>(
@@ -143,7 +146,9 @@ class ScriptedServer : public CWebServer {
         offset_ += static_cast<size_t>(count);
         return count;
     }
-    int32_t Send(int32_t, const char*, int32_t length) override { return length; }
+    int32_t Send(int32_t, const char*, int32_t length, std::chrono::milliseconds) override {
+        return length;
+    }
     int32_t Authenticate(std::string_view user, std::string_view password, const char*) override {
         return EqualsInConstantTime(user, "user") && EqualsInConstantTime(password, "pass") ? 1 : 0;
     }
@@ -184,7 +189,8 @@ class ScriptedServer : public CWebServer {
     std::string_view input_;
     size_t offset_ = 0;
     static std::vector<char>& Body() {
-        static std::vector<char> body(kVirtualFileCapacity + 64);
+        // Room for an HTTP/1.0 streamed answer made whole: the capacity and one piece.
+        static std::vector<char> body(kVirtualFileCapacity + kStreamPieceSize);
         return body;
     }
     static std::vector<char>& Packed() {
@@ -210,6 +216,12 @@ class ScriptedServer : public CWebServer {
 }  // namespace vantrel
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A cut answer is logged: into a folder that does not exist, so that the runs write no file.
+    static const bool noLogFile = [] {
+        vantrel::SetDataFolder("/nonexistent/vantrel-fuzz");
+        return true;
+    }();
+    (void)noLogFile;
     vantrel::ScriptedServer server(std::string_view(reinterpret_cast<const char*>(data), size));
     server.Serve();
     return 0;

@@ -8,6 +8,7 @@
 #include "api/settings_json.h"
 #include "api/settings_path.h"
 #include "api/web_change_log.h"
+#include "api/web_port_check.h"
 #include "config/config_base.h"
 #include "settings_rules/settings_checks.h"
 #include "settings_rules/trend_intervals.h"
@@ -38,14 +39,21 @@ bool ReadEdit(std::string_view body, RecorderSettings& edited, SettingsChange& c
     return true;
 }
 
-// The dialogs' rules first, for their messages; then what config.xml would refuse.
-bool PassesRules(const RecorderSettings& edited, const SettingsChange& change, PostAnswer& answer) {
+// The dialogs' rules first, for their messages; then what config.xml would refuse; then whether
+// the web server could listen on a new port (base: the settings in force).
+bool PassesRules(const RecorderSettings& base, const RecorderSettings& edited,
+                 const SettingsChange& change, PostAnswer& answer) {
     if (const FaultResult fault = FirstSettingsFault(edited, UserLanguage())) {
         AnswerFault(answer, 200, PathOfElements(fault->field), fault->message);
         return false;
     }
     if (change.outOfRange) {
         AnswerFault(answer, kBadRequest, change.outOfRange->field, change.outOfRange->message);
+        return false;
+    }
+    if (const FaultResult fault =
+            NewWebPortFault(base.CFG_WEB.PORT, edited.CFG_WEB.PORT, UserLanguage())) {
+        AnswerFault(answer, 200, PathOfElements(fault->field), fault->message);
         return false;
     }
     return true;
@@ -81,9 +89,10 @@ int32_t SettingsJson(const char*, char* buffer, int32_t capacity, void* owner) {
 
 void SettingsCheckJson(const PostContext&, const char* /*request*/, std::string_view body,
                        PostAnswer& answer, void* owner) {
-    auto edited = std::make_unique<RecorderSettings>(*static_cast<CConfigBase*>(owner)->Current());
+    const auto base = static_cast<CConfigBase*>(owner)->Current();
+    auto edited = std::make_unique<RecorderSettings>(*base);
     SettingsChange change;
-    if (ReadEdit(body, *edited, change, answer) && PassesRules(*edited, change, answer))
+    if (ReadEdit(body, *edited, change, answer) && PassesRules(*base, *edited, change, answer))
         AnswerOk(answer);
 }
 
@@ -101,7 +110,7 @@ void SettingsApplyJson(const PostContext& context, const char* /*request*/, std:
         AnswerFault(answer, kConflict, "", to_string(ConfigSaveStatus::Conflict));
         return;
     }
-    if (!PassesRules(*edited, change, answer))
+    if (!PassesRules(*base, *edited, change, answer))
         return;
     const ConfigSaveResult saved = config.SaveIfCurrent(*edited, change.check);
     if (saved.status != ConfigSaveStatus::Saved) {

@@ -5,10 +5,25 @@
 
 namespace vantrel {
 
+namespace {
+
+std::string ListeningStatus(int32_t port) {
+    return "Recording; web server on port " + std::to_string(port);
+}
+
+}  // namespace
+
 void CServiceHeartbeat::Observe(const EngineProgress& progress) {
+    if (progress.webFailure != webFailure_) {
+        webFailure_ = progress.webFailure;
+        if (!webFailure_.empty())
+            notify_.Status("Web server not listening: " + webFailure_ + "; trying again");
+        else if (ready_ && progress.webPort != 0)
+            notify_.Status(ListeningStatus(progress.webPort));
+    }
     if (!ready_ && progress.webPort != 0) {
         ready_ = true;
-        notify_.Ready("Recording; web server on port " + std::to_string(progress.webPort));
+        notify_.Ready(ListeningStatus(progress.webPort));
     }
     if (progress.ticks != lastTicks_) {
         lastTicks_ = progress.ticks;

@@ -17,6 +17,8 @@ class CServiceNotify {
     virtual bool Listening() const = 0;
     // Start-up is complete; status is a line for the manager's status display.
     virtual void Ready(std::string_view status) = 0;
+    // A new line for the manager's status display, ready or not.
+    virtual void Status(std::string_view status) = 0;
     // The recorder still works; a manager with a watchdog restarts it when this stops coming.
     virtual void Alive() = 0;
     // The recorder has begun to stop.

@@ -37,6 +37,11 @@ class CSystemdNotify : public CServiceNotify {
         sd_notify(0, state.c_str());
     }
 
+    void Status(std::string_view status) override {
+        const std::string state = "STATUS=" + std::string(status);
+        sd_notify(0, state.c_str());
+    }
+
     void Alive() override { sd_notify(0, "WATCHDOG=1"); }
 
     void Stopping() override { sd_notify(0, "STOPPING=1"); }

@@ -84,7 +84,7 @@ void WaitForStopSignal(const sigset_t& stopSignals, const CSampling& engine) {
         const int signal = sigtimedwait(&stopSignals, nullptr, &timeout);
         if (signal == SIGINT || signal == SIGTERM)
             break;
-        heartbeat.Observe({engine.Ticks(), engine.WebPort()});
+        heartbeat.Observe({engine.Ticks(), engine.WebPort(), engine.WebListenFailure()});
     }
     notify->Stopping();
 }

@@ -41,6 +41,17 @@ std::shared_ptr<CIo> CSampling::Io() const {
     return io_;
 }
 
+std::string CSampling::WebListenFailure() const {
+    MutexLock guard(webLock_);
+    return webListenFailure_;
+}
+
+void CSampling::NoteWebListenFailure(std::string failure) {
+    MutexLock guard(webLock_);
+    if (failure != webListenFailure_)
+        webListenFailure_ = std::move(failure);
+}
+
 void CSampling::PublishIo(std::shared_ptr<CIo> io) {
     MutexLock hold(ioLock_);
     io_ = std::move(io);
@@ -114,6 +125,7 @@ void CSampling::Run() {
         }
         webRestarting_ = web->restartInProgress.load();
         webPort_ = web->BoundPort();
+        NoteWebListenFailure(web->ListenFailure());
         if (next != settings && IoPartChanged(*settings, *next)) {
             swapping_ = 1;
             // Samples still queued keep the old object alive; stopping it releases its unit.
@@ -128,6 +140,7 @@ void CSampling::Run() {
 
     web->Stop();
     webPort_ = 0;
+    NoteWebListenFailure({});
     web.reset();
     record.reset();
     routes.reset();

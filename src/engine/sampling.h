@@ -71,12 +71,15 @@ class CSampling : public CDeviceAccess {
     // The port the web server listened on when the engine thread last looked; 0 when it does not
     // listen.
     int32_t WebPort() const { return webPort_; }
+    // Why the web server cannot listen on its port while it tries again; empty otherwise.
+    std::string WebListenFailure() const EXCLUDES(webLock_);
 
   private:
     void Run();
     void HandOn(SampleEntry& entry, const std::shared_ptr<CIo>& io,
                 const RecorderSettings* settings, CRecord& record);
     void PublishIo(std::shared_ptr<CIo> io);
+    void NoteWebListenFailure(std::string failure) EXCLUDES(webLock_);
     bool AwaitRequest(CIo& io, int32_t channel);
     bool RequestRegisters(int32_t operation, const RequestBuffer& buffer, int32_t address,
                           int32_t byteCount);
@@ -92,6 +95,8 @@ class CSampling : public CDeviceAccess {
     std::atomic<int32_t> webRestarting_{0};
     std::atomic<int64_t> ticks_{0};
     std::atomic<int32_t> webPort_{0};
+    mutable Mutex webLock_;
+    std::string webListenFailure_ GUARDED_BY(webLock_);
     mutable Mutex ioLock_;
     // The engine thread's I/O object as the dialogs' thread sees it.
     std::shared_ptr<CIo> io_ GUARDED_BY(ioLock_);

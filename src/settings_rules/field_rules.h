@@ -63,8 +63,9 @@ inline constexpr IntegerRule kPreTrigger{schema::kPreTrigger, schema::kTriggerSa
 inline constexpr IntegerRule kPostTrigger{schema::kPostTrigger, schema::kTriggerSamplesDefault};
 inline constexpr IntegerRule kTcpPort{schema::kTcpPort, schema::kTcpPortDefault};
 inline constexpr IntegerRule kTimeout{schema::kTimeout, schema::kTimeoutDefault};
-// HTTP's standard port, offered when the field is left invalid.
-inline constexpr IntegerRule kWebPort{schema::kWebPort, 80};
+// HTTP's standard port, offered when the field is left invalid. Port 0 would make the system
+// choose a port, one the user would not know.
+inline constexpr IntegerRule kWebPort{{1, schema::kWebPort.upper}, 80};
 
 // Device setup: AI offset and gain as the unit takes them, and the wireless LAN block.
 inline constexpr IntegerRule kAdjustment{{-500, 500}, 0};

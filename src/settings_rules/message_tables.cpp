@@ -171,6 +171,10 @@ std::span<const Text> DoMessages() {
 }
 
 const Text kHttpPortMessage{"範囲外：Port", "Setting error: Port"};
+const Text kHttpPortInUseMessage{"使用中のポート：Port", "Port already in use: Port"};
+const Text kHttpPortDeniedMessage{"使用する権限のないポート：Port",
+                                  "No permission to use this port: Port"};
+const Text kHttpPortUnusableMessage{"使用できないポート：Port", "Port cannot be used: Port"};
 
 std::span<const Text> ReportChannelMessages() {
     return kReportChannelMessages;

@@ -54,6 +54,11 @@ std::span<const Text> DiMessages();
 std::span<const Text> DoMessages();  // the first two DI entries
 
 extern const Text kHttpPortMessage;
+// A new port the web server could not listen on: taken by another program, or reserved to the
+// system (below 1024) for a recorder without that right.
+extern const Text kHttpPortInUseMessage;
+extern const Text kHttpPortDeniedMessage;
+extern const Text kHttpPortUnusableMessage;
 inline constexpr Text kHttpLoginLabel{"ログイン名", "Login"};
 inline constexpr Text kHttpPasswordLabel{"パスワード", "Password"};
 // The HTTP dialog reports an invalid login or password with the rule it breaks.

@@ -38,7 +38,7 @@ FaultResult ConnectionFault(const RecorderSettings& proposed, UiLanguage languag
 
 FaultResult HttpFault(const RecorderSettings& proposed, UiLanguage language) {
     const WebSettings& web = proposed.CFG_WEB;
-    if (!InRange(web.PORT, schema::kWebPort))
+    if (!InRange(web.PORT, field_rules::kWebPort.range))
         return MakeFault("CFG_WEB/PORT", kHttpPortMessage, language);
     return HttpLoginFault(TextOf(web.LOGIN), TextOf(web.PASSWORD), language);
 }

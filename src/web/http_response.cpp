@@ -62,6 +62,15 @@ void FindContentType(const char* lowerPath, const char*& type, const char*& file
     fileName = lowerPath;
 }
 
+// The connection part of a header: a kept connection tells how long it waits for the next
+// request, a closing one that it closes.
+std::string ConnectionLines(bool keepAlive, const char* kept = "") {
+    if (!keepAlive)
+        return "Connection: close\r\n";
+    return std::string(kept) +
+           "Keep-Alive: timeout=" + std::to_string(kKeptConnectionIdle.count()) + "\r\n";
+}
+
 int32_t Clamp(int written, std::span<char> text) {
     if (written < 0)
         return 0;
@@ -76,7 +85,8 @@ int32_t BuildResponseHeader(std::span<char> text, const char* lowerPath, int32_t
     const char* type = nullptr;
     const char* fileName = nullptr;
     FindContentType(lowerPath, type, fileName);
-    const char* connection = keepAlive ? "" : "Connection: close\r\n";
+    const std::string connectionLines = ConnectionLines(keepAlive);
+    const char* connection = connectionLines.c_str();
     char cache[128];
     if (lastModified != nullptr) {
         std::snprintf(cache, sizeof cache, "Cache-Control: no-cache\r\nLast-Modified: %s",
@@ -106,7 +116,7 @@ int32_t BuildResponseHeader(std::span<char> text, const char* lowerPath, int32_t
 }
 
 int32_t BuildStreamHeader(std::span<char> text, const char* lowerPath,
-                          std::string_view downloadName, bool chunked, bool keepAlive) {
+                          std::string_view downloadName, int32_t length, bool keepAlive) {
     const char* type = nullptr;
     const char* fileName = nullptr;
     FindContentType(lowerPath, type, fileName);
@@ -122,11 +132,12 @@ int32_t BuildStreamHeader(std::span<char> text, const char* lowerPath,
         quoted += '"';
         fileName = quoted.c_str();
     }
+    const std::string framing = length < 0 ? std::string("Transfer-Encoding: chunked\r\n")
+                                           : "Content-Length: " + std::to_string(length) + "\r\n";
     return Clamp(std::snprintf(text.data(), text.size(),
                                "HTTP/1.1 200\r\n%sContent-Type: %s%s\r\n%sCache-Control: "
                                "no-store\r\n\r\n",
-                               keepAlive ? "" : "Connection: close\r\n", type, fileName,
-                               chunked ? "Transfer-Encoding: chunked\r\n" : ""),
+                               ConnectionLines(keepAlive).c_str(), type, fileName, framing.c_str()),
                  text);
 }
 
@@ -135,34 +146,32 @@ int32_t BuildJsonAnswerHeader(std::span<char> text, int32_t code, int32_t length
                                "HTTP/1.1 %d\r\n%sContent-Type: application/json; "
                                "charset=utf-8\r\nContent-Length: %d\r\nCache-Control: "
                                "no-store\r\n\r\n",
-                               code, keepAlive ? "" : "Connection: close\r\n", length),
+                               code, ConnectionLines(keepAlive).c_str(), length),
                  text);
 }
 
-int32_t BuildStatusResponse(std::span<char> text, int32_t code, bool keepAlive) {
+int32_t BuildStatusResponse(std::span<char> text, int32_t code, bool keepAlive,
+                            std::string_view allow) {
     constexpr std::string_view kChallengeBody =
         "<HTML><BODY>Authorization Required\r\n</BODY></HTML>\r\n";
     const bool challenge = code == 401;
     const std::string_view body = challenge ? kChallengeBody : std::string_view();
-    const char* fields =
+    std::string fields =
         challenge ? "WWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: text/html\r\n" : "";
-    // The only 405 is a GET asking a POST route for a change.
-    if (code == 405)
-        fields = "Allow: POST\r\n";
+    if (!allow.empty())
+        fields += "Allow: " + std::string(allow) + "\r\n";
     // A status answer has no length of its own: its end is the close of the connection, unless
     // it is kept open, when the length is stated (a 304 never has a body, so it needs none).
-    char framing[64] = "";
+    std::string framing;
     if (keepAlive) {
-        if (code == 304) {
-            std::snprintf(framing, sizeof framing, "Connection: keep-alive\r\n");
-        } else {
-            std::snprintf(framing, sizeof framing,
-                          "Connection: keep-alive\r\nContent-Length: %zu\r\n", body.size());
-        }
+        framing = ConnectionLines(true, "Connection: keep-alive\r\n");
+        if (code != 304)
+            framing += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     }
-    return Clamp(std::snprintf(text.data(), text.size(), "HTTP/1.0 %d\r\n%s%s\r\n%.*s", code,
-                               fields, framing, static_cast<int>(body.size()), body.data()),
-                 text);
+    return Clamp(
+        std::snprintf(text.data(), text.size(), "HTTP/1.0 %d\r\n%s%s\r\n%.*s", code, fields.c_str(),
+                      framing.c_str(), static_cast<int>(body.size()), body.data()),
+        text);
 }
 
 int32_t InsertHeaderLines(std::span<char> text, int32_t length, std::string_view lines) {

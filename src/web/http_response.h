@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -8,6 +9,10 @@ namespace vantrel {
 
 // Capacity of the text of one response header or whole status response.
 inline constexpr int32_t kHeaderTextSize = 4100;
+// A kept connection that brings no new request within this time is closed. Kept answers say so
+// ("Keep-Alive: timeout=1"), so that a client does not send its next request into a connection
+// the server is closing.
+inline constexpr std::chrono::seconds kKeptConnectionIdle{1};
 
 // The header of a 200 answer to GET or HEAD. lowerPath picks the content type (first match in
 // a fixed table, tested as "contains", so the query string counts); lastModified may be null.
@@ -15,19 +20,20 @@ inline constexpr int32_t kHeaderTextSize = 4100;
 int32_t BuildResponseHeader(std::span<char> text, const char* lowerPath, int32_t length,
                             const char* lastModified, bool compressed, bool keepAlive);
 
-// The header of a 200 answer to GET whose body is streamed: in chunks (chunked transfer coding),
-// or else up to the close of the connection. downloadName, when not empty, replaces the path as
-// the file name of types that name one. Returns the length.
+// The header of a 200 answer to GET whose body is streamed: in chunks (chunked transfer coding)
+// when length is negative, else of length bytes. downloadName, when not empty, replaces the path
+// as the file name of types that name one. Returns the length.
 int32_t BuildStreamHeader(std::span<char> text, const char* lowerPath,
-                          std::string_view downloadName, bool chunked, bool keepAlive);
+                          std::string_view downloadName, int32_t length, bool keepAlive);
 
 // The header of a JSON answer with its own status code (answering POST entries).
 int32_t BuildJsonAnswerHeader(std::span<char> text, int32_t code, int32_t length, bool keepAlive);
 
-// Every answer other than a 200 to GET or HEAD: "HTTP/1.0 <code>", for 401 the Basic challenge
-// and for 405 "Allow: POST". keepAlive adds "Connection: keep-alive" and, except for 304, the
-// body's length. Returns the length.
-int32_t BuildStatusResponse(std::span<char> text, int32_t code, bool keepAlive);
+// Every answer other than a 200 to GET or HEAD: "HTTP/1.0 <code>", for 401 the Basic challenge,
+// and the methods in allow as an Allow header when it is not empty. keepAlive adds "Connection:
+// keep-alive" and, except for 304, the body's length. Returns the length.
+int32_t BuildStatusResponse(std::span<char> text, int32_t code, bool keepAlive,
+                            std::string_view allow = {});
 
 // Puts lines ("Name: value\r\n" each) after the status line of the header of length bytes in
 // text; the new length, or length unchanged when they do not fit.

@@ -47,7 +47,8 @@ bool ReadRequestHead(int32_t socket, std::chrono::steady_clock::time_point deadl
         if (Left(deadline).count() <= 0 || head.size() >= buffer.size())
             return false;
         const int32_t received =
-            plain.Receive(buffer.data(), static_cast<int32_t>(buffer.size() - head.size()));
+            plain.Receive(buffer.data(), static_cast<int32_t>(buffer.size() - head.size()),
+                          std::min(kSocketWait, Left(deadline)));
         if (received <= 0)
             return false;
         head.append(buffer.data(), static_cast<size_t>(received));
@@ -124,7 +125,8 @@ std::unique_ptr<CTransport> OpenHttpsConnection(const CTlsContext& tls, int32_t 
     std::string head;
     if (first >= 0 && ReadRequestHead(socket, deadline, head)) {
         const std::string answer = HttpsRedirectAnswer(head, port);
-        CSocketTransport(socket).Send(answer.data(), static_cast<int32_t>(answer.size()));
+        CSocketTransport(socket).Send(answer.data(), static_cast<int32_t>(answer.size()),
+                                      kSocketWait);
     }
     return nullptr;
 }

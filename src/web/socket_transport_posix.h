@@ -7,7 +7,7 @@
 
 namespace vantrel {
 
-// Longest wait for a socket to become readable or writable: the receive limit of a connection.
+// Longest wait for a socket to become readable or writable where the caller sets none.
 inline constexpr std::chrono::milliseconds kSocketWait{1000};
 
 // Waits for one readiness event (poll events) for at most wait; >0 ready, 0 time-out,
@@ -19,10 +19,10 @@ class CSocketTransport : public CTransport {
   public:
     explicit CSocketTransport(int32_t socket) : socket_(socket) {}
 
-    int32_t Receive(char* buffer, int32_t capacity) override;
-    int32_t Send(const char* data, int32_t length) override;
+    int32_t Receive(char* buffer, int32_t capacity, std::chrono::milliseconds wait) override;
+    int32_t Send(const char* data, int32_t length, std::chrono::milliseconds wait) override;
     int32_t SendPair(const char* first, int32_t firstLength, const char* second,
-                     int32_t secondLength) override;
+                     int32_t secondLength, std::chrono::milliseconds wait) override;
 
   private:
     const int32_t socket_;

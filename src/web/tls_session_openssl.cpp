@@ -129,47 +129,47 @@ CTlsSession::~CTlsSession() {
     SSL_free(session_);
 }
 
-int CTlsSession::WaitToRetry(int result) {
+int CTlsSession::WaitToRetry(int result, std::chrono::milliseconds wait) {
     const short events = EventsToRetry(session_, result);
     ERR_clear_error();
-    return events == 0 ? -1 : WaitForSocket(socket_, events);
+    return events == 0 ? -1 : WaitForSocket(socket_, events, wait);
 }
 
-int32_t CTlsSession::Receive(char* buffer, int32_t capacity) {
+int32_t CTlsSession::Receive(char* buffer, int32_t capacity, std::chrono::milliseconds wait) {
     for (;;) {
         size_t count = 0;
         const int result = SSL_read_ex(session_, buffer, static_cast<size_t>(capacity), &count);
         if (result == 1)
             return static_cast<int32_t>(count);
         if (SSL_get_error(session_, result) == SSL_ERROR_ZERO_RETURN)
-            return 0;
-        const int ready = WaitToRetry(result);
+            return -1;
+        const int ready = WaitToRetry(result, wait);
         if (ready <= 0)
             return ready;
     }
 }
 
-int32_t CTlsSession::Send(const char* data, int32_t length) {
+int32_t CTlsSession::Send(const char* data, int32_t length, std::chrono::milliseconds wait) {
     for (;;) {
         size_t count = 0;
         const int result = SSL_write_ex(session_, data, static_cast<size_t>(length), &count);
         if (result == 1)
             return static_cast<int32_t>(count);
-        const int ready = WaitToRetry(result);
+        const int ready = WaitToRetry(result, wait);
         if (ready <= 0)
             return ready;
     }
 }
 
 int32_t CTlsSession::SendPair(const char* first, int32_t firstLength, const char* second,
-                              int32_t secondLength) {
+                              int32_t secondLength, std::chrono::milliseconds wait) {
     if (firstLength + secondLength > kTlsRecordPlaintext)
-        return Send(first, firstLength);
+        return Send(first, firstLength, wait);
     std::array<char, kTlsRecordPlaintext> record;
     std::memcpy(record.data(), first, static_cast<size_t>(firstLength));
     if (secondLength > 0)
         std::memcpy(record.data() + firstLength, second, static_cast<size_t>(secondLength));
-    return Send(record.data(), firstLength + secondLength);
+    return Send(record.data(), firstLength + secondLength, wait);
 }
 
 }  // namespace vantrel

@@ -37,8 +37,8 @@ class CTlsContext {
     ssl_ctx_st* const context_;
 };
 
-// One HTTPS connection after its handshake. Each receive and send waits at most the socket
-// receive limit, as on a plain connection. OpenSSL writes to the socket without MSG_NOSIGNAL,
+// One HTTPS connection after its handshake. Each receive and send waits at most the time the
+// server gives it, as on a plain connection. OpenSSL writes to the socket without MSG_NOSIGNAL,
 // so a program serving HTTPS ignores SIGPIPE, as the recorder's programs do.
 class CTlsSession : public CTransport {
   public:
@@ -47,15 +47,15 @@ class CTlsSession : public CTransport {
     CTlsSession(const CTlsSession&) = delete;
     CTlsSession& operator=(const CTlsSession&) = delete;
 
-    int32_t Receive(char* buffer, int32_t capacity) override;
-    int32_t Send(const char* data, int32_t length) override;
+    int32_t Receive(char* buffer, int32_t capacity, std::chrono::milliseconds wait) override;
+    int32_t Send(const char* data, int32_t length, std::chrono::milliseconds wait) override;
     int32_t SendPair(const char* first, int32_t firstLength, const char* second,
-                     int32_t secondLength) override;
+                     int32_t secondLength, std::chrono::milliseconds wait) override;
 
   private:
     // Waits for what the failed call that returned result needs: >0 when it may be tried
-    // again, 0 after the receive limit, -1 when it cannot be retried.
-    int WaitToRetry(int result);
+    // again, 0 after wait, -1 when it cannot be retried.
+    int WaitToRetry(int result, std::chrono::milliseconds wait);
 
     ssl_st* const session_;
     const int32_t socket_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace vantrel {
@@ -9,14 +10,14 @@ namespace vantrel {
 class CTransport {
   public:
     virtual ~CTransport() = default;
-    // Bytes received (at most capacity); 0 when the peer closed or nothing came within the
-    // receive limit; -1 on failure.
-    virtual int32_t Receive(char* buffer, int32_t capacity) = 0;
-    // Bytes sent, a prefix of data; 0 or -1 when nothing can be sent.
-    virtual int32_t Send(const char* data, int32_t length) = 0;
+    // Bytes received (at most capacity); 0 when nothing came within wait; -1 when the peer
+    // closed or the connection failed. The server tells a silent client from a gone one by it.
+    virtual int32_t Receive(char* buffer, int32_t capacity, std::chrono::milliseconds wait) = 0;
+    // Bytes sent, a prefix of data; 0 when the peer took nothing within wait; -1 on failure.
+    virtual int32_t Send(const char* data, int32_t length, std::chrono::milliseconds wait) = 0;
     // As Send over first then second, in one write where the transport can.
     virtual int32_t SendPair(const char* first, int32_t firstLength, const char* second,
-                             int32_t secondLength) = 0;
+                             int32_t secondLength, std::chrono::milliseconds wait) = 0;
 };
 
 }  // namespace vantrel

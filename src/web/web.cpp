@@ -115,6 +115,8 @@ int32_t CWeb::ConfiguredPort() const {
 void CWeb::Start() {
     if (IsBuiltInLogin(config_.Current()->CFG_WEB))
         Log(kBuiltInLoginLogLine);
+    MutexLock guard(runLock_);
+    stopping_ = false;
     port = ConfiguredPort();
     stopRequested = false;
     running = true;
@@ -122,18 +124,35 @@ void CWeb::Start() {
 }
 
 void CWeb::Stop() {
-    stopRequested = true;
+    {
+        MutexLock guard(runLock_);
+        stopping_ = true;
+        stopRequested = true;
+    }
     while (running)
         Wait(kStopPollWait);
 }
 
 void CWeb::RestartServer() {
-    Stop();
-    port = ConfiguredPort();
-    stopRequested = false;
-    running = true;
-    StartServerThread();
+    OnRestartStep(RestartStep::Begun);
+    stopRequested = true;
+    while (running)
+        Wait(kStopPollWait);
+    OnRestartStep(RestartStep::OldStopped);
+    {
+        // Under the lock Stop sets its flag with: either the stop came first and the server
+        // stays stopped, or it comes after this start and stops the new server.
+        MutexLock guard(runLock_);
+        if (!stopping_) {
+            port = ConfiguredPort();
+            stopRequested = false;
+            running = true;
+            StartServerThread();
+        }
+    }
+    OnRestartStep(RestartStep::NewStarted);
     Wait(kRestartPause);
+    OnRestartStep(RestartStep::Paused);
     restartInProgress = 0;
 }
 
@@ -146,6 +165,24 @@ void CWeb::StartRestartThread() {
 void CWeb::SetErrorSink(std::function<void(std::string_view)> sink) {
     MutexLock guard(sinkLock_);
     errorSink_ = std::move(sink);
+}
+
+std::string CWeb::ListenFailure() const {
+    MutexLock guard(sinkLock_);
+    return listenFailure_;
+}
+
+void CWeb::ShowListenFailure(std::string_view text, int32_t listenPort, int error) {
+    const std::string failure = std::string(text) + " " + std::to_string(listenPort) + " (" +
+                                std::error_code(error, std::generic_category()).message() + ")";
+    {
+        MutexLock guard(sinkLock_);
+        if (failure == listenFailure_)
+            return;
+        listenFailure_ = failure;
+    }
+    ShowError("ERROR: " + failure + ", trying again every " +
+              std::to_string(kListenRetryWait.count() / 1000) + " s");
 }
 
 void CWeb::ShowError(std::string_view message) {
@@ -172,27 +209,43 @@ void CWeb::Release(char* buffer) {
     std::free(buffer);
 }
 
-int32_t CWeb::Receive(int32_t socket, char* buffer, int32_t capacity) {
+int32_t CWeb::Receive(int32_t socket, char* buffer, int32_t capacity,
+                      std::chrono::milliseconds wait) {
     CTransport* transport = transports_.Find(socket);
-    return transport != nullptr ? transport->Receive(buffer, capacity) : -1;
+    return transport != nullptr ? transport->Receive(buffer, capacity, wait) : -1;
 }
 
-int32_t CWeb::Send(int32_t socket, const char* data, int32_t length) {
+int32_t CWeb::Send(int32_t socket, const char* data, int32_t length,
+                   std::chrono::milliseconds wait) {
     CTransport* transport = transports_.Find(socket);
-    return transport != nullptr ? transport->Send(data, length) : -1;
+    return transport != nullptr ? transport->Send(data, length, wait) : -1;
 }
 
 int32_t CWeb::SendPair(int32_t socket, const char* first, int32_t firstLength, const char* second,
-                       int32_t secondLength) {
+                       int32_t secondLength, std::chrono::milliseconds wait) {
     CTransport* transport = transports_.Find(socket);
-    return transport != nullptr ? transport->SendPair(first, firstLength, second, secondLength)
-                                : -1;
+    return transport != nullptr
+               ? transport->SendPair(first, firstLength, second, secondLength, wait)
+               : -1;
+}
+
+bool CWeb::CloseIfSilent(int32_t socket) {
+    // A TLS handshake under way reads its bytes inside the library: it is not silent, and it
+    // ends by the head deadline.
+    if (tls_ != nullptr && transports_.Find(socket) == nullptr)
+        return false;
+    if (WaitForSocket(socket, POLLIN, std::chrono::milliseconds(0)) != 0)
+        return false;
+    // Wakes the connection's wait: its receive sees the end of the stream.
+    shutdown(socket, SHUT_RDWR);
+    return true;
 }
 
 bool CWeb::OpenListener(int32_t listenPort, int32_t& socket) {
     ListenAddress address{};
-    if (!ParseListenAddress(bindAddress_, listenPort, address)) {
-        ShowError(kPortErrorMessage);
+    if (listenPort < 0 || listenPort > 65535 ||
+        !ParseListenAddress(bindAddress_, listenPort, address)) {
+        ShowListenFailure(kPortErrorMessage, listenPort, EINVAL);
         return false;
     }
     int listener = ListenerSocket(address);
@@ -202,19 +255,29 @@ bool CWeb::OpenListener(int32_t listenPort, int32_t& socket) {
         listener = ListenerSocket(address);
     }
     if (listener < 0) {
-        ShowError(kSocketErrorMessage);
+        ShowListenFailure(kSocketErrorMessage, listenPort, errno);
         return false;
     }
     if (bind(listener, reinterpret_cast<sockaddr*>(&address.address), address.length) != 0) {
+        const int error = errno;
         close(listener);
-        ShowError(kPortErrorMessage);
+        ShowListenFailure(kPortErrorMessage, listenPort, error);
         return false;
     }
     if (listen(listener, kListenBacklog) != 0) {
+        const int error = errno;
         close(listener);
-        ShowError(kListenErrorMessage);
+        ShowListenFailure(kListenErrorMessage, listenPort, error);
         return false;
     }
+    bool recovered = false;
+    {
+        MutexLock guard(sinkLock_);
+        recovered = !listenFailure_.empty();
+        listenFailure_.clear();
+    }
+    if (recovered)
+        Log("HTTP port " + std::to_string(listenPort) + " open");
     sockaddr_storage bound{};
     socklen_t boundLength = sizeof bound;
     if (getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &boundLength) == 0) {

@@ -24,6 +24,8 @@ class CRamfile;
 class CTlsContext;
 
 // Listener and accept failures (their texts are fixed); the server thread waits for the sink.
+// A listener failure is reported as "ERROR: <text> <port> (<reason>), ..." once, and again only
+// when its reason changes while the port is retried.
 inline constexpr std::string_view kSocketErrorMessage = "HTTP Socket Error";
 inline constexpr std::string_view kPortErrorMessage = "HTTP Port Error";
 inline constexpr std::string_view kListenErrorMessage = "HTTP Socket Listen Error";
@@ -56,6 +58,9 @@ struct WebOptions {
 // when the configured port differs from port and restartInProgress is 0, set it to 1 and call
 // StartRestartThread(); at shutdown Stop(), then destroy. Destruction stops and joins all
 // threads itself if the owner did not.
+// The steps of RestartServer, each followed by OnRestartStep.
+enum class RestartStep { Begun, OldStopped, NewStarted, Paused };
+
 class CWeb : public CWebServer {
   public:
     CWeb(CRamfile& routes, CConfigBase& settings, WebOptions options = {});
@@ -66,7 +71,7 @@ class CWeb : public CWebServer {
     void Start();
     void Stop();
     // A restart thread's body: stop, take the configured port, start, pause 1 s, then clear
-    // restartInProgress.
+    // restartInProgress. A Stop before or during it wins: the server is not started again.
     void RestartServer();
     // Runs RestartServer on a thread the server owns (joined on destruction).
     void StartRestartThread();
@@ -76,14 +81,19 @@ class CWeb : public CWebServer {
 
     // Where listener and accept failures go; by default standard error and the log.
     void SetErrorSink(std::function<void(std::string_view)> sink);
+    // Why the port cannot be listened on while the server retries it; empty otherwise.
+    std::string ListenFailure() const;
 
     void Wait(int32_t milliseconds) override;
     char* Allocate(int64_t size) override;
     void Release(char* buffer) override;
-    int32_t Receive(int32_t socket, char* buffer, int32_t capacity) override;
-    int32_t Send(int32_t socket, const char* data, int32_t length) override;
+    int32_t Receive(int32_t socket, char* buffer, int32_t capacity,
+                    std::chrono::milliseconds wait) override;
+    int32_t Send(int32_t socket, const char* data, int32_t length,
+                 std::chrono::milliseconds wait) override;
     int32_t SendPair(int32_t socket, const char* first, int32_t firstLength, const char* second,
-                     int32_t secondLength) override;
+                     int32_t secondLength, std::chrono::milliseconds wait) override;
+    bool CloseIfSilent(int32_t socket) override;
     bool OpenListener(int32_t listenPort, int32_t& socket) override;
     int32_t AcceptClient(int32_t listener, int32_t& socket) override;
     void StartServerThread() override;
@@ -112,8 +122,15 @@ class CWeb : public CWebServer {
     int32_t Compress(char* output, int32_t& outputLength, const char* input,
                      int32_t inputLength) override;
 
+  protected:
+    // Called by RestartServer after each step; a test interleaves a Stop here.
+    virtual void OnRestartStep(RestartStep) {}
+
   private:
     void ShowError(std::string_view message);
+    // Reports a listener failure of the port with errno's reason, unless it is the one reported
+    // last.
+    void ShowListenFailure(std::string_view text, int32_t listenPort, int error);
     int32_t ConfiguredPort() const;
 
     std::condition_variable_any slotReturned_;  // waits with poolLock_
@@ -128,8 +145,13 @@ class CWeb : public CWebServer {
     CRamfile& virtualFiles_;
     CConfigBase& config_;
     std::atomic<int32_t> boundPort_{0};
-    Mutex sinkLock_;
+    // Start, Stop and the restart's start of the new server, one at a time.
+    Mutex runLock_;
+    // Set by Stop, cleared only by Start: a restart under way does not start the server again.
+    bool stopping_ GUARDED_BY(runLock_) = false;
+    mutable Mutex sinkLock_;
     std::function<void(std::string_view)> errorSink_ GUARDED_BY(sinkLock_);
+    std::string listenFailure_ GUARDED_BY(sinkLock_);
     std::thread serverThread_;
     std::thread restartThread_;
     std::array<std::thread, kSlotCount> connectionThreads_;

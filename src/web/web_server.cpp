@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "storage/log.h"
 #include "web/basic_auth.h"
 #include "web/gzip.h"
 #include "web/query.h"
@@ -33,6 +34,14 @@ constexpr std::string_view kOrigin = "Origin:";
 constexpr std::string_view kReferer = "Referer:";
 constexpr std::string_view kRequestedWith = "X-Requested-With:";
 constexpr std::string_view kOwnPage = "X-Vantrel-Request:";
+constexpr std::string_view kAcceptEncoding = "Accept-Encoding:";
+
+// The methods served; others are answered 405 (a method of HTTP) or 501 (an unknown one).
+constexpr std::string_view kServedMethods = "GET, HEAD, POST";
+constexpr std::string_view kOtherHttpMethods[] = {"PUT",     "DELETE", "OPTIONS",
+                                                  "CONNECT", "TRACE",  "PATCH"};
+// The Allow of the answer to a GET of an entry that only takes POST.
+constexpr std::string_view kPostOnly = "POST";
 
 // Connection options, case-insensitive; HTTP/1.0 closes after each answer unless asked not to.
 constexpr std::string_view kKeepAliveOption = "keep-alive";
@@ -45,7 +54,28 @@ constexpr const char* kConditionalTypes[] = {".htm", ".html", ".js", ".css",
                                              ".jpg", ".jpeg", ".png"};
 constexpr const char* kCompressedTypes[] = {".htm", ".html", ".json", ".js", ".xml"};
 
-enum class Method { Get, Head, Post };
+enum class Method { Get, Head, Post, OtherHttp, Unknown, Malformed };
+
+// The characters of a method name (an HTTP token).
+bool IsTokenCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+Method MethodOf(std::string_view name) {
+    if (name == "GET")
+        return Method::Get;
+    if (name == "HEAD")
+        return Method::Head;
+    if (name == "POST")
+        return Method::Post;
+    if (name.empty() || !std::all_of(name.begin(), name.end(), IsTokenCharacter))
+        return Method::Malformed;
+    return std::find(std::begin(kOtherHttpMethods), std::end(kOtherHttpMethods), name) !=
+                   std::end(kOtherHttpMethods)
+               ? Method::OtherHttp
+               : Method::Unknown;
+}
 
 template <size_t N>
 bool ContainsAny(const char* text, const char* const (&patterns)[N]) {
@@ -59,10 +89,6 @@ bool ContainsAny(const char* text, const char* const (&patterns)[N]) {
 // Whether an answer of this length to this path goes out gzipped (when compression succeeds).
 bool SentCompressed(const FileName& path, int32_t length) {
     return length >= kCompressMinimum && ContainsAny(path.lower, kCompressedTypes);
-}
-
-bool StartsWith(const char* line, std::string_view prefix) {
-    return std::strncmp(line, prefix.data(), prefix.size()) == 0;
 }
 
 // Locale-independent, so a desktop locale cannot change how names and paths compare.
@@ -100,6 +126,56 @@ bool StartsWithHeader(const char* line, std::string_view prefix) {
     return true;
 }
 
+std::string_view Trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Whether a q value of an Accept-Encoding entry is zero ("0", "0.", "0.000"): the coding is
+// then refused.
+bool IsZeroQuality(std::string_view value) {
+    value = Trimmed(value);
+    if (value.empty() || value.front() != '0')
+        return false;
+    value.remove_prefix(1);
+    if (value.empty())
+        return true;
+    return value.front() == '.' && value.find_first_not_of('0', 1) == std::string_view::npos;
+}
+
+// Whether an Accept-Encoding list admits gzip: named with a q above zero, or else "*" with one.
+// An empty list admits no coding at all.
+bool AdmitsGzip(std::string_view list) {
+    int gzip = -1;  // -1 not named, 0 refused, 1 admitted
+    int any = -1;
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        std::string_view entry = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        const size_t semicolon = entry.find(';');
+        const std::string_view coding = Trimmed(entry.substr(0, semicolon));
+        bool zero = false;
+        for (std::string_view parameters =
+                 semicolon == std::string_view::npos ? std::string_view() : entry.substr(semicolon);
+             !parameters.empty();) {
+            parameters.remove_prefix(1);
+            const size_t next = parameters.find(';');
+            const std::string_view parameter = Trimmed(parameters.substr(0, next));
+            parameters =
+                next == std::string_view::npos ? std::string_view() : parameters.substr(next);
+            if (parameter.size() >= 2 && AsciiLower(parameter[0]) == 'q' && parameter[1] == '=')
+                zero = IsZeroQuality(parameter.substr(2));
+        }
+        if (EqualsIgnoringCase(coding, "gzip") || EqualsIgnoringCase(coding, "x-gzip"))
+            gzip = zero ? 0 : 1;
+        else if (coding == "*")
+            any = zero ? 0 : 1;
+    }
+    return gzip >= 0 ? gzip == 1 : any == 1;
+}
+
 // Whether a comma-separated list of connection options holds option.
 bool ListsOption(std::string_view options, std::string_view option) {
     while (!options.empty()) {
@@ -124,6 +200,8 @@ struct RequestHead {
     bool closeAsked = false;
     int32_t hostLines = 0;
     bool credentialsGiven = false;
+    bool acceptEncodingSent = false;
+    std::string acceptEncoding;  // every Accept-Encoding line, joined by commas
 };
 
 }  // namespace
@@ -149,21 +227,45 @@ CWebServer::CWebServer() : contexts_(std::make_unique<ConnectionContext[]>(kSlot
 
 CWebServer::~CWebServer() = default;
 
+const char* to_string(SendEnd end) {
+    switch (end) {
+        case SendEnd::Sent:
+            return "sent";
+        case SendEnd::Closed:
+            return "the client closed the connection";
+        case SendEnd::TooSlow:
+            return "the client read too slowly";
+        case SendEnd::Stopped:
+            return "the server stopped";
+    }
+    return "?";
+}
+
 void CWebServer::Wait(int32_t) {}
 char* CWebServer::Allocate(int64_t) {
     return nullptr;
 }
 void CWebServer::Release(char*) {}
-int32_t CWebServer::Receive(int32_t, char*, int32_t) {
-    return 0;
+int32_t CWebServer::Receive(int32_t, char*, int32_t, std::chrono::milliseconds) {
+    return -1;
 }
-int32_t CWebServer::Send(int32_t, const char*, int32_t) {
-    return 0;
+int32_t CWebServer::Send(int32_t, const char*, int32_t, std::chrono::milliseconds) {
+    return -1;
 }
 
 int32_t CWebServer::SendPair(int32_t socket, const char* first, int32_t firstLength,
-                             const char* second, int32_t secondLength) {
-    return firstLength > 0 ? Send(socket, first, firstLength) : Send(socket, second, secondLength);
+                             const char* second, int32_t secondLength,
+                             std::chrono::milliseconds wait) {
+    return firstLength > 0 ? Send(socket, first, firstLength, wait)
+                           : Send(socket, second, secondLength, wait);
+}
+
+std::chrono::steady_clock::time_point CWebServer::Now() {
+    return std::chrono::steady_clock::now();
+}
+
+bool CWebServer::CloseIfSilent(int32_t) {
+    return true;
 }
 
 bool CWebServer::OpenListener(int32_t, int32_t&) {
@@ -239,7 +341,53 @@ ConnectionSlot* CWebServer::TakeSlot() {
 
 void CWebServer::ReturnSlot(ConnectionSlot* slot) {
     MutexLock guard(poolLock_);
+    uses_[slot->index] = SlotUse{};
     freeSlots_.push_back(slot);
+}
+
+bool CWebServer::Admit(ConnectionSlot& slot, int32_t socket) {
+    std::string address = PeerAddress(socket);
+    const auto now = Now();
+    MutexLock guard(poolLock_);
+    const auto counts = [&](const SlotUse& use) {
+        return use.busy && !use.givesWay && use.address == address;
+    };
+    auto held = static_cast<int32_t>(std::count_if(std::begin(uses_), std::end(uses_), counts));
+    while (held >= kSlotsPerAddress) {
+        SlotUse* longest = nullptr;
+        for (SlotUse& use : uses_) {
+            if (counts(use) && use.silent && use.socket >= 0 &&
+                (longest == nullptr || use.silentSince < longest->silentSince))
+                longest = &use;
+        }
+        if (longest == nullptr)
+            return false;
+        // Its socket is still its own: a connection clears it under this lock before closing.
+        if (CloseIfSilent(longest->socket)) {
+            longest->givesWay = true;
+            --held;
+        } else {
+            longest->silent = false;  // its request is arriving
+        }
+    }
+    uses_[slot.index] = SlotUse{true, std::move(address), socket, true, now, false};
+    return true;
+}
+
+void CWebServer::SetSilent(ConnectionContext& context, bool silent) {
+    MutexLock guard(poolLock_);
+    SlotUse& use = uses_[context.slotIndex];
+    use.silent = silent;
+    use.silentSince = context.waitStart;
+}
+
+std::chrono::steady_clock::time_point CWebServer::SilentDeadline(const ConnectionContext& context) {
+    MutexLock guard(poolLock_);
+    if (uses_[context.slotIndex].givesWay)
+        return context.waitStart;
+    const bool nearlyFull = static_cast<int32_t>(freeSlots_.size()) <= kNearlyFullFreeSlots;
+    return context.waitStart + (nearlyFull ? std::chrono::milliseconds(kIdleUnderPressure)
+                                           : std::chrono::milliseconds(kKeptConnectionIdle));
 }
 
 int32_t CWebServer::FreeSlotCount() {
@@ -254,7 +402,15 @@ int32_t CWebServer::Compress(char* output, int32_t& outputLength, const char* in
 
 void CWebServer::RunServer() {
     int32_t listener = -1;
-    if (OpenListener(port.load(), listener)) {
+    bool listening = OpenListener(port.load(), listener);
+    while (!listening && !stopRequested) {
+        for (int32_t waited = 0; waited < kListenRetryWait.count() && !stopRequested;
+             waited += kStopPollWait)
+            Wait(kStopPollWait);
+        if (!stopRequested)
+            listening = OpenListener(port.load(), listener);
+    }
+    if (listening) {
         bool listenerOpen = true;
         ConnectionSlot* slot = nullptr;
         while (!stopRequested && listenerOpen) {
@@ -267,6 +423,10 @@ void CWebServer::RunServer() {
                 int32_t socket = -1;
                 const int32_t accepted = AcceptClient(listener, socket);
                 if (accepted == 1) {
+                    if (!Admit(*slot, socket)) {
+                        CloseSocket(socket);  // its address holds all its slots, none silent
+                        continue;
+                    }
                     slot->socket = socket;
                     StartConnectionThread(*slot);
                     slot = nullptr;  // the connection thread owns it now
@@ -295,19 +455,44 @@ void CWebServer::RunConnection(ConnectionSlot& slot) {
     context.keepAlive = keepAlive;
     context.start = context.read = context.fill = context.request;
     context.socket = slot.socket;
+    context.slotIndex = slot.index;
     // The first request head is due within the deadline of the accept, so the time a TLS
     // handshake takes counts toward it; each later one within that of the answer before it.
-    context.headDeadline = std::chrono::steady_clock::now() + kRequestHeadDeadline;
+    AwaitRequest(context);
     const bool opened = OpenConnection(context.socket, context.headDeadline);
     while (opened && !stopRequested) {
         if (HandleRequest(context) == RequestResult::Close)
             break;
-        context.headDeadline = std::chrono::steady_clock::now() + kRequestHeadDeadline;
+        AwaitRequest(context);
     }
     Drop(context.body);
     Drop(context.packed);
+    {
+        MutexLock guard(poolLock_);
+        uses_[slot.index].socket = -1;
+    }
     CloseSocket(context.socket);
     ReturnSlot(&slot);
+}
+
+void CWebServer::AwaitRequest(ConnectionContext& context) {
+    context.waitStart = Now();
+    context.headDeadline = context.waitStart + kRequestHeadDeadline;
+    // Bytes of a pipelined request may wait in the buffer already.
+    context.headBegun = context.fill > context.read;
+    SetSilent(context, !context.headBegun);
+}
+
+std::chrono::milliseconds CWebServer::ReceiveWait(ConnectionContext& context) {
+    using std::chrono::milliseconds;
+    const auto now = Now();
+    if (context.headBegun) {
+        const auto left = std::chrono::duration_cast<milliseconds>(context.headDeadline - now);
+        return std::max(milliseconds(0), std::min(left, kReceiveWait));
+    }
+    const auto deadline = std::min(context.headDeadline, SilentDeadline(context));
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - now);
+    return std::max(milliseconds(0), std::min(left, kIdleRecheck));
 }
 
 char* CWebServer::Reserve(SlotBuffer& buffer, int64_t size) {
@@ -341,28 +526,43 @@ char* CWebServer::ReadLine(ConnectionContext& context) {
         context.fill = context.start + pending;
         if (pending >= kRequestBufferSize)
             return nullptr;
-        if (std::chrono::steady_clock::now() >= context.headDeadline)
+        const std::chrono::milliseconds wait = ReceiveWait(context);
+        if (wait.count() <= 0)
             return nullptr;
         const int32_t received =
-            Receive(context.socket, context.fill, kRequestBufferSize - pending);
-        if (received <= 0 || received > kRequestBufferSize - pending)
+            Receive(context.socket, context.fill, kRequestBufferSize - pending, wait);
+        if (received < 0 || received > kRequestBufferSize - pending)
             return nullptr;
+        if (received == 0) {
+            // A silent connection waits in short steps up to its deadline; once a request has
+            // begun, a pause of the whole receive limit ends it.
+            if (context.headBegun)
+                return nullptr;
+            continue;
+        }
+        if (!context.headBegun) {
+            context.headBegun = true;
+            SetSilent(context, false);
+        }
         context.fill += received;
         *context.fill = 0;
     }
 }
 
 bool CWebServer::ReadBody(ConnectionContext& context, char* destination, int32_t length) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Now();
     const auto buffered = static_cast<int32_t>(context.fill - context.read);
     int32_t have = std::min(buffered, length);
     std::memcpy(destination, context.read, static_cast<size_t>(have));
     context.read += have;
     while (have < length) {
         const std::chrono::milliseconds earned{int64_t{have} * 1000 / kBodyBytesPerSecond};
-        if (std::chrono::steady_clock::now() >= start + kBodyGrace + earned)
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + kBodyGrace +
+                                                                                earned - Now());
+        if (left.count() <= 0)
             break;
-        const int32_t received = Receive(context.socket, destination + have, length - have);
+        const int32_t received = Receive(context.socket, destination + have, length - have,
+                                         std::min(left, kReceiveWait));
         if (received <= 0 || received > length - have)
             break;
         have += received;
@@ -372,21 +572,54 @@ bool CWebServer::ReadBody(ConnectionContext& context, char* destination, int32_t
 
 bool CWebServer::SendAll(ConnectionContext& context, const char* header, int32_t headerLength,
                          const char* body, int32_t bodyLength) {
+    SendPace& pace = context.pace;
+    pace.windowStart += Now() - pace.lastSendEnd;
+    const bool whole = SendPaced(context, header, headerLength, body, bodyLength);
+    pace.lastSendEnd = Now();
+    return whole;
+}
+
+bool CWebServer::SendPaced(ConnectionContext& context, const char* header, int32_t headerLength,
+                           const char* body, int32_t bodyLength) {
     const int64_t total = static_cast<int64_t>(headerLength) + bodyLength;
     int64_t sent = 0;
+    SendPace& pace = context.pace;
     while (sent < total) {
+        // Each byte sent in the window earns the time it takes at the least pace.
+        const auto allowed = pace.windowStart + kSendFloor +
+                             std::chrono::milliseconds(pace.windowBytes * 1000 / kMinSendRate);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(allowed - Now());
+        if (left.count() <= 0) {
+            context.sendEnd = SendEnd::TooSlow;
+            return false;
+        }
+        const std::chrono::milliseconds wait = std::min(left, kReceiveWait);
         int32_t count = 0;
         if (sent < headerLength) {
             const auto offset = static_cast<int32_t>(sent);
-            count =
-                SendPair(context.socket, header + offset, headerLength - offset, body, bodyLength);
+            count = SendPair(context.socket, header + offset, headerLength - offset, body,
+                             bodyLength, wait);
         } else {
             const auto offset = static_cast<int32_t>(sent - headerLength);
-            count = Send(context.socket, body + offset, bodyLength - offset);
+            count = Send(context.socket, body + offset, bodyLength - offset, wait);
         }
-        if (count <= 0)
+        if (count < 0) {
+            context.sendEnd = SendEnd::Closed;
             return false;
+        }
+        if (count == 0) {
+            // No room within the wait: a stop does not wait for a stalled reader.
+            if (stopRequested) {
+                context.sendEnd = SendEnd::Stopped;
+                return false;
+            }
+            continue;
+        }
         sent += count;
+        pace.windowBytes += count;
+        const auto now = Now();
+        if (now - pace.windowStart >= kSendWindow)
+            pace = SendPace{now, 0, now};
     }
     return true;
 }
@@ -395,13 +628,14 @@ int32_t CWebServer::WithAnswerLines(ConnectionContext& context, int32_t length) 
     return InsertHeaderLines(context.header, length, answerHeaderLines_);
 }
 
-RequestResult CWebServer::SendStatus(ConnectionContext& context, int32_t code, RequestRead read) {
+RequestResult CWebServer::SendStatus(ConnectionContext& context, int32_t code, RequestRead read,
+                                     std::string_view allow) {
     // A status answer is complete in itself, so after a request read whole the connection
     // stays open as after a 200; where part of the request (a body) is left unread, the
     // connection is closed, since those bytes would be taken for the next request.
     const bool keep = read == RequestRead::Whole && context.keepAlive != 0;
     const int32_t length =
-        WithAnswerLines(context, BuildStatusResponse(context.header, code, keep));
+        WithAnswerLines(context, BuildStatusResponse(context.header, code, keep, allow));
     const bool sent = SendAll(context, context.header, length, nullptr, 0);
     return sent && keep ? RequestResult::Keep : RequestResult::Close;
 }
@@ -427,6 +661,9 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
     context.lastModified = nullptr;
     context.path = FileName{};
     context.authorised = Authenticate("", "", context.path.path);
+    const auto begun = Now();
+    context.pace = SendPace{begun, 0, begun};
+    context.sendEnd = SendEnd::Sent;
 
     char* line = nullptr;
     do {
@@ -435,23 +672,19 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
             return RequestResult::Close;
     } while (*line == 0);
 
-    Method method = Method::Get;
-    const char* rest = nullptr;
-    if (StartsWith(line, "GET ")) {
-        rest = line + 4;
-    } else if (StartsWith(line, "HEAD ")) {
-        method = Method::Head;
-        rest = line + 5;
-    } else if (StartsWith(line, "POST ")) {
-        method = Method::Post;
-        rest = line + 5;
-    } else {
-        return RequestResult::Close;
-    }
-    const std::string_view afterMethod(rest);
+    // The method runs up to the first space; a line without one is no request line.
+    const std::string_view requestLine(line);
+    const size_t methodEnd = requestLine.find(' ');
+    const Method method = methodEnd == std::string_view::npos
+                              ? Method::Malformed
+                              : MethodOf(requestLine.substr(0, methodEnd));
+    const bool served = method == Method::Get || method == Method::Head || method == Method::Post;
+    const std::string_view afterMethod = methodEnd == std::string_view::npos
+                                             ? std::string_view()
+                                             : requestLine.substr(methodEnd + 1);
     const size_t pathEnd = afterMethod.find(' ');
     SetPath(context.path, afterMethod.substr(0, pathEnd),
-            method == Method::Post ? nullptr : kIndexPath.data());
+            method == Method::Get || method == Method::Head ? kIndexPath.data() : nullptr);
     std::string_view version;
     if (pathEnd != std::string_view::npos) {
         version = afterMethod.substr(pathEnd + 1);
@@ -491,8 +724,16 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
             const std::string_view options(line + kConnection.size());
             head.keepAliveAsked = head.keepAliveAsked || ListsOption(options, kKeepAliveOption);
             head.closeAsked = head.closeAsked || ListsOption(options, kCloseOption);
+        } else if (StartsWithHeader(line, kAcceptEncoding)) {
+            if (head.acceptEncodingSent)
+                head.acceptEncoding += ',';
+            head.acceptEncodingSent = true;
+            head.acceptEncoding += line + kAcceptEncoding.size();
         }
     }
+    // Without Accept-Encoding a client is taken to read gzip, as browsers do; with one, gzip
+    // goes only to a client that lists it.
+    context.gzipAccepted = !head.acceptEncodingSent || AdmitsGzip(head.acceptEncoding);
     // A client that does not expect a persistent connection reads until the close: answer
     // with "Connection: close" and end the connection after this request.
     if (head.closeAsked || (version == kHttp10 && !head.keepAliveAsked))
@@ -504,13 +745,20 @@ RequestResult CWebServer::HandleRequest(ConnectionContext& context) {
         head.transferCoded || (method != Method::Post && head.contentLength != 0);
     if (bodyUnread)
         context.keepAlive = 0;
+    if (!served) {
+        // The head was read whole, so the client gets its answer rather than a reset.
+        const RequestRead read = bodyUnread ? RequestRead::Partly : RequestRead::Whole;
+        if (method == Method::Malformed)
+            return SendStatus(context, 400, read);
+        return SendStatus(context, method == Method::OtherHttp ? 405 : 501, read, kServedMethods);
+    }
     AccessQuery query;
     query.socket = context.socket;
     query.host = head.post.host;
     query.hostLines = head.hostLines;
     query.credentialsGiven = head.credentialsGiven;
     query.authorised = context.authorised != 0;
-    query.now = std::chrono::steady_clock::now();
+    query.now = Now();
     query.headDeadline = context.headDeadline;
     if (const AccessAnswer access = Admit(query); access.status != 0) {
         const bool bodyLeft = bodyUnread || (method == Method::Post && head.contentLength != 0);
@@ -568,9 +816,9 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
         std::unique_ptr<CAnswerStream> stream;
         const int32_t opened = OpenVirtualStream(context.path.path, stream);
         if (opened < 0)
-            return RequestResult::Close;
+            return SendStatus(context, 400, read);  // refused for its parameters
         if (opened > 0)
-            return SendStream(context, *stream, chunked);
+            return SendStream(context, *stream, chunked, read);
     }
 
     if (cached != nullptr)
@@ -583,9 +831,11 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
     if (isVirtual) {
         length = GetVirtualFile(context.path.path, body, kVirtualFileCapacity);
         if (length == kGetRefusedPostOnly)
-            return SendStatus(context, 405, read);
+            return SendStatus(context, 405, read, kPostOnly);
         if (length > kVirtualFileCapacity)
-            length = -1;  // a handler overran its buffer
+            return RequestResult::Close;  // a handler overran its buffer
+        if (length < 0)
+            return SendStatus(context, 400, read);  // refused for its parameters
     } else {
         length = ReadFile(context.path.path, body, size);
         if (length != size)
@@ -600,7 +850,7 @@ RequestResult CWebServer::HandleGet(ConnectionContext& context, bool head,
 
 RequestResult CWebServer::SendVirtualBody(ConnectionContext& context, const char* body,
                                           int32_t length) {
-    if (!SentCompressed(context.path, length) || length > kPackedAnswerMax)
+    if (!context.gzipAccepted || !SentCompressed(context.path, length) || length > kPackedAnswerMax)
         return SendBody(context, body, length, {});
     const std::string_view plain(body, static_cast<size_t>(length));
     std::shared_ptr<const PackedAnswer> answer = packedAnswers_.Find(context.path.path, plain);
@@ -630,7 +880,7 @@ void CWebServer::Pack(std::string_view plain, std::string& packed) {
 RequestResult CWebServer::SendBody(ConnectionContext& context, const char* body, int32_t length,
                                    std::string_view packed) {
     const RequestResult done = context.keepAlive != 0 ? RequestResult::Keep : RequestResult::Close;
-    if (SentCompressed(context.path, length)) {
+    if (context.gzipAccepted && SentCompressed(context.path, length)) {
         int32_t packedLength = static_cast<int32_t>(packed.size());
         bool compressed = packedLength > 0;
         if (!compressed) {
@@ -659,48 +909,74 @@ RequestResult CWebServer::SendBody(ConnectionContext& context, const char* body,
 }
 
 RequestResult CWebServer::SendStream(ConnectionContext& context, CAnswerStream& stream,
-                                     bool chunked) {
+                                     bool chunked, RequestRead read) {
+    if (!chunked)
+        return SendWholeStream(context, stream, read);
     // A chunk is its length in hexadecimal and CR LF, the piece, and CR LF.
     constexpr int32_t kChunkHead = 10;
     constexpr int32_t kChunkTail = 2;
-    if (!chunked)
-        context.keepAlive = 0;
-    const int32_t headerLength = WithAnswerLines(
-        context, BuildStreamHeader(context.header, context.path.lower, stream.DownloadName(),
-                                   chunked, context.keepAlive));
-    if (!SendAll(context, context.header, headerLength, nullptr, 0))
-        return RequestResult::Close;
+    const int32_t headerLength =
+        WithAnswerLines(context, BuildStreamHeader(context.header, context.path.lower,
+                                                   stream.DownloadName(), -1, context.keepAlive));
     char* chunk = Allocate(kChunkHead + kStreamPieceSize + kChunkTail);
     if (chunk == nullptr)
         return RequestResult::Close;
     char* piece = chunk + kChunkHead;
-    bool sent = true;
-    for (;;) {
+    bool sent = SendAll(context, context.header, headerLength, nullptr, 0);
+    bool made = true;
+    int64_t bodyBytes = 0;
+    while (sent) {
         const int32_t length = stream.Next(piece, kStreamPieceSize);
         // A failed answer ends without its last chunk, so the client sees it incomplete.
         if (length < 0 || length > kStreamPieceSize) {
-            sent = false;
+            made = false;
             break;
         }
-        if (!chunked) {
-            if (length == 0)
-                break;
-            sent = SendAll(context, piece, length, nullptr, 0);
-        } else {
-            char size[kChunkHead + 1];
-            const int prefix = std::snprintf(size, sizeof size, "%x\r\n", length);
-            char* start = piece - prefix;
-            std::memcpy(start, size, static_cast<size_t>(prefix));
-            std::memcpy(piece + length, "\r\n", kChunkTail);
-            sent = SendAll(context, start, prefix + length + kChunkTail, nullptr, 0);
-        }
-        if (!sent || length == 0)
+        char size[kChunkHead + 1];
+        const int prefix = std::snprintf(size, sizeof size, "%x\r\n", length);
+        char* start = piece - prefix;
+        std::memcpy(start, size, static_cast<size_t>(prefix));
+        std::memcpy(piece + length, "\r\n", kChunkTail);
+        sent = SendAll(context, start, prefix + length + kChunkTail, nullptr, 0);
+        if (length == 0)
             break;
+        bodyBytes += length;
     }
     Release(chunk);
-    if (!sent || context.keepAlive == 0)
+    if (!made || !sent) {
+        Log(std::string("HTTP answer cut off: ") + context.path.path + " after " +
+            std::to_string(bodyBytes) + " bytes (" +
+            (made ? to_string(context.sendEnd) : "the answer could not be made") + ")");
         return RequestResult::Close;
-    return RequestResult::Keep;
+    }
+    return context.keepAlive != 0 ? RequestResult::Keep : RequestResult::Close;
+}
+
+RequestResult CWebServer::SendWholeStream(ConnectionContext& context, CAnswerStream& stream,
+                                          RequestRead read) {
+    // Up to the capacity every virtual answer gets, and one piece beyond it that tells an
+    // answer too long for it.
+    char* body = Reserve(context.body, int64_t{kVirtualFileCapacity} + kStreamPieceSize);
+    if (body == nullptr)
+        return RequestResult::Close;
+    int32_t length = 0;
+    for (;;) {
+        const int32_t piece = stream.Next(body + length, kStreamPieceSize);
+        if (piece < 0 || piece > kStreamPieceSize)
+            return SendStatus(context, 500, read);
+        if (piece == 0)
+            break;
+        length += piece;
+        // Too long to be held: the client can ask again with HTTP/1.1, which takes it in chunks.
+        if (length > kVirtualFileCapacity)
+            return SendStatus(context, 505, read);
+    }
+    const int32_t headerLength = WithAnswerLines(
+        context, BuildStreamHeader(context.header, context.path.lower, stream.DownloadName(),
+                                   length, context.keepAlive));
+    if (!SendAll(context, context.header, headerLength, body, length))
+        return RequestResult::Close;
+    return context.keepAlive != 0 ? RequestResult::Keep : RequestResult::Close;
 }
 
 RequestResult CWebServer::HandlePost(ConnectionContext& context, int64_t bodyLength,

@@ -26,11 +26,38 @@ inline constexpr int32_t kMaxPostBody = 33554432;
 inline constexpr int32_t kCompressCapacity = 8388608;  // gzip output buffer
 inline constexpr int32_t kCompressMinimum = 1024;      // shorter bodies go out as they are
 inline constexpr int32_t kDefaultPort = 80;
+// A port that cannot be listened on is tried again this often, so that the server comes up once
+// the port is free (or the right to it is granted) without a restart of the recorder.
+inline constexpr std::chrono::milliseconds kListenRetryWait{3000};
 // Most bytes of one piece of a streamed answer: what such an answer holds in memory at a time.
 inline constexpr int32_t kStreamPieceSize = 65536;
 // A request line with its headers must arrive within this time in all, on top of the 1 s limit
 // per receive, so a client trickling one byte a second cannot hold a slot for ever.
 inline constexpr std::chrono::milliseconds kRequestHeadDeadline{3000};
+// Once a request has begun, a client that sends nothing for this long loses its connection.
+inline constexpr std::chrono::milliseconds kReceiveWait{1000};
+// Slots one client address may hold. A browser opens at most 6 connections to a server, so a
+// browser, even with a second one or a few tools on the same machine, stays below it; and one
+// address never takes more than half the pool, so clients elsewhere always find slots. Many
+// clients behind one address (loopback tests, a NAT) still share it: when the address holds
+// all its slots, a new connection of it takes the place of its longest silent one.
+inline constexpr int32_t kSlotsPerAddress = kSlotCount / 2;
+// The pool counts as nearly full with this many slots free or fewer: a connection that has sent
+// nothing of its next request then gets kIdleUnderPressure instead of the kept-connection idle
+// time, so that silent clients cannot keep the slots from clients with a request.
+inline constexpr int32_t kNearlyFullFreeSlots = 4;
+// A client sends its request head, or its TLS hello, right after connecting or after the answer
+// before: a round trip, far below this on a LAN and on most longer routes.
+inline constexpr std::chrono::milliseconds kIdleUnderPressure{250};
+// A silent connection looks at the pool this often, so that it notices pressure that arose
+// while it waited.
+inline constexpr std::chrono::milliseconds kIdleRecheck{100};
+// Sends must keep this pace (bytes per second) measured over kSendWindow, with kSendFloor on
+// top: a reader may pause up to kSendFloor (a download dialog, a busy browser) and then go on,
+// while one that reads slower than the pace loses its slot within about one window.
+inline constexpr int64_t kMinSendRate = 4096;
+inline constexpr std::chrono::milliseconds kSendFloor{5000};
+inline constexpr std::chrono::milliseconds kSendWindow{10000};
 // A request body may take this long in all, plus one second for every kBodyBytesPerSecond
 // bytes of it that arrived: a body sent at that rate or faster is never cut, while a client
 // trickling a large announced body, whose 1 s limit per receive never fires, loses its slot
@@ -52,6 +79,19 @@ struct SlotBuffer {
     int64_t capacity;
 };
 
+// The progress of the answer being sent: bytes sent since the window began. Time between sends
+// (the handler making the answer or its next piece) is the server's, not the reader's: it moves
+// the window on.
+struct SendPace {
+    std::chrono::steady_clock::time_point windowStart;
+    int64_t windowBytes;
+    std::chrono::steady_clock::time_point lastSendEnd;
+};
+
+// How sending an answer ended.
+enum class SendEnd { Sent, Closed, TooSlow, Stopped };
+const char* to_string(SendEnd end);
+
 struct ConnectionContext {
     int32_t socket;
     char header[kHeaderTextSize];
@@ -64,7 +104,13 @@ struct ConnectionContext {
     int32_t keepAlive;
     FileName path;
     char dateText[kDateTextSize];
+    int32_t slotIndex;
+    std::chrono::steady_clock::time_point waitStart;  // since when the next request is awaited
     std::chrono::steady_clock::time_point headDeadline;
+    bool headBegun;     // a byte of the request awaited has come
+    bool gzipAccepted;  // the client takes gzip answers (no Accept-Encoding says so too)
+    SendPace pace;
+    SendEnd sendEnd;    // why the last send of the answer stopped
     SlotBuffer body;    // response body read or written here
     SlotBuffer packed;  // its gzip form
 };
@@ -102,12 +148,24 @@ class CWebServer {
     virtual void Wait(int32_t milliseconds);
     virtual char* Allocate(int64_t size);
     virtual void Release(char* buffer);
-    virtual int32_t Receive(int32_t socket, char* buffer, int32_t capacity);
-    virtual int32_t Send(int32_t socket, const char* data, int32_t length);
+    // Bytes received, waiting at most wait for them: 0 when none came, -1 when the client
+    // closed or the connection failed.
+    virtual int32_t Receive(int32_t socket, char* buffer, int32_t capacity,
+                            std::chrono::milliseconds wait);
+    // Bytes sent, waiting at most wait for room: 0 when there was none, -1 on failure.
+    virtual int32_t Send(int32_t socket, const char* data, int32_t length,
+                         std::chrono::milliseconds wait);
     // Sends from two pieces in one write when the platform can; returns bytes sent (a prefix of
     // first then second) or the failure. The default sends the first non-empty piece alone.
     virtual int32_t SendPair(int32_t socket, const char* first, int32_t firstLength,
-                             const char* second, int32_t secondLength);
+                             const char* second, int32_t secondLength,
+                             std::chrono::milliseconds wait);
+    // The time every deadline of the server counts in; the steady clock by default.
+    virtual std::chrono::steady_clock::time_point Now();
+    // Ends the wait of a connection whose client has sent nothing, so that its slot goes to a
+    // newer connection of the same address; false when bytes wait on it after all. The default
+    // cannot interrupt a wait: the connection then notices at its next look at the pool.
+    virtual bool CloseIfSilent(int32_t socket);
     virtual bool OpenListener(int32_t listenPort, int32_t& socket);
     virtual int32_t AcceptClient(int32_t listener, int32_t& socket);
     virtual void StartServerThread();
@@ -176,12 +234,40 @@ class CWebServer {
     std::deque<ConnectionSlot*> freeSlots_ GUARDED_BY(poolLock_);
 
   private:
+    // Who holds a slot and whether the connection waits silent for its next request.
+    struct SlotUse {
+        bool busy = false;
+        std::string address;
+        int32_t socket = -1;  // -1 once the connection has begun to close
+        bool silent = false;
+        std::chrono::steady_clock::time_point silentSince{};
+        bool givesWay = false;  // a newer connection of its address took its place
+    };
+
+    // Records an accepted connection of slot; false when its address holds all its slots and
+    // none of them is silent, the connection then being refused.
+    bool Admit(ConnectionSlot& slot, int32_t socket) EXCLUDES(poolLock_);
+    // Marks the connection as waiting for a new request (silent) or not.
+    void SetSilent(ConnectionContext& context, bool silent) EXCLUDES(poolLock_);
+    // When a silent connection must end: earlier while the pool is nearly full, now when it
+    // gave way.
+    std::chrono::steady_clock::time_point SilentDeadline(const ConnectionContext& context)
+        EXCLUDES(poolLock_);
+    // Begins the wait for the next request.
+    void AwaitRequest(ConnectionContext& context);
+    // The longest the next receive may wait, and zero when the request may wait no more.
+    std::chrono::milliseconds ReceiveWait(ConnectionContext& context);
+
     RequestResult HandleRequest(ConnectionContext& context);
     char* ReadLine(ConnectionContext& context);
     bool ReadBody(ConnectionContext& context, char* destination, int32_t length);
     bool SendAll(ConnectionContext& context, const char* header, int32_t headerLength,
                  const char* body, int32_t bodyLength);
-    RequestResult SendStatus(ConnectionContext& context, int32_t code, RequestRead read);
+    // SendAll's loop, while the reader keeps the pace.
+    bool SendPaced(ConnectionContext& context, const char* header, int32_t headerLength,
+                   const char* body, int32_t bodyLength);
+    RequestResult SendStatus(ConnectionContext& context, int32_t code, RequestRead read,
+                             std::string_view allow = {});
     // Answers a request Admit stopped, after the wait it asks for unless the server stops.
     RequestResult SendRefusal(ConnectionContext& context, const AccessAnswer& answer,
                               RequestRead read);
@@ -203,11 +289,16 @@ class CWebServer {
     char* Reserve(SlotBuffer& buffer, int64_t size);
     void Drop(SlotBuffer& buffer);
     RequestResult SendAnswer(ConnectionContext& context, const PostAnswer& answer);
-    // Sends the stream's pieces as chunks, or with chunked off as they come, the end of the
-    // answer then being the close of the connection.
-    RequestResult SendStream(ConnectionContext& context, CAnswerStream& stream, bool chunked);
+    // Sends the stream's pieces as chunks; with chunked off (HTTP/1.0) it makes the whole answer
+    // first and sends it with its length, since a client reading up to the close could not tell
+    // a cut answer from a whole one.
+    RequestResult SendStream(ConnectionContext& context, CAnswerStream& stream, bool chunked,
+                             RequestRead read);
+    RequestResult SendWholeStream(ConnectionContext& context, CAnswerStream& stream,
+                                  RequestRead read);
 
     ConnectionSlot slots_[kSlotCount];
+    SlotUse uses_[kSlotCount] GUARDED_BY(poolLock_);
     std::unique_ptr<ConnectionContext[]> contexts_;
     CPackedAnswers packedAnswers_;
 };

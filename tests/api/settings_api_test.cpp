@@ -5,6 +5,7 @@
 #include <rapidjson/pointer.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "loopback.h"
 #include "storage/data_folder.h"
 #include "storage/user_profile.h"
+#include "web/ramfile.h"
 
 namespace vantrel {
 namespace {
@@ -221,6 +223,51 @@ TEST_F(SettingsApiTest, PortChangeMovesTheServer) {
     EXPECT_NE(Get("/settings.json", "admin:Secret_42", newPort).statusLine.find("200"),
               std::string::npos);
     EXPECT_FALSE(AcceptsOnLoopback(port_));
+}
+
+// A port the web server could not listen on is refused before it is saved, in the dialog's
+// words, and the server stays where it listens.
+TEST_F(SettingsApiTest, UnusablePortIsRefusedAndTheServerStays) {
+    // Something else listens on this one.
+    CRamfile otherRoutes;
+    CConfigBase otherConfig;
+    RecorderSettings other = *otherConfig.Current();
+    other.CFG_WEB.PORT = static_cast<uint32_t>(FreeLoopbackPort());
+    ASSERT_TRUE(otherConfig.Save(other));
+    CWeb taken(otherRoutes, otherConfig, WebOptions{"", "0.0.0.0"});
+    taken.Start();
+    ASSERT_TRUE(WaitFor([&] { return taken.BoundPort() != 0; }));
+    struct Case {
+        int32_t port;
+        UiLanguage language;
+        const char* message;
+    };
+    std::vector<Case> cases = {
+        {0, UiLanguage::English, "Setting error: Port"},
+        {0, UiLanguage::Japanese, "範囲外：Port"},
+        {taken.BoundPort(), UiLanguage::English, "Port already in use: Port"},
+        {taken.BoundPort(), UiLanguage::Japanese, "使用中のポート：Port"},
+    };
+    if (geteuid() != 0)
+        cases.push_back({1, UiLanguage::English, "No permission to use this port: Port"});
+    const std::string check = Check();
+    for (const Case& c : cases) {
+        SetUserLanguage(c.language);
+        Document change = CurrentChange();
+        Set(change, "/settings/CFG_WEB/PORT", rapidjson::Value(c.port));
+        for (const char* route : {"/settings_check.json", "/settings_apply.json"}) {
+            const HttpAnswer answer = Post(route, Stringify(change));
+            const Document result = Parse(answer.body);
+            EXPECT_FALSE(result["ok"].GetBool()) << c.port << " " << route;
+            ASSERT_TRUE(result.HasMember("field")) << c.port << " " << route;
+            EXPECT_STREQ(result["field"].GetString(), "CFG_WEB.PORT") << c.port << " " << route;
+            EXPECT_STREQ(result["message"].GetString(), c.message) << c.port << " " << route;
+        }
+    }
+    EXPECT_EQ(Check(), check);
+    EXPECT_EQ(engine_->WebPort(), port_);
+    EXPECT_TRUE(AcceptsOnLoopback(port_));
+    taken.Stop();
 }
 
 TEST_F(SettingsApiTest, StaleCheckIsAConflictAndChangesNothing) {

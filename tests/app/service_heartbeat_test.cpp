@@ -19,6 +19,9 @@ class CFakeNotify : public CServiceNotify {
     void Ready(std::string_view status) override {
         calls.push_back("ready " + std::string(status));
     }
+    void Status(std::string_view status) override {
+        calls.push_back("status " + std::string(status));
+    }
     void Alive() override { calls.push_back("alive"); }
     void Stopping() override { calls.push_back("stopping"); }
     milliseconds AliveInterval() const override { return aliveInterval_; }
@@ -66,6 +69,20 @@ TEST(ServiceHeartbeat, WithoutWatchdogOnlyReadinessIsTold) {
     Replay(notify, {
                        {{5, 0}, {}, milliseconds(100)},
                        {{11, 8080}, {"ready Recording; web server on port 8080"}, milliseconds(0)},
+                   });
+}
+
+TEST(ServiceHeartbeat, StatusTellsWhyTheWebServerDoesNotListenYet) {
+    CFakeNotify notify(true, milliseconds(0));
+    const std::string failure = "HTTP Port Error 80 (Permission denied)";
+    Replay(notify, {
+                       {{5, 0, failure},
+                        {"status Web server not listening: " + failure + "; trying again"},
+                        milliseconds(100)},
+                       {{9, 0, failure}, {}, milliseconds(100)},  // told once
+                       {{11, 80, ""},
+                        {"ready Recording; web server on port 80"},  // ready only with a listener
+                        milliseconds(0)},
                    });
 }
 

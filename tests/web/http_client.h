@@ -20,10 +20,11 @@ struct HttpAnswer {
     bool Has(const std::string& name) const { return headers.count(name) != 0; }
 };
 
-// A raw HTTP/1.1 client on 127.0.0.1 for driving the server byte by byte.
+// A raw HTTP/1.1 client on 127.0.0.1 for driving the server byte by byte. source, when given,
+// is the loopback address it connects from (127.0.0.2 ...), to stand for another client host.
 class HttpClient {
   public:
-    explicit HttpClient(int32_t port);
+    explicit HttpClient(int32_t port, const char* source = nullptr);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

@@ -60,8 +60,8 @@ TEST(ResponseHeaderTest, ContentTypeTableInOrder) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Header(c.path, 5, nullptr, false, true),
-                  std::string("HTTP/1.1 200\r\nContent-Type: ") + c.typePart +
-                      "\r\nContent-Length: 5\r\nCache-Control: no-store\r\n\r\n")
+                  std::string("HTTP/1.1 200\r\nKeep-Alive: timeout=1\r\nContent-Type: ") +
+                      c.typePart + "\r\nContent-Length: 5\r\nCache-Control: no-store\r\n\r\n")
             << c.path;
     }
 }
@@ -69,8 +69,9 @@ TEST(ResponseHeaderTest, ContentTypeTableInOrder) {
 TEST(ResponseHeaderTest, VariantsByteForByte) {
     const char* date = "Sat, 01 Apr 2023 00:00:00 GMT";
     EXPECT_EQ(Header("/a.js", 10, date, false, true),
-              "HTTP/1.1 200\r\nContent-Type: text/javascript; charset=utf-8\r\nContent-Length: "
-              "10\r\nCache-Control: no-cache\r\nLast-Modified: Sat, 01 Apr 2023 00:00:00 "
+              "HTTP/1.1 200\r\nKeep-Alive: timeout=1\r\nContent-Type: text/javascript; "
+              "charset=utf-8\r\nContent-Length: 10\r\nCache-Control: no-cache\r\nLast-Modified: "
+              "Sat, 01 Apr 2023 00:00:00 "
               "GMT\r\n\r\n");
     EXPECT_EQ(Header("/a.json", 77, nullptr, true, false),
               "HTTP/1.1 200\r\nConnection: close\r\nContent-Encoding: gzip\r\nContent-Type: "
@@ -90,7 +91,9 @@ TEST(ResponseHeaderTest, StatusResponses) {
         int32_t code;
         bool keepAlive;
         std::string text;
+        std::string_view allow = {};
     };
+    constexpr const char* kKept = "Connection: keep-alive\r\nKeep-Alive: timeout=1\r\n";
     const Case cases[] = {
         {200, false, "HTTP/1.0 200\r\n\r\n"},
         {304, false, "HTTP/1.0 304\r\n\r\n"},
@@ -99,16 +102,23 @@ TEST(ResponseHeaderTest, StatusResponses) {
         {413, false, "HTTP/1.0 413\r\n\r\n"},
         {401, false, std::string("HTTP/1.0 401\r\n") + kChallenge + "\r\n" + kChallengeBody},
         // Kept open, an answer states where it ends; a 304 has no body to measure.
-        {304, true, "HTTP/1.0 304\r\nConnection: keep-alive\r\n\r\n"},
-        {404, true, "HTTP/1.0 404\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n"},
-        {200, true, "HTTP/1.0 200\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n"},
+        // and how long it waits for the next request.
+        {304, true, std::string("HTTP/1.0 304\r\n") + kKept + "\r\n"},
+        {404, true, std::string("HTTP/1.0 404\r\n") + kKept + "Content-Length: 0\r\n\r\n"},
+        {200, true, std::string("HTTP/1.0 200\r\n") + kKept + "Content-Length: 0\r\n\r\n"},
         {401, true,
-         std::string("HTTP/1.0 401\r\n") + kChallenge +
-             "Connection: keep-alive\r\nContent-Length: 52\r\n\r\n" + kChallengeBody},
+         std::string("HTTP/1.0 401\r\n") + kChallenge + kKept + "Content-Length: 52\r\n\r\n" +
+             kChallengeBody},
+        // A refused method names those served.
+        {405, true,
+         std::string("HTTP/1.0 405\r\nAllow: GET, HEAD, POST\r\n") + kKept +
+             "Content-Length: 0\r\n\r\n",
+         "GET, HEAD, POST"},
+        {501, false, "HTTP/1.0 501\r\nAllow: GET, HEAD, POST\r\n\r\n", "GET, HEAD, POST"},
     };
     char text[kHeaderTextSize];
     for (const Case& c : cases) {
-        const int32_t length = BuildStatusResponse(text, c.code, c.keepAlive);
+        const int32_t length = BuildStatusResponse(text, c.code, c.keepAlive, c.allow);
         EXPECT_EQ(std::string(text, static_cast<size_t>(length)), c.text)
             << c.code << " " << c.keepAlive;
     }

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "web/ramfile.h"
 #include "web/web_server.h"
 
 namespace vantrel {
@@ -29,19 +31,21 @@ class ScriptedServer : public CWebServer {
         ++releases;
         std::free(buffer);
     }
-    int32_t Receive(int32_t, char* buffer, int32_t capacity) override {
+    int32_t Receive(int32_t, char* buffer, int32_t capacity, std::chrono::milliseconds) override {
+        if (offset == input.size())
+            return -1;  // the client closed
         const auto count =
             static_cast<int32_t>(std::min(input.size() - offset, static_cast<size_t>(capacity)));
         std::memcpy(buffer, input.data() + offset, static_cast<size_t>(count));
         offset += static_cast<size_t>(count);
         return count;
     }
-    int32_t Send(int32_t, const char* data, int32_t length) override {
+    int32_t Send(int32_t, const char* data, int32_t length, std::chrono::milliseconds) override {
         writes.emplace_back(data, static_cast<size_t>(length));
         return length;
     }
     int32_t SendPair(int32_t, const char* first, int32_t firstLength, const char* second,
-                     int32_t secondLength) override {
+                     int32_t secondLength, std::chrono::milliseconds) override {
         writes.push_back(std::string(first, static_cast<size_t>(firstLength)) +
                          std::string(second, static_cast<size_t>(secondLength)));
         return firstLength + secondLength;
@@ -160,6 +164,95 @@ TEST(WebEngineTest, EveryEndingGivesTheSlotBack) {
         ASSERT_NE(slot, nullptr);
         server.RunConnection(*slot);
         EXPECT_EQ(server.FreeSlotCount(), kSlotCount) << request;
+    }
+}
+
+// The status line and the Allow header of the first answer; "closed" when none came.
+std::pair<std::string, std::string> FirstAnswer(const ScriptedServer& server) {
+    if (server.writes.empty())
+        return {"closed", ""};
+    const std::string& answer = server.writes[0];
+    const std::string status = answer.substr(0, answer.find("\r\n"));
+    const size_t allow = answer.find("\r\nAllow: ");
+    if (allow == std::string::npos)
+        return {status, ""};
+    const size_t value = allow + 9;
+    return {status, answer.substr(value, answer.find("\r\n", value) - value)};
+}
+
+TEST(WebEngineTest, RefusedRequestsAreAnsweredWithTheirStatus) {
+    constexpr const char* kServed = "GET, HEAD, POST";
+    struct Case {
+        std::string request;
+        int32_t virtualLength;
+        const char* status;
+        const char* allow;
+        bool keeps;  // the next request on the connection is served
+    };
+    const std::vector<Case> cases = {
+        {"BREW /pot HTTP/1.1\r\n\r\n", 10, "HTTP/1.0 501", kServed, true},
+        {"get /page.html HTTP/1.1\r\n\r\n", 10, "HTTP/1.0 501", kServed, true},
+        {"PUT /page.html HTTP/1.1\r\n\r\n", 10, "HTTP/1.0 405", kServed, true},
+        {"\r\n\r\nDELETE / HTTP/1.1\r\n\r\n", 10, "HTTP/1.0 405", kServed, true},
+        {"OPTIONS * HTTP/1.1\r\n\r\n", 10, "HTTP/1.0 405", kServed, true},
+        {"CONNECT a:443 HTTP/1.1\r\n\r\n", 10, "HTTP/1.0 405", kServed, true},
+        // A body the server does not read ends the connection after the answer.
+        {"PATCH /v.json HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", 10, "HTTP/1.0 405", kServed,
+         false},
+        {"GET\r\n\r\n", 10, "HTTP/1.0 400", "", true},
+        {"G(T / HTTP/1.1\r\n\r\n", 10, "HTTP/1.0 400", "", true},
+        {" GET / HTTP/1.1\r\n\r\n", 10, "HTTP/1.0 400", "", true},
+        // A handler refusing the request's parameters.
+        {"GET /v.json?s1=bad HTTP/1.1\r\n\r\n", -1, "HTTP/1.0 400", "", true},
+        {"GET /v.json HTTP/1.0\r\n\r\n", -1, "HTTP/1.0 400", "", false},
+        {"GET /v.json HTTP/1.1\r\n\r\n", kGetRefusedPostOnly, "HTTP/1.0 405", "POST", true},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server(c.request + "GET /page.html HTTP/1.1\r\n\r\n");
+        server.virtualLength = c.virtualLength;
+        server.Serve();
+        const auto [status, allow] = FirstAnswer(server);
+        EXPECT_EQ(status, c.status) << c.request;
+        EXPECT_EQ(allow, c.allow) << c.request;
+        EXPECT_EQ(server.writes.size(), c.keeps ? 2u : 1u) << c.request;
+    }
+}
+
+TEST(WebEngineTest, GzipGoesOnlyToClientsThatAcceptIt) {
+    struct Case {
+        const char* headers;
+        bool gzip;
+    };
+    const Case cases[] = {
+        {"", true},  // no Accept-Encoding: as browsers, which all take gzip
+        {"Accept-Encoding: gzip, deflate, br\r\n", true},
+        {"Accept-Encoding: identity\r\n", false},
+        {"Accept-Encoding: deflate, br\r\n", false},
+        {"Accept-Encoding:\r\n", false},
+        {"Accept-Encoding: gzip;q=0\r\n", false},
+        {"Accept-Encoding: GZIP ; Q=0.000, identity\r\n", false},
+        {"Accept-Encoding: br, gzip;q=0.5\r\n", true},
+        {"Accept-Encoding: x-gzip\r\n", true},
+        {"Accept-Encoding: *\r\n", true},
+        {"Accept-Encoding: *;q=0\r\n", false},
+        {"Accept-Encoding: *, gzip;q=0\r\n", false},
+        {"Accept-Encoding: gzip;q=0, *\r\n", false},
+        {"Accept-Encoding: identity\r\naccept-encoding: gzip\r\n", true},
+    };
+    for (const char* path : {"/page.html", "/v.json"}) {
+        for (const Case& c : cases) {
+            ScriptedServer server(std::string("GET ") + path + " HTTP/1.1\r\n" + c.headers +
+                                  "\r\n");
+            server.virtualLength = 2000;
+            server.Serve();
+            ASSERT_EQ(server.writes.size(), 1u) << path << " " << c.headers;
+            const std::string& answer = server.writes[0];
+            EXPECT_EQ(answer.find("Content-Encoding: gzip") != std::string::npos, c.gzip)
+                << path << " " << c.headers;
+            if (!c.gzip) {
+                EXPECT_NE(answer.find("Content-Length: 2000\r\n"), std::string::npos) << path;
+            }
+        }
     }
 }
 

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "loopback.h"
+#include "web/port_probe.h"
 #include "web_fixture.h"
 
 namespace vantrel::test {
@@ -80,7 +85,8 @@ TEST_F(WebServerTest, EmptyStaticFileIsMissingUnlessVirtual) {
     const HttpAnswer answer = Fetch(Get("/none.txt", kCredentials));
     EXPECT_EQ(answer.statusLine, "HTTP/1.0 404");
     EXPECT_EQ(answer.headerText,
-              "HTTP/1.0 404\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n");
+              "HTTP/1.0 404\r\nConnection: keep-alive\r\nKeep-Alive: timeout=1\r\nContent-Length: "
+              "0\r\n\r\n");
 }
 
 TEST_F(WebServerTest, CredentialsAreChecked) {
@@ -112,7 +118,8 @@ TEST_F(WebServerTest, CredentialsAreChecked) {
     const HttpAnswer challenge = Fetch(Get("/notes.txt"));
     EXPECT_EQ(challenge.headerText,
               "HTTP/1.0 401\r\nWWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: "
-              "text/html\r\nConnection: keep-alive\r\nContent-Length: 52\r\n\r\n");
+              "text/html\r\nConnection: keep-alive\r\nKeep-Alive: timeout=1\r\nContent-Length: "
+              "52\r\n\r\n");
     EXPECT_EQ(challenge.body, "<HTML><BODY>Authorization Required\r\n</BODY></HTML>\r\n");
 }
 
@@ -137,7 +144,8 @@ TEST_F(WebServerTest, IfModifiedSinceOnlyExactAndOnlyForListedTypes) {
     ASSERT_TRUE(
         client.Send(Get("/style.css", kCredentials, "If-Modified-Since: " + stamp + "\r\n")));
     const HttpAnswer notModified = client.Read();
-    EXPECT_EQ(notModified.headerText, "HTTP/1.0 304\r\nConnection: keep-alive\r\n\r\n");
+    EXPECT_EQ(notModified.headerText,
+              "HTTP/1.0 304\r\nConnection: keep-alive\r\nKeep-Alive: timeout=1\r\n\r\n");
 
     std::string other = stamp;
     other[other.size() - 5] = other[other.size() - 5] == '0' ? '1' : '0';
@@ -307,8 +315,8 @@ TEST_F(WebServerTest, EmptyVirtualAnswerHasExactHeader) {
     sizedLength_ = 0;
     const HttpAnswer answer = Fetch(Get("/sized.json", kCredentials));
     EXPECT_EQ(answer.headerText,
-              "HTTP/1.1 200\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
-              "0\r\nCache-Control: no-store\r\n\r\n");
+              "HTTP/1.1 200\r\nKeep-Alive: timeout=1\r\nContent-Type: application/json; "
+              "charset=utf-8\r\nContent-Length: 0\r\nCache-Control: no-store\r\n\r\n");
 }
 
 TEST_F(WebServerTest, KeepAliveServesSeveralRequestsAndIdleConnectionIsDropped) {
@@ -329,7 +337,8 @@ TEST_F(WebServerTest, PostLimitsAndAnswers) {
         ASSERT_TRUE(client.Send(Post("/comment.txt?t=1", "Content-Length: 5\r\n") + "hello"));
         const HttpAnswer answer = client.Read();
         EXPECT_EQ(answer.headerText,
-                  "HTTP/1.0 200\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n");
+                  "HTTP/1.0 200\r\nConnection: keep-alive\r\nKeep-Alive: "
+                  "timeout=1\r\nContent-Length: 0\r\n\r\n");
         EXPECT_EQ(postLength_.load(), 5);
         EXPECT_EQ(LastRequest(), "/comment.txt?t=1");
     }
@@ -383,12 +392,28 @@ TEST_F(WebServerTest, ShortPostBodyGives400WithoutCallingTheHandler) {
     EXPECT_EQ(postCalls_.load(), 0);
 }
 
+TEST_F(WebServerTest, RefusedMethodsAndRequestLinesAreAnswered) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"BREW /pot HTTP/1.1\r\n\r\n", "HTTP/1.0 501"},
+        {"get /index.html HTTP/1.1\r\n\r\n", "HTTP/1.0 501"},
+        {"GET\r\n\r\n", "HTTP/1.0 400"},
+        {"\r\n\r\nDELETE / HTTP/1.1\r\n\r\n", "HTTP/1.0 405"},
+        {"PUT /notes.txt HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", "HTTP/1.0 405"},
+    };
+    for (const auto& [request, status] : cases) {
+        const HttpAnswer answer = Fetch(request);
+        EXPECT_EQ(answer.statusLine, status) << request;
+        if (status != "HTTP/1.0 400") {
+            EXPECT_EQ(answer.headers.count("Allow") ? answer.headers.at("Allow") : "",
+                      "GET, HEAD, POST")
+                << request;
+        }
+    }
+    EXPECT_TRUE(AllSlotsFree());
+}
+
 TEST_F(WebServerTest, MalformedRequestsCloseWithoutAnswer) {
     const std::vector<std::string> requests = {
-        "BREW /pot HTTP/1.1\r\n\r\n",
-        "get /index.html HTTP/1.1\r\n\r\n",
-        "GET\r\n\r\n",
-        "\r\n\r\nDELETE / HTTP/1.1\r\n\r\n",
         std::string("GET /index.html HTTP/1.1\r\nX: ") + std::string(17000, 'a') + "\r\n\r\n",
         std::string(20000, 'G'),
     };
@@ -406,19 +431,26 @@ TEST_F(WebServerTest, MalformedRequestsCloseWithoutAnswer) {
     EXPECT_TRUE(AllSlotsFree());
 }
 
-TEST_F(WebServerTest, NegativeHandlerResultDropsTheConnection) {
+TEST_F(WebServerTest, NegativeHandlerResultIsABadRequest) {
     routes_.AddGet("/fail.json", this, [](const char*, char*, int32_t, void*) { return -1; });
     HttpClient client(Port());
     ASSERT_TRUE(client.Send(Get("/fail.json", kCredentials)));
-    EXPECT_TRUE(client.ClosedWithoutAnswer());
+    EXPECT_EQ(client.Read().statusLine, "HTTP/1.0 400");
+    // The connection serves the next request.
+    ASSERT_TRUE(client.Send(Get("/notes.txt", kCredentials)));
+    EXPECT_EQ(client.Read().body, "plain notes\n");
 }
+
+// Loopback addresses that stand for distinct client hosts, so that none meets the bound of
+// slots per address.
+const char* const kClientHosts[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
 
 TEST_F(WebServerTest, TwentyFirstConnectionWaitsForAFreeSlot) {
     // Each of the 20 holds its slot: one handler is inside the gate, the others wait for the
     // table lock behind it.
     std::vector<std::unique_ptr<HttpClient>> held;
     for (int i = 0; i < kSlotCount; ++i) {
-        held.push_back(std::make_unique<HttpClient>(Port()));
+        held.push_back(std::make_unique<HttpClient>(Port(), kClientHosts[i % 4]));
         ASSERT_TRUE(held.back()->Send(Get("/gate.json", kCredentials)));
     }
     {
@@ -446,102 +478,61 @@ TEST_F(WebServerTest, TwentyFirstConnectionWaitsForAFreeSlot) {
     EXPECT_TRUE(AllSlotsFree());
 }
 
-TEST_F(WebServerTest, TricklingClientsDoNotLockOthersOut) {
-    // 40 clients send a request one byte at a time, each byte well within the 1 s limit.
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> tricklers;
-    for (int i = 0; i < 40; ++i) {
-        tricklers.emplace_back([&, i] {
-            HttpClient client(Port());
-            const std::string request = Get("/notes.txt", kCredentials);
-            for (size_t at = 0; !stop && at < request.size(); ++at) {
-                if (!client.Send(request.substr(at, 1)))
-                    return;
-                std::this_thread::sleep_for(milliseconds(500 + i % 7 * 50));
-            }
-        });
+// 60 clients that connect and send nothing, all from one address, as a browser or a test on
+// the same machine would: the address holds at most its share of the slots, a new connection
+// of it takes the place of a silent one, and a normal client, from that address or another, is
+// answered at once.
+TEST_F(WebServerTest, SilentClientsDoNotKeepOthersWaiting) {
+    constexpr int kSilent = 60;
+    std::vector<std::unique_ptr<HttpClient>> silent;
+    for (int i = 0; i < kSilent; ++i) {
+        silent.push_back(std::make_unique<HttpClient>(Port()));
+        ASSERT_TRUE(silent.back()->Connected());
     }
-    std::this_thread::sleep_for(milliseconds(1500));
-    const auto start = std::chrono::steady_clock::now();
-    HttpAnswer answer;
-    while (!answer.received &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-        HttpClient client(Port());
-        client.Send(Get("/notes.txt", kCredentials));
-        answer = client.Read(false, milliseconds(20000));
+    // All of them are accepted, or already let go, once the server takes the next connection.
+    for (const char* source : {"127.0.0.1", "127.0.0.2"}) {
+        const auto start = std::chrono::steady_clock::now();
+        HttpClient client(Port(), source);
+        ASSERT_TRUE(client.Send(Get("/notes.txt", kCredentials)));
+        const HttpAnswer answer = client.Read(false, milliseconds(15000));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(answer.body, "plain notes\n") << source;
+        EXPECT_LT(waited, std::chrono::seconds(1)) << source;
+        RecordProperty(std::string("normal_client_wait_ms_from_") + source,
+                       static_cast<int>(std::chrono::duration_cast<milliseconds>(waited).count()));
     }
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(answer.body, "plain notes\n");
-    EXPECT_LT(waited, std::chrono::seconds(15));
-    RecordProperty("normal_client_wait_ms",
-                   static_cast<int>(std::chrono::duration_cast<milliseconds>(waited).count()));
-    stop = true;
-    for (std::thread& thread : tricklers)
-        thread.join();
+    silent.clear();
     EXPECT_TRUE(AllSlotsFree());
 }
 
-// Logged-in clients that each send a POST head announcing the largest body and then the body
-// one byte every 0.5 s, each byte well within the 1 s limit per receive. A client the server
-// drops connects again, so together they keep trying to hold every slot.
-class BodyTricklers {
-  public:
-    BodyTricklers(int32_t port, int32_t count) {
-        for (int32_t i = 0; i < count; ++i)
-            threads_.emplace_back([this, port] { Run(port); });
+TEST_F(WebServerTest, AnAddressHoldingItsSlotsWithRequestsIsRefusedMore) {
+    // Requests held in the gate are not silent: none of them gives way.
+    std::vector<std::unique_ptr<HttpClient>> held;
+    for (int i = 0; i < kSlotsPerAddress; ++i) {
+        held.push_back(std::make_unique<HttpClient>(Port()));
+        ASSERT_TRUE(held.back()->Send(Get("/gate.json", kCredentials)));
     }
-    ~BodyTricklers() {
-        stop_ = true;
-        for (std::thread& thread : threads_)
-            thread.join();
-    }
-
-    // Connections made so far; each one stands in the server's accept queue or holds a slot.
-    int32_t Connections() const { return connections_.load(); }
-
-  private:
-    void Run(int32_t port) {
-        while (!stop_) {
-            HttpClient client(port);
-            if (!client.Send(Post("/comment.txt", "Content-Length: 33554432\r\n"))) {
-                std::this_thread::sleep_for(milliseconds(10));
-                continue;
-            }
-            ++connections_;
-            while (!stop_ && client.Send("b"))
-                std::this_thread::sleep_for(milliseconds(500));
-        }
-    }
-
-    std::atomic<bool> stop_{false};
-    std::atomic<int32_t> connections_{0};
-    std::vector<std::thread> threads_;
-};
-
-TEST_F(WebServerTest, TricklingPostBodiesDoNotHoldTheSlots) {
-    std::chrono::steady_clock::duration waited{};
-    HttpAnswer answer;
     {
-        BodyTricklers tricklers(Port(), kSlotCount);
-        // The normal client connects behind all of them, so it waits for a slot to free.
-        for (int i = 0;
-             i < 3000 && (tricklers.Connections() < kSlotCount || web_->FreeSlotCount() != 0); ++i)
-            std::this_thread::sleep_for(milliseconds(10));
-        ASSERT_EQ(web_->FreeSlotCount(), 0);
-        const auto start = std::chrono::steady_clock::now();
-        HttpClient client(Port());
-        ASSERT_TRUE(client.Send(Get("/notes.txt", kCredentials)));
-        answer = client.Read(false, milliseconds(15000));
-        waited = std::chrono::steady_clock::now() - start;
+        std::unique_lock lock(gateMutex_);
+        ASSERT_TRUE(gateChanged_.wait_for(lock, std::chrono::seconds(10),
+                                          [&] { return gateWaiting_ > 0; }));
     }
-    EXPECT_EQ(answer.body, "plain notes\n");
-    // A slot frees within the body grace plus one trickle step; the margin is for sanitizer
-    // builds on a loaded machine (about 2.6 s is typical).
-    EXPECT_LT(waited, kBodyGrace + std::chrono::seconds(4));
-    RecordProperty("normal_client_wait_ms",
-                   static_cast<int>(std::chrono::duration_cast<milliseconds>(waited).count()));
-    EXPECT_EQ(postCalls_.load(), 0);
-    EXPECT_TRUE(AllSlotsFree());
+    for (int i = 0; i < 1000 && kSlotCount - 1 - web_->FreeSlotCount() < kSlotsPerAddress; ++i)
+        std::this_thread::sleep_for(milliseconds(10));
+    HttpClient refused(Port());
+    ASSERT_TRUE(refused.Send(Get("/notes.txt", kCredentials)));
+    EXPECT_TRUE(refused.ClosedWithoutAnswer());
+    // Another address is served meanwhile.
+    HttpClient other(Port(), kClientHosts[0]);
+    ASSERT_TRUE(other.Send(Get("/notes.txt", kCredentials)));
+    EXPECT_EQ(other.Read().body, "plain notes\n");
+    {
+        std::lock_guard lock(gateMutex_);
+        gateOpen_ = true;
+    }
+    gateChanged_.notify_all();
+    for (auto& client : held)
+        EXPECT_EQ(client->Read().body, "{\"ok\":1}");
 }
 
 TEST_F(WebServerTest, SlowlyTypedShortBodyStillArrives) {
@@ -584,6 +575,7 @@ TEST_F(WebServerTest, ConnectionPersistsOnlyWhenTheClientExpectsIt) {
             EXPECT_EQ(answer.statusLine, "HTTP/1.1 200") << label;
             if (c.persists) {
                 EXPECT_FALSE(answer.Has("Connection")) << label;
+                EXPECT_EQ(answer.headers.at("Keep-Alive"), "timeout=1") << label;
                 ASSERT_TRUE(client.Send(Get("/notes.txt", kCredentials)));
                 EXPECT_EQ(client.Read().body, "plain notes\n") << label;
             } else {
@@ -663,23 +655,144 @@ TEST_F(WebServerTest, PortChangeRestartsOnTheNewPort) {
     EXPECT_FALSE(onOld.Connected());
 }
 
-TEST_F(WebServerTest, ListenerFailureIsReportedAndEndsTheServer) {
+TEST_F(WebServerTest, PortInUseIsTriedAgainUntilItIsFree) {
     std::vector<std::string> messages;
     std::mutex messagesMutex;
+    const auto reported = [&] {
+        std::lock_guard lock(messagesMutex);
+        return messages;
+    };
     CRamfile spareRoutes;
     CWeb second(spareRoutes, config_, WebOptions{(root_ / "html").string(), "127.0.0.1"});
     second.SetErrorSink([&](std::string_view text) {
         std::lock_guard lock(messagesMutex);
         messages.emplace_back(text);
     });
-    second.port = Port();  // already taken by the fixture's server
+    const int32_t port = Port();  // taken by the fixture's server
+    const std::string failure =
+        "HTTP Port Error " + std::to_string(port) + " (Address already in use)";
+    second.port = port;
     second.running = true;
     second.StartServerThread();
-    for (int i = 0; i < 500 && second.running; ++i)
+    for (int i = 0; i < 1000 && reported().empty(); ++i)
         std::this_thread::sleep_for(milliseconds(10));
-    EXPECT_FALSE(second.running);
-    std::lock_guard lock(messagesMutex);
-    EXPECT_EQ(messages, std::vector<std::string>{"HTTP Port Error"});
+    EXPECT_EQ(reported(),
+              std::vector<std::string>{"ERROR: " + failure + ", trying again every 3 s"});
+    EXPECT_EQ(second.ListenFailure(), failure);
+    EXPECT_TRUE(second.running);
+
+    web_->Stop();  // the port comes free
+    for (int i = 0; i < 2000 && second.BoundPort() != port; ++i)
+        std::this_thread::sleep_for(milliseconds(10));
+    ASSERT_EQ(second.BoundPort(), port);
+    EXPECT_EQ(second.ListenFailure(), "");
+    EXPECT_EQ(reported().size(), 1u);  // told once, not at every try
+    HttpClient client(port);
+    ASSERT_TRUE(client.Send(Get("/notes.txt", kCredentials)));
+    EXPECT_EQ(client.Read().body, "plain notes\n");
+    second.Stop();
+}
+
+TEST_F(WebServerTest, PortProbeTellsWhyAPortCannotBeUsed) {
+    const int32_t free = FreeLoopbackPort();
+    ASSERT_NE(free, 0);
+    std::vector<std::pair<int64_t, PortProbe>> cases = {
+        {Port(), PortProbe::InUse},  // the fixture's server listens on loopback only
+        {free, PortProbe::Free},
+        {0, PortProbe::Invalid},
+        {65536, PortProbe::Invalid},
+    };
+    // Ports below 1024 are the system's, unless the process may bind them.
+    if (geteuid() != 0)
+        cases.emplace_back(1, PortProbe::Denied);
+    for (const auto& [port, expected] : cases)
+        EXPECT_EQ(ProbePort(port), expected) << port << ": " << to_string(ProbePort(port));
+    // The probe leaves nothing bound.
+    EXPECT_EQ(ProbePort(free), PortProbe::Free);
+}
+
+// A CWeb whose restart lets a Stop in on another thread after one of its steps, and goes on
+// once that Stop has returned or waits for the server to end.
+class SteppedWeb : public CWeb {
+  public:
+    SteppedWeb(CRamfile& routes, CConfigBase& config, WebOptions options, RestartStep stopAt)
+        : CWeb(routes, config, std::move(options)), stopAt_(stopAt) {}
+    ~SteppedWeb() override {
+        if (stopper_.joinable())
+            stopper_.join();
+    }
+
+    // Whether the Stop returned within the time.
+    bool StopReturned(std::chrono::milliseconds time) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, time, [&] { return stopReturned_; });
+    }
+
+    void Wait(int32_t waitMs) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (std::this_thread::get_id() == stopperId_)
+                stopWaiting_ = true;
+        }
+        changed_.notify_all();
+        CWeb::Wait(waitMs);
+    }
+
+  protected:
+    void OnRestartStep(RestartStep step) override {
+        if (step != stopAt_)
+            return;
+        stopper_ = std::thread([this] {
+            {
+                std::lock_guard lock(mutex_);
+                stopperId_ = std::this_thread::get_id();
+            }
+            Stop();
+            {
+                std::lock_guard lock(mutex_);
+                stopReturned_ = true;
+            }
+            changed_.notify_all();
+        });
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(10),
+                          [&] { return stopWaiting_ || stopReturned_; });
+    }
+
+  private:
+    const RestartStep stopAt_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread::id stopperId_;
+    bool stopWaiting_ = false;
+    bool stopReturned_ = false;
+    std::thread stopper_;
+};
+
+TEST_F(WebServerTest, StopWinsOverARestartAtEveryStep) {
+    for (const RestartStep step : {RestartStep::Begun, RestartStep::OldStopped,
+                                   RestartStep::NewStarted, RestartStep::Paused}) {
+        const auto name = static_cast<int>(step);
+        CRamfile spareRoutes;
+        SteppedWeb web(spareRoutes, config_, WebOptions{(root_ / "html").string(), "127.0.0.1"},
+                       step);
+        web.Start();
+        for (int i = 0; i < 500 && web.BoundPort() == 0; ++i)
+            std::this_thread::sleep_for(milliseconds(10));
+        ASSERT_NE(web.BoundPort(), 0);
+        web.restartInProgress = 1;
+        web.StartRestartThread();
+        const bool returned = web.StopReturned(std::chrono::seconds(20));
+        EXPECT_TRUE(returned) << "step " << name;
+        // A hung Stop is let go, so that the test can end and report it.
+        while (!web.StopReturned(milliseconds(100)))
+            web.stopRequested = true;
+        for (int i = 0; i < 1000 && web.restartInProgress != 0; ++i)
+            std::this_thread::sleep_for(milliseconds(10));
+        EXPECT_EQ(web.restartInProgress.load(), 0) << "step " << name;
+        EXPECT_FALSE(web.running) << "step " << name;
+        EXPECT_FALSE(AcceptsOnLoopback(web.BoundPort())) << "step " << name;
+    }
 }
 
 }  // namespace

@@ -91,13 +91,22 @@ TEST_F(WebStreamTest, ChunkedAnswerIsWholeAndTheConnectionServesTheNextRequest) 
     EXPECT_EQ(client.Read().body, "{\"ok\":1}");
 }
 
-TEST_F(WebStreamTest, Http10ClientGetsTheBodyUpToTheClose) {
+TEST_F(WebStreamTest, Http10ClientGetsTheBodyWithItsLength) {
+    // Read up to the close, a cut answer would look whole: it is made first and sent with its
+    // length, or not at all.
     const HttpAnswer answer = Fetch("GET /export.csv HTTP/1.0\r\nAuthorization: Basic " +
                                     Base64(kCredentials) + "\r\n\r\n");
     ASSERT_TRUE(answer.received);
     EXPECT_FALSE(answer.Has("Transfer-Encoding"));
     EXPECT_EQ(answer.headers.at("Connection"), "close");
+    EXPECT_EQ(answer.headers.at("Content-Length"), std::to_string(LongText().size()));
+    EXPECT_EQ(answer.headers.at("Content-Disposition"), "attachment; filename=\"export 1.csv\"");
     EXPECT_EQ(answer.body, LongText());
+
+    const HttpAnswer broken = Fetch("GET /broken.csv HTTP/1.0\r\nAuthorization: Basic " +
+                                    Base64(kCredentials) + "\r\n\r\n");
+    EXPECT_EQ(broken.statusLine, "HTTP/1.0 500");
+    EXPECT_TRUE(broken.body.empty());
 }
 
 TEST_F(WebStreamTest, FailedStreamEndsWithoutTheLastChunk) {
@@ -113,7 +122,9 @@ TEST_F(WebStreamTest, FailedStreamEndsWithoutTheLastChunk) {
 TEST_F(WebStreamTest, RefusedOrUnauthorisedStreamSendsNoBody) {
     HttpClient client(Port());
     ASSERT_TRUE(client.Send(Get("/refused.csv", kCredentials)));
-    EXPECT_TRUE(client.ClosedWithoutAnswer());
+    const HttpAnswer refused = client.Read();
+    EXPECT_EQ(refused.statusLine, "HTTP/1.0 400");
+    EXPECT_TRUE(refused.body.empty());
 
     const HttpAnswer answer = Fetch(Get("/export.csv", "user:wrong"));
     EXPECT_EQ(answer.statusLine, "HTTP/1.0 401");

@@ -4,10 +4,12 @@
 #include <QFormLayout>
 #include <QLabel>
 
+#include "api/web_port_check.h"
 #include "config/config_schema.h"
 #include "settings_rules/field_texts.h"
 #include "shell/controls/input_number.h"
 #include "shell/controls/input_string.h"
+#include "shell/controls/language.h"
 #include "shell/controls/shell_text.h"
 
 namespace vantrel {
@@ -40,6 +42,13 @@ CDlgHttp::CDlgHttp(RecorderSettings& settings, QWidget* parent)
     Controls().AddText(login_);
     Controls().AddText(password_);
     Controls().AddOther(buttons);
+}
+
+QString CDlgHttp::CheckRules() {
+    if (const FaultResult fault =
+            NewWebPortFault(settings_.CFG_WEB.PORT, port_->Value(), DialogLanguage()))
+        return QString::fromStdString(fault->message);
+    return {};
 }
 
 bool CDlgHttp::Store() {

@@ -8,7 +8,8 @@ namespace vantrel {
 class CInputNumberUint;
 class CInputString;
 
-// Port, login and password of the web server; OK writes them into the working copy.
+// Port, login and password of the web server; OK writes them into the working copy, and refuses a
+// new port the web server could not listen on.
 class CDlgHttp : public CNormalDialog {
   public:
     CDlgHttp(RecorderSettings& settings, QWidget* parent);
@@ -18,6 +19,7 @@ class CDlgHttp : public CNormalDialog {
     CInputString* Password() const { return password_; }
 
   protected:
+    QString CheckRules() override;
     bool Store() override;
 
   private:

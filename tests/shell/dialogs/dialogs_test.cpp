@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QTest>
 #include <chrono>
@@ -70,21 +74,37 @@ TEST(SettingDialog, CancelAsksOnlyWhenTheCopyDiffersFromThePublishedRecord) {
     SetLanguage(QStringLiteral("ja"));
 }
 
-TEST(HttpDialog, PortZeroIsAcceptedAndAnEmptyPortIsRefused) {
+TEST(HttpDialog, PortsTheServerCannotUseAreRefused) {
     auto settings = Defaults();
+    // A port another program listens on.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int taken = ntohs(address.sin_port);
+    const int free = FreeLoopbackPort();
     {
         PromptRecorder prompts;
         CDlgHttp dialog(*settings, nullptr);
-        dialog.Port()->setText(QString());
-        dialog.accept();
-        EXPECT_EQ(prompts.Last(), QString::fromUtf8("範囲外：Port"));
-        EXPECT_NE(dialog.result(), QDialog::Accepted);
-        dialog.Port()->setText(QStringLiteral("0"));
+        for (const auto& [text, message] :
+             {std::pair{QString(), "範囲外：Port"}, std::pair{QStringLiteral("0"), "範囲外：Port"},
+              std::pair{QString::number(taken), "使用中のポート：Port"}}) {
+            dialog.Port()->setText(text);
+            dialog.accept();
+            EXPECT_EQ(prompts.Last(), QString::fromUtf8(message)) << text.toStdString();
+            EXPECT_NE(dialog.result(), QDialog::Accepted) << text.toStdString();
+        }
+        dialog.Port()->setText(QString::number(free));
         test::TypeText(dialog.Login(), QStringLiteral("new user"));
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
-    EXPECT_EQ(settings->CFG_WEB.PORT, 0u);
+    close(listener);
+    EXPECT_EQ(settings->CFG_WEB.PORT, static_cast<uint32_t>(free));
     EXPECT_EQ(TextOf(settings->CFG_WEB.LOGIN).substr(TextOf(settings->CFG_WEB.LOGIN).size() - 7),
               "newuser");
 }
