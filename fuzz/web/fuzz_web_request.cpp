@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "json/json.h"
 #include "json_check.h"
 #include "web/basic_auth.h"
-#include "web/json.h"
 #include "web/query.h"
 #include "web/ramfile.h"
 #include "web/web_server.h"

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "api/trend_api.h"
+#include "json/json.h"
 #include "storage/storage.h"
 #include "storage/thread_annotations.h"
 #include "storage/time_prefix.h"
 #include "storage/utf8.h"
 #include "trend/record_trend.h"
-#include "web/json.h"
 #include "web/post_context.h"
 #include "web/ramfile.h"
 

@@ -1,7 +1,7 @@
 #include "api/publish_api.h"
 
 #include "publish/record_publish.h"
-#include "web/json.h"
+#include "json/json.h"
 #include "web/ramfile.h"
 
 namespace vantrel {

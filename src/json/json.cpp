@@ -1,4 +1,4 @@
-#include "web/json.h"
+#include "json/json.h"
 
 #include <array>
 #include <charconv>
