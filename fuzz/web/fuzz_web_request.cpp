@@ -163,6 +163,12 @@ class ScriptedServer : public CWebServer {
             std::fprintf(stderr, "malformed JSON answer to %s\n", path);
             std::abort();
         }
+        // The request is echoed in the answer: text from outside must never form markup.
+        const std::string_view answer(buffer, static_cast<size_t>(std::max(length, 0)));
+        if (answer.find_first_of("<>&") != std::string_view::npos) {
+            std::fprintf(stderr, "markup characters in the JSON answer to %s\n", path);
+            std::abort();
+        }
         return length;
     }
     int32_t OpenVirtualStream(const char* path, std::unique_ptr<CAnswerStream>& stream) override {
