@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -59,10 +60,18 @@ FileCheck ReadFileText(std::string_view name, int64_t maxBytes, std::string& tex
     if (check.size > maxBytes) {
         refuse("larger than " + std::to_string(maxBytes) + " bytes");
     } else {
-        // One byte more than allowed shows a file that grew past the limit since fstat.
+        // Room for one byte more than fstat saw: a file that grew meanwhile is read on, up to
+        // one byte past the limit, which shows it grew too large.
         text.resize(static_cast<size_t>(check.size) + 1);
         size_t got = 0;
-        while (got < text.size()) {
+        for (;;) {
+            if (got == text.size()) {
+                if (static_cast<int64_t>(got) > maxBytes) {
+                    refuse("larger than " + std::to_string(maxBytes) + " bytes");
+                    break;
+                }
+                text.resize(std::min(text.size() * 2, static_cast<size_t>(maxBytes) + 1));
+            }
             const ssize_t count = read(fd, text.data() + got, text.size() - got);
             if (count < 0 && errno == EINTR)
                 continue;
@@ -74,9 +83,7 @@ FileCheck ReadFileText(std::string_view name, int64_t maxBytes, std::string& tex
                 break;
             got += static_cast<size_t>(count);
         }
-        if (check.status == FileStatus::Readable && static_cast<int64_t>(got) > maxBytes) {
-            refuse("larger than " + std::to_string(maxBytes) + " bytes");
-        } else if (check.status == FileStatus::Readable) {
+        if (check.status == FileStatus::Readable) {
             text.resize(got);
             check.size = static_cast<int64_t>(got);
         }
