@@ -7,7 +7,7 @@
 
 #include "api/settings_json.h"
 #include "config/recorder_settings.h"
-#include "web/json.h"
+#include "json/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto defaults = vantrel::MakeDefaultSettings();

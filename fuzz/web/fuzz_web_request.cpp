@@ -14,11 +14,11 @@
 
 #include "config/recorder_settings.h"
 #include "config/settings_text.h"
+#include "json/json.h"
 #include "json_check.h"
 #include "storage/data_folder.h"
 #include "web/access_gate.h"
 #include "web/basic_auth.h"
-#include "web/json.h"
 #include "web/query.h"
 #include "web/ramfile.h"
 #include "web/web_server.h"
@@ -169,6 +169,12 @@ class ScriptedServer : public CWebServer {
         if (length > 0 &&
             !IsWellFormedJson(std::string_view(buffer, static_cast<size_t>(length)))) {
             std::fprintf(stderr, "malformed JSON answer to %s\n", path);
+            std::abort();
+        }
+        // The request is echoed in the answer: text from outside must never form markup.
+        const std::string_view answer(buffer, static_cast<size_t>(std::max(length, 0)));
+        if (answer.find_first_of("<>&") != std::string_view::npos) {
+            std::fprintf(stderr, "markup characters in the JSON answer to %s\n", path);
             std::abort();
         }
         return length;

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "api/trend_api.h"
+#include "json/json.h"
 #include "storage/storage.h"
 #include "storage/thread_annotations.h"
 #include "storage/time_prefix.h"
 #include "storage/utf8.h"
 #include "trend/record_trend.h"
-#include "web/json.h"
 #include "web/post_context.h"
 #include "web/ramfile.h"
 
@@ -68,16 +68,14 @@ constexpr std::array<std::string_view, 6> kAckFields = {"Time",    "User", "Addr
 Mutex ackFileMutex;
 
 // The kept records of kAckFile, oldest first. A line that is not one record (a hand edit, a
-// torn tail) is skipped.
-std::vector<AckRecord> ReadAcks() REQUIRES(ackFileMutex) {
-    std::vector<AckRecord> acks;
-    const int64_t size = FileSize(kAckFile);
-    if (size <= 0 || size > kMaxAckFileBytes) {
-        return acks;
+// torn tail) is skipped. False when a file is there but cannot be read: rewriting it would lose
+// the records it holds.
+bool ReadAcks(std::vector<AckRecord>& acks) REQUIRES(ackFileMutex) {
+    acks.clear();
+    std::string text;
+    if (ReadFileText(kAckFile, kMaxAckFileBytes, text).status == FileStatus::Unreadable) {
+        return false;
     }
-    std::string text(static_cast<size_t>(size), '\0');
-    const int64_t read = ReadWholeFile(kAckFile, text.data(), size);
-    text.resize(static_cast<size_t>(std::max<int64_t>(read, 0)));
     for (size_t start = 0; start < text.size();) {
         const size_t end = std::min(text.find('\n', start), text.size());
         const std::string_view line(text.data() + start, end - start);
@@ -96,7 +94,7 @@ std::vector<AckRecord> ReadAcks() REQUIRES(ackFileMutex) {
         }
         start = end + 1;
     }
-    return acks;
+    return true;
 }
 
 // A field as it may stand in a line: tabs and line breaks would split the record.
@@ -133,7 +131,10 @@ int32_t AlarmAckTxt(const PostContext& context, const char*, char* body, int32_t
     }
     {
         MutexLock lock(ackFileMutex);
-        std::vector<AckRecord> acks = ReadAcks();
+        std::vector<AckRecord> acks;
+        if (!ReadAcks(acks)) {
+            return 0;
+        }
         acks.push_back(MakeAck(context, ack));
         const size_t drop = acks.size() > kAckKeep ? acks.size() - kAckKeep : 0;
         std::string text;
@@ -158,7 +159,9 @@ int32_t AlarmAckJson(const char*, char* buffer, int32_t capacity, void*) {
     std::vector<AckRecord> acks;
     {
         MutexLock lock(ackFileMutex);
-        acks = ReadAcks();
+        if (!ReadAcks(acks)) {
+            return -1;
+        }
     }
     CJson json(buffer, capacity);
     json.Begin();

@@ -11,11 +11,11 @@
 #include "api/settings_path.h"
 #include "api/web_change_log.h"
 #include "io/lan_config.h"
+#include "json/json.h"
 #include "settings_rules/device_checks.h"
 #include "settings_rules/message_tables.h"
 #include "storage/log.h"
 #include "storage/user_profile.h"
-#include "web/json.h"
 #include "web/query.h"
 #include "web/ramfile.h"
 

@@ -1,7 +1,7 @@
 #include "api/oi_use_api.h"
 
+#include "json/json.h"
 #include "trend/record_trend.h"
-#include "web/json.h"
 #include "web/ramfile.h"
 
 namespace vantrel {

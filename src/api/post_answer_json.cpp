@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "web/json.h"
+#include "json/json.h"
 
 namespace vantrel {
 namespace {

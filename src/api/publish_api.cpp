@@ -1,7 +1,8 @@
 #include "api/publish_api.h"
 
+#include "json/json.h"
+#include "publish/publish_held.h"
 #include "publish/record_publish.h"
-#include "web/json.h"
 #include "web/ramfile.h"
 
 namespace vantrel {
@@ -28,8 +29,20 @@ int32_t GetPublishStatus(const char* /*request*/, char* buffer, int32_t capacity
     return json.End();
 }
 
+int32_t GetPublishHeldStatus(const char* /*request*/, char* buffer, int32_t capacity, void* owner) {
+    CJson json(buffer, capacity);
+    json.Begin();
+    json.AddString("state", "error");
+    json.AddString("lastError", static_cast<const CPublishHeld*>(owner)->Fault());
+    return json.End();
+}
+
 void RegisterPublishApi(CRamfile& routes, CRecordPublish* publisher) {
     routes.AddGet("/publish_status.json", publisher, GetPublishStatus);
+}
+
+void RegisterPublishApi(CRamfile& routes, CPublishHeld& held) {
+    routes.AddGet("/publish_status.json", &held, GetPublishHeldStatus);
 }
 
 }  // namespace vantrel

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "json/json.h"
 #include "storage/storage.h"
-#include "web/json.h"
 #include "web/query.h"
 
 namespace vantrel {

@@ -10,11 +10,11 @@
 #include "api/web_change_log.h"
 #include "api/web_port_check.h"
 #include "config/config_base.h"
+#include "json/json.h"
 #include "settings_rules/settings_checks.h"
 #include "settings_rules/trend_intervals.h"
 #include "storage/log.h"
 #include "storage/user_profile.h"
-#include "web/json.h"
 #include "web/ramfile.h"
 
 namespace vantrel {

@@ -5,7 +5,7 @@
 #include "api/settings_path.h"
 #include "config/config_schema.h"
 #include "config/settings_text.h"
-#include "web/json.h"
+#include "json/json.h"
 
 namespace vantrel {
 namespace {

@@ -11,8 +11,8 @@
 #include "config/config_schema.h"
 #include "config/settings_text.h"
 #include "io/com_port_enumerator.h"
+#include "json/json.h"
 #include "settings_rules/field_texts.h"
-#include "web/json.h"
 #include "web/ramfile.h"
 
 namespace vantrel {

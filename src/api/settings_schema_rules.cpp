@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "json/json.h"
 #include "settings_rules/oi_function_layouts.h"
 #include "settings_rules/trend_intervals.h"
-#include "web/json.h"
 
 namespace vantrel {
 namespace {

@@ -7,9 +7,9 @@
 #include <iterator>
 
 #include "api/served_files.h"
+#include "json/json.h"
 #include "storage/storage.h"
 #include "trend/trd_write.h"
-#include "web/json.h"
 #include "web/query.h"
 #include "web/ramfile.h"
 

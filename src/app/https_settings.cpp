@@ -4,7 +4,6 @@
 
 #include "storage/data_folder.h"
 #include "storage/settings_text.h"
-#include "storage/whole_file.h"
 
 namespace vantrel {
 
@@ -40,11 +39,12 @@ bool ParseHttpsSettings(std::string_view text, HttpsSettings& settings, std::str
 
 bool LoadHttpsSettings(HttpsSettings& settings, std::string& error) {
     settings = HttpsSettings{};
-    if (FileSize(kHttpsSettingsFile) < 0)
-        return true;
     std::string text;
-    if (!ReadSettingsFile(kHttpsSettingsFile, text)) {
-        error = "cannot be read";
+    const FileCheck file = ReadSettingsFile(kHttpsSettingsFile, text);
+    if (file.status == FileStatus::Absent)
+        return true;
+    if (file.status == FileStatus::Unreadable) {
+        error = file.reason;
         return false;
     }
     if (!ParseHttpsSettings(text, settings, error))

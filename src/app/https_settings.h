@@ -24,8 +24,9 @@ struct HttpsSettings {
 // hsts_max_age). False with the first fault in error.
 bool ParseHttpsSettings(std::string_view text, HttpsSettings& settings, std::string& error);
 
-// https.conf of the data folder; a missing file gives the defaults (HTTPS off). File names in
-// it that are not absolute are taken from the data folder. False with the reason in error.
+// https.conf of the data folder; a missing file gives the defaults (HTTPS off), one that is
+// there but cannot be read or parsed is a fault. File names in it that are not absolute are
+// taken from the data folder. False with the reason in error.
 bool LoadHttpsSettings(HttpsSettings& settings, std::string& error);
 
 }  // namespace vantrel

@@ -17,9 +17,20 @@ namespace {
 constexpr std::string_view kLocalHost = "localhost";
 
 // Makes the recorder's own certificate unless both files are there already. The key goes
-// first and owner-only, so a certificate never stands without its key.
+// first and owner-only, so a certificate never stands without its key. A file that is there
+// but cannot be read is a fault: making a new pair over it would change the fingerprint users
+// were told to trust.
 bool EnsureOwnCertificate(std::string& error) {
-    if (FileSize(kOwnCertificateFile) > 0 && FileSize(kOwnKeyFile) > 0)
+    const FileCheck certificate = CheckFile(kOwnCertificateFile);
+    const FileCheck key = CheckFile(kOwnKeyFile);
+    for (const auto& [name, check] :
+         {std::pair{kOwnCertificateFile, certificate}, std::pair{kOwnKeyFile, key}}) {
+        if (check.status == FileStatus::Unreadable) {
+            error = std::string(name) + " " + check.reason;
+            return false;
+        }
+    }
+    if (certificate.size > 0 && key.size > 0)
         return true;
     SelfSignedCertificate created;
     if (!CreateSelfSignedCertificate(OwnCertificateNames(), created, error))
@@ -33,6 +44,27 @@ bool EnsureOwnCertificate(std::string& error) {
         return false;
     }
     Log("HTTPS certificate created: " + std::string(kOwnCertificateFile));
+    return true;
+}
+
+// Loads the certificate and key named, or the recorder's own when none is.
+bool UseCertificate(std::string certificate, std::string key, HttpsStart& start,
+                    std::string& error) {
+    if (certificate.empty() != key.empty()) {
+        error = "needs both a certificate and its key";
+        return false;
+    }
+    if (certificate.empty()) {
+        if (!EnsureOwnCertificate(error))
+            return false;
+        certificate = DataFolder() + std::string(kOwnCertificateFile);
+        key = DataFolder() + std::string(kOwnKeyFile);
+    }
+    std::shared_ptr<const CTlsContext> tls = CTlsContext::Load(certificate, key, error);
+    if (tls == nullptr)
+        return false;
+    start.fingerprint = tls->Fingerprint();
+    start.tls = std::move(tls);
     return true;
 }
 
@@ -59,23 +91,11 @@ bool PrepareHttps(const DaemonOptions& options, HttpsStart& start, std::string& 
     const bool fromCommandLine = !options.tlsCertFile.empty() || !options.tlsKeyFile.empty();
     if (!settings.enabled && !fromCommandLine)
         return true;
-    std::string certificate = fromCommandLine ? options.tlsCertFile : settings.certFile;
-    std::string key = fromCommandLine ? options.tlsKeyFile : settings.keyFile;
-    if (certificate.empty() != key.empty()) {
-        error = "HTTPS needs both a certificate and its key";
+    if (!UseCertificate(fromCommandLine ? options.tlsCertFile : settings.certFile,
+                        fromCommandLine ? options.tlsKeyFile : settings.keyFile, start, error)) {
+        error = "HTTPS " + error;
         return false;
     }
-    if (certificate.empty()) {
-        if (!EnsureOwnCertificate(error))
-            return false;
-        certificate = DataFolder() + std::string(kOwnCertificateFile);
-        key = DataFolder() + std::string(kOwnKeyFile);
-    }
-    std::shared_ptr<const CTlsContext> tls = CTlsContext::Load(certificate, key, error);
-    if (tls == nullptr)
-        return false;
-    start.fingerprint = tls->Fingerprint();
-    start.tls = std::move(tls);
     start.hstsMaxAge = settings.hstsMaxAge;
     Log("HTTPS certificate SHA-256 " + start.fingerprint);
     return true;

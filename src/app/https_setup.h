@@ -23,8 +23,9 @@ struct HttpsStart {
 
 // Decides from https.conf and --tls-cert/--tls-key whether the web port speaks HTTPS; without a
 // certificate named, the recorder's own is used, made at the first start. Logs the certificate's
-// fingerprint. False with the reason in error when a setting or a file is bad: the program must
-// then not start rather than fall back to plain HTTP.
+// fingerprint. False with the reason in error when a setting or a file is bad ("https.conf
+// (reason)", "HTTPS certificate ..."): the program must then not start rather than fall back
+// to plain HTTP.
 bool PrepareHttps(const DaemonOptions& options, HttpsStart& start, std::string& error);
 
 // The names the recorder's own certificate is made for: this host's name, localhost and the

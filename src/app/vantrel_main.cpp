@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     HttpsStart https;
     std::string httpsError;
     if (!PrepareHttps(options, https, httpsError)) {
-        const std::string message = "ERROR: HTTPS " + httpsError;
+        const std::string message = "ERROR: " + httpsError;
         Log(message);
         std::fprintf(stderr, "vantrel: %s\n", message.c_str());
         return kExitNotStarted;

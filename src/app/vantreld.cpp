@@ -123,7 +123,7 @@ int Run(const DaemonOptions& options) {
     HttpsStart https;
     std::string httpsError;
     if (!PrepareHttps(options, https, httpsError)) {
-        const std::string message = "ERROR: HTTPS " + httpsError;
+        const std::string message = "ERROR: " + httpsError;
         Log(message);
         if (!logEchoed)
             std::fprintf(stderr, "%s\n", message.c_str());

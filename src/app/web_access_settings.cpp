@@ -1,8 +1,6 @@
 #include "app/web_access_settings.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "app/daemon_options.h"
 #include "storage/data_folder.h"
@@ -43,27 +41,14 @@ bool IsListenAddress(std::string_view text) {
     return !text.empty() && ParseListenAddress(text, 0, address);
 }
 
-// Whether the file exists at all: a file that is there but cannot be read is not "absent".
-bool Exists(std::string_view name, std::string& error) {
-    std::error_code failure;
-    const bool found = std::filesystem::exists(DataPath(name), failure);
-    if (failure)
-        error = "cannot be read: " + failure.message();
-    return found;
-}
-
 bool LoadWebAccessSettings(WebAccessSettings& settings, std::string& error) {
     settings = WebAccessSettings{};
-    if (FileSize(kWebSettingsFile) < 0) {
-        if (!Exists(kWebSettingsFile, error) && error.empty())
-            return true;
-        if (error.empty())
-            error = "cannot be read";
-        return false;
-    }
     std::string text;
-    if (!ReadSettingsFile(kWebSettingsFile, text)) {
-        error = "cannot be read";
+    const FileCheck file = ReadSettingsFile(kWebSettingsFile, text);
+    if (file.status == FileStatus::Absent)
+        return true;
+    if (file.status == FileStatus::Unreadable) {
+        error = file.reason;
         return false;
     }
     return ParseWebAccessSettings(text, settings, error);

@@ -20,9 +20,11 @@ std::string_view to_string(ConfigFileStatus status) {
 
 ConfigFileStatus ReadConfigFile(std::string_view name, bool absolute, std::vector<char>& text) {
     text.clear();
-    const int64_t size = FileSize(name, absolute);
-    if (size < 0)
-        return ConfigFileStatus::Absent;
+    const FileCheck file = CheckFile(name, absolute);
+    if (file.status != FileStatus::Readable)
+        return file.status == FileStatus::Absent ? ConfigFileStatus::Absent
+                                                 : ConfigFileStatus::Unreadable;
+    const int64_t size = file.size;
     if (size > kConfigReadBytes)
         return ConfigFileStatus::TooLarge;
     if (size == 0)

@@ -6,6 +6,7 @@
 #include "api/report_api.h"
 #include "api/trend_api.h"
 #include "api/trend_range_api.h"
+#include "publish/publish_held.h"
 #include "publish/record_publish.h"
 #include "report/record_report.h"
 #include "storage/log.h"
@@ -14,11 +15,13 @@
 namespace vantrel {
 namespace {
 
-// The publisher of publish.conf and the override, or null when publishing is off or its
-// settings cannot be used (logged).
-std::unique_ptr<CRecordPublish> MakePublisher(const PublishOptions& options) {
+// The publisher of publish.conf and the override, or null: when publishing is off, or when
+// its settings cannot be used, with the reason in fault (logged).
+std::unique_ptr<CRecordPublish> MakePublisher(const PublishOptions& options, std::string& fault) {
     PublishSettings settings;
-    LoadPublishSettings(settings);
+    if (!LoadPublishSettings(settings, fault)) {
+        return nullptr;
+    }
     if (!options.urlOverride.empty()) {
         settings.url = options.urlOverride;
         settings.enabled = true;
@@ -26,9 +29,10 @@ std::unique_ptr<CRecordPublish> MakePublisher(const PublishOptions& options) {
     if (!settings.enabled) {
         return nullptr;
     }
-    const std::string fault = PublishSettingsFault(settings);
-    if (!fault.empty()) {
-        Log("ERROR: " + std::string(kPublishSettingsFile) + " (" + fault + ")");
+    const std::string unusable = PublishSettingsFault(settings);
+    if (!unusable.empty()) {
+        fault = std::string(kPublishSettingsFile) + " (" + unusable + ")";
+        Log("ERROR: " + fault);
         return nullptr;
     }
     return std::make_unique<CRecordPublish>(settings, options.biasMinutes);
@@ -41,13 +45,19 @@ std::unique_ptr<CRecordPublish> MakePublisher(const PublishOptions& options) {
 RecordWorkerList MakeRecordWorkers(CRamfile& routes, const PublishOptions& publish) {
     auto trend = std::make_unique<CRecordTrend>();
     auto report = std::make_unique<CRecordReport>();
-    auto publisher = MakePublisher(publish);
+    std::string publishFault;
+    auto publisher = MakePublisher(publish, publishFault);
+    auto held = publishFault.empty() ? nullptr : std::make_unique<CPublishHeld>(publishFault);
     RegisterTrendApi(routes, *trend);
     RegisterTrendRangeApi(routes);
     RegisterAlarmAckApi(routes, *trend);
     RegisterOiUseApi(routes, *trend);
     RegisterReportRoutes(routes, report.get());
-    RegisterPublishApi(routes, publisher.get());
+    if (held) {
+        RegisterPublishApi(routes, *held);
+    } else {
+        RegisterPublishApi(routes, publisher.get());
+    }
     if (publisher) {
         report->SetRowListener([target = publisher.get()](const ReportFrame& frame, int32_t row) {
             target->OnReportRow(frame, row);
@@ -58,6 +68,8 @@ RecordWorkerList MakeRecordWorkers(CRamfile& routes, const PublishOptions& publi
     workers.push_back(std::move(report));
     if (publisher) {
         workers.push_back(std::move(publisher));
+    } else if (held) {
+        workers.push_back(std::move(held));
     }
     return workers;
 }

@@ -15,8 +15,8 @@ struct PublishOptions {
 };
 
 // The workers of the engine's CRecord, in the order they see each record (trend worker, report
-// worker, then the publisher when publishing is on), with their web routes registered in the
-// table.
+// worker, then the publisher when publishing is on, or a CPublishHeld that tells why when its
+// settings cannot be used), with their web routes registered in the table.
 RecordWorkerList MakeRecordWorkers(CRamfile& routes, const PublishOptions& publish = {});
 
 }  // namespace vantrel

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "storage/data_folder.h"
+#include "storage/log.h"
 #include "storage/thread_annotations.h"
 #include "storage/whole_file.h"
 
@@ -94,9 +95,11 @@ std::vector<SerialDevice> ScanSerialDevices(std::string_view devRoot, std::strin
 }
 
 void CComPortAssignment::Load() {
-    std::string text(static_cast<size_t>(kMaxFileBytes), '\0');
-    const int64_t length = ReadWholeFile(kComPortFileName, text.data(), kMaxFileBytes);
-    text.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    std::string text;
+    const FileCheck file = ReadFileText(kComPortFileName, kMaxFileBytes, text);
+    // The assignment starts empty either way; a file that is there says why it was not used.
+    if (file.status == FileStatus::Unreadable)
+        Log("ERROR: " + std::string(kComPortFileName) + " (" + file.reason + ")");
     Parse(text);
 }
 

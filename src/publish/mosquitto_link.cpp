@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "storage/whole_file.h"
+
 namespace vantrel {
 namespace {
 
@@ -13,6 +15,8 @@ constexpr int kQos = 1;
 constexpr int kKeepAliveSeconds = 15;
 // One mosquitto_loop call handles at most this many packets in each direction.
 constexpr int kPacketsPerLoop = 64;
+// Trusted for mqtts:// when the settings name no CA file.
+constexpr const char* kSystemCaFolder = "/etc/ssl/certs";
 
 void InitLibrary() {
     static std::once_flag once;
@@ -24,24 +28,50 @@ void InitLibrary() {
 CMosquittoLink::CMosquittoLink(const PublishSettings& settings) : settings_(settings) {
     InitLibrary();
     ParseBrokerUrl(settings_.url, address_);
+    setupFault_ = SetUp();
+}
+
+std::string CMosquittoLink::SetUp() {
     const std::string clientId = "vantrel-" + settings_.recorder;
     client_ = mosquitto_new(clientId.c_str(), true, this);
     if (client_ == nullptr) {
-        return;
+        return "no MQTT client";
     }
-    mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    const auto failed = [](std::string_view step, int result) {
+        return std::string(step) + ": " + mosquitto_strerror(result);
+    };
+    int result = mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    if (result != MOSQ_ERR_SUCCESS) {
+        return failed("MQTT protocol version", result);
+    }
     mosquitto_connect_callback_set(client_, ConnectCallback);
     mosquitto_publish_callback_set(client_, PublishCallback);
     if (!settings_.user.empty()) {
-        mosquitto_username_pw_set(
+        result = mosquitto_username_pw_set(
             client_, settings_.user.c_str(),
             settings_.password.empty() ? nullptr : settings_.password.c_str());
+        if (result != MOSQ_ERR_SUCCESS) {
+            return failed("broker login", result);
+        }
     }
-    if (address_.tls) {
-        mosquitto_tls_set(client_, settings_.caFile.empty() ? nullptr : settings_.caFile.c_str(),
-                          settings_.caFile.empty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr,
-                          nullptr);
+    if (!address_.tls) {
+        return {};
     }
+    // Without TLS set up the client would connect in clear and send the login over it.
+    if (!settings_.caFile.empty()) {
+        const FileCheck ca = CheckFile(settings_.caFile, true);
+        if (ca.status != FileStatus::Readable) {
+            return "TLS CA file " + settings_.caFile + " " +
+                   (ca.status == FileStatus::Absent ? std::string("not found") : ca.reason);
+        }
+    }
+    result = mosquitto_tls_set(
+        client_, settings_.caFile.empty() ? nullptr : settings_.caFile.c_str(),
+        settings_.caFile.empty() ? kSystemCaFolder : nullptr, nullptr, nullptr, nullptr);
+    if (result != MOSQ_ERR_SUCCESS) {
+        return failed("TLS set-up", result);
+    }
+    return {};
 }
 
 CMosquittoLink::~CMosquittoLink() {
@@ -52,8 +82,8 @@ CMosquittoLink::~CMosquittoLink() {
 }
 
 bool CMosquittoLink::Connect(std::string& reason) {
-    if (client_ == nullptr) {
-        reason = "no MQTT client";
+    if (!setupFault_.empty()) {
+        reason = setupFault_;
         return false;
     }
     connected_ = false;

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "config/recorder_settings.h"
+#include "json/json.h"
 #include "record/record_data.h"
 #include "report/report_frame.h"
 #include "sample/civil_time.h"
-#include "web/json.h"
 
 namespace vantrel {
 namespace {

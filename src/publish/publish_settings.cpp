@@ -165,19 +165,20 @@ bool ParsePublishSettings(std::string_view text, PublishSettings& settings, std:
     return ParseSettingsText(text, take, error);
 }
 
-bool LoadPublishSettings(PublishSettings& settings) {
+bool LoadPublishSettings(PublishSettings& settings, std::string& fault) {
     settings = PublishSettings{};
-    if (FileSize(kPublishSettingsFile) >= 0) {
-        std::string text;
-        std::string error = ReadSettingsFile(kPublishSettingsFile, text) ? "" : "cannot be read";
-        if (error.empty()) {
-            ParsePublishSettings(text, settings, error);
-        }
-        if (!error.empty()) {
-            Log("ERROR: " + std::string(kPublishSettingsFile) + " (" + error + ")");
-            settings = PublishSettings{};
-            return false;
-        }
+    fault.clear();
+    std::string text;
+    const FileCheck file = ReadSettingsFile(kPublishSettingsFile, text);
+    std::string error = file.reason;
+    if (file.status == FileStatus::Readable) {
+        ParsePublishSettings(text, settings, error);
+    }
+    if (!error.empty()) {
+        fault = std::string(kPublishSettingsFile) + " (" + error + ")";
+        Log("ERROR: " + fault);
+        settings = PublishSettings{};
+        return false;
     }
     if (settings.recorder.empty()) {
         settings.recorder = HostName();

@@ -50,8 +50,10 @@ std::string PublishSettingsText(const PublishSettings& settings);
 bool ParsePublishSettings(std::string_view text, PublishSettings& settings, std::string& error);
 
 // publish.conf of the data folder. A missing file gives the defaults (publishing off) and true;
-// a file that does not parse logs "ERROR: publish.conf (reason)" and gives publishing off.
-bool LoadPublishSettings(PublishSettings& settings);
+// a file that is there but cannot be read or does not parse logs "ERROR: publish.conf
+// (reason)", gives the defaults and false with "publish.conf (reason)" in fault: publishing is
+// then held off, never run on what could be read.
+bool LoadPublishSettings(PublishSettings& settings, std::string& fault);
 // Replaces publish.conf atomically, readable by the owner only.
 bool SavePublishSettings(const PublishSettings& settings);
 

@@ -25,6 +25,8 @@ constexpr int64_t kMinSegmentBytes = 64 * 1024;
 constexpr int64_t kMaxSegmentBytes = 64 * 1024 * 1024;
 constexpr std::string_view kSegmentSuffix = ".seg";
 constexpr std::string_view kMarkFile = "acked";
+// A sequence number in decimal and a line end, with room to spare.
+constexpr int64_t kMaxMarkBytes = 31;
 constexpr int kSegmentNameDigits = 20;
 
 std::string MarkName() {
@@ -37,11 +39,15 @@ bool ParseSeq(std::string_view text, uint64_t& value) {
 }
 
 uint64_t ReadMark() {
-    char text[32] = {};
-    const int64_t length = ReadWholeFile(MarkName(), text, sizeof text - 1);
+    std::string text;
+    const FileCheck file = ReadFileText(MarkName(), kMaxMarkBytes, text);
+    // Without a mark every retained message counts as unacknowledged and is sent again.
+    if (file.status == FileStatus::Unreadable) {
+        Log("ERROR: " + MarkName() + " (" + file.reason + ")");
+    }
     uint64_t mark = 0;
-    if (length > 0) {
-        std::string_view value(text, static_cast<size_t>(length));
+    if (!text.empty()) {
+        std::string_view value(text);
         while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) {
             value.remove_suffix(1);
         }

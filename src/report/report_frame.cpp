@@ -224,6 +224,11 @@ void ReportFrame::LoadState() {
     const int64_t length =
         ReadWholeFile(StateFileName(), image.data(), static_cast<int64_t>(image.size()));
     if (length < 0) {
+        // The report starts afresh either way; a state file that is there says why it was not
+        // taken up.
+        const FileCheck file = CheckFile(StateFileName());
+        if (file.status == FileStatus::Unreadable)
+            Log("ERROR: " + StateFileName() + " (" + file.reason + ")");
         return;
     }
     image.resize(static_cast<size_t>(length));

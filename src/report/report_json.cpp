@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "json/json.h"
 #include "report/report_frame.h"
 #include "report/report_source.h"
 #include "report/report_text.h"
 #include "storage/storage.h"
-#include "web/json.h"
 
 namespace vantrel {
 namespace {

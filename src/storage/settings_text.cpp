@@ -1,7 +1,5 @@
 #include "storage/settings_text.h"
 
-#include <vector>
-
 #include "storage/trim.h"
 #include "storage/whole_file.h"
 
@@ -59,13 +57,8 @@ bool ParseSwitch(std::string_view value, bool& result) {
     return false;
 }
 
-bool ReadSettingsFile(std::string_view name, std::string& text) {
-    std::vector<char> buffer(kMaxSettingsBytes);
-    const int64_t length = ReadWholeFile(name, buffer.data(), kMaxSettingsBytes);
-    if (length < 0 || length == kMaxSettingsBytes)
-        return false;
-    text.assign(buffer.data(), static_cast<size_t>(length));
-    return true;
+FileCheck ReadSettingsFile(std::string_view name, std::string& text) {
+    return ReadFileText(name, kMaxSettingsBytes, text);
 }
 
 }  // namespace vantrel

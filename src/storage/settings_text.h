@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/file_status.h"
+
 namespace vantrel {
 
 // What a reader of one "key = value" line of a settings file made of it.
@@ -21,8 +23,9 @@ bool ParseSettingsText(
 // on, yes, true, 1 or off, no, false, 0; false for anything else.
 bool ParseSwitch(std::string_view value, bool& result);
 
-// The whole of a settings file of the data folder; false when it cannot be read or is larger
-// than any such file may be. A missing file is not read: ask FileSize first.
-bool ReadSettingsFile(std::string_view name, std::string& text);
+// The whole of an optional settings file of the data folder. Absent when there is none, so the
+// caller's defaults stand; Unreadable with the reason when one is there but cannot be read or is
+// larger than any such file may be, which the caller reports instead of taking the defaults.
+FileCheck ReadSettingsFile(std::string_view name, std::string& text);
 
 }  // namespace vantrel

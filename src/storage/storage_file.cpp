@@ -56,7 +56,8 @@ bool CStorage::Open(std::string_view name, int32_t requested, bool absolute,
         fd = CreateTemp(path_, visibility, tempPath_);
     } else {
         tempPath_.clear();
-        fd = OpenRegularForReading(path_);
+        FileCheck ignored;
+        fd = OpenRegularForReading(path_, ignored);
     }
     if (fd < 0) {
         return false;

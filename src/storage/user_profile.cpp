@@ -79,22 +79,7 @@ size_t SetsKey(std::string_view line, std::string_view key) {
 // The whole profile text, empty when there is no file; false when a file is there but cannot be
 // read whole, since writing over it would lose what it holds.
 bool ReadProfileText(const std::string& path, std::string& text) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        text.clear();
-        return !error;
-    }
-    const int64_t size = FileSize(path, true);
-    if (size < 0 || size > kMaxProfileBytes) {
-        return false;
-    }
-    text.assign(static_cast<size_t>(size) + 1, '\0');
-    const int64_t read = ReadWholeFile(path, text.data(), size + 1, true);
-    if (read != size) {
-        return false;
-    }
-    text.resize(static_cast<size_t>(size));
-    return true;
+    return ReadFileText(path, kMaxProfileBytes, text, true).status != FileStatus::Unreadable;
 }
 
 bool WriteProfileText(const std::string& path, std::string_view text) {

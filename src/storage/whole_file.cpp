@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include "storage/data_folder.h"
 #include "storage/file_access.h"
 #include "storage/log.h"
@@ -34,15 +38,58 @@ void RemoveFile(std::string_view name) {
     unlink(DataPath(name).c_str());
 }
 
-int64_t FileSize(std::string_view name, bool absolute) {
-    int fd = OpenRegularForReading(ResolvePath(name, absolute));
-    if (fd < 0) {
-        return -1;
+FileCheck CheckFile(std::string_view name, bool absolute) {
+    FileCheck check;
+    const int fd = OpenRegularForReading(ResolvePath(name, absolute), check);
+    if (fd >= 0)
+        close(fd);
+    return check;
+}
+
+FileCheck ReadFileText(std::string_view name, int64_t maxBytes, std::string& text, bool absolute) {
+    text.clear();
+    FileCheck check;
+    const int fd = OpenRegularForReading(ResolvePath(name, absolute), check);
+    if (fd < 0)
+        return check;
+    const auto refuse = [&check, &text](std::string reason) {
+        text.clear();
+        check.status = FileStatus::Unreadable;
+        check.reason = std::move(reason);
+    };
+    if (check.size > maxBytes) {
+        refuse("larger than " + std::to_string(maxBytes) + " bytes");
+    } else {
+        // Room for one byte more than fstat saw: a file that grew meanwhile is read on, up to
+        // one byte past the limit, which shows it grew too large.
+        text.resize(static_cast<size_t>(check.size) + 1);
+        size_t got = 0;
+        for (;;) {
+            if (got == text.size()) {
+                if (static_cast<int64_t>(got) > maxBytes) {
+                    refuse("larger than " + std::to_string(maxBytes) + " bytes");
+                    break;
+                }
+                text.resize(std::min(text.size() * 2, static_cast<size_t>(maxBytes) + 1));
+            }
+            const ssize_t count = read(fd, text.data() + got, text.size() - got);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0) {
+                refuse("cannot be read: " + std::string(std::strerror(errno)));
+                break;
+            }
+            if (count == 0)
+                break;
+            got += static_cast<size_t>(count);
+        }
+        if (check.status == FileStatus::Readable) {
+            text.resize(got);
+            check.size = static_cast<int64_t>(got);
+        }
     }
-    struct stat info {};
-    int64_t size = fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
     close(fd);
-    return size;
+    return check;
 }
 
 bool FileTime(std::string_view name, bool absolute, std::tm& time) {

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <string_view>
 
+#include "storage/file_status.h"
 #include "storage/storage_file.h"
 
 namespace vantrel {
@@ -20,8 +22,14 @@ int64_t ReadWholeFile(std::string_view name, void* buffer, int64_t capacity, boo
 // Removes data/name if it exists; failures are ignored.
 void RemoveFile(std::string_view name);
 
-// Size in bytes, or -1 when the file cannot be opened.
-int64_t FileSize(std::string_view name, bool absolute = false);
+// Whether name is a regular file that can be read, with its size; a file that is there but
+// cannot be opened, or a folder of that name, is Unreadable with the reason, never Absent.
+FileCheck CheckFile(std::string_view name, bool absolute = false);
+
+// The whole of a file of at most maxBytes in text (empty unless Readable); a larger file is
+// Unreadable, as is one whose reading fails.
+FileCheck ReadFileText(std::string_view name, int64_t maxBytes, std::string& text,
+                       bool absolute = false);
 
 // The last-modification time as UTC calendar fields; false when the file does not exist.
 bool FileTime(std::string_view name, bool absolute, std::tm& time);

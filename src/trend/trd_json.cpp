@@ -1,7 +1,7 @@
 #include "trend/trd_json.h"
 
+#include "json/json.h"
 #include "trend/trd_reader.h"
-#include "web/json.h"
 
 namespace vantrel {
 

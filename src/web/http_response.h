@@ -14,8 +14,17 @@ inline constexpr int32_t kHeaderTextSize = 4100;
 // the server is closing.
 inline constexpr std::chrono::seconds kKeptConnectionIdle{1};
 
-// The header of a 200 answer to GET or HEAD. lowerPath picks the content type (first match in
-// a fixed table, tested as "contains", so the query string counts); lastModified may be null.
+// Lines every answer carries, static and virtual files, status answers and redirects alike: the
+// browser takes the type as sent, runs scripts and loads everything else only from this
+// recorder (the pages have no inline script; the favicon is a data: image), and no other site
+// may frame the pages. Stored text served in any answer then never runs as script here.
+inline constexpr std::string_view kSecurityHeaderLines =
+    "X-Content-Type-Options: nosniff\r\n"
+    "Content-Security-Policy: default-src 'self'; img-src 'self' data:; object-src 'none'; "
+    "base-uri 'none'; form-action 'self'; frame-ancestors 'none'\r\n";
+
+// The header of a 200 answer to GET or HEAD. lowerPath, the path without its query, picks the
+// content type (first match in a fixed table, tested as "contains"); lastModified may be null.
 // Returns the header length (without the terminating zero written after it).
 int32_t BuildResponseHeader(std::span<char> text, const char* lowerPath, int32_t length,
                             const char* lastModified, bool compressed, bool keepAlive);

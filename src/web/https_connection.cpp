@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "web/http_response.h"
 #include "web/socket_transport_posix.h"
 #include "web/tls_session_openssl.h"
 
@@ -113,7 +114,8 @@ std::string HttpsRedirectAnswer(std::string_view requestHead, int32_t port) {
     if (port != kHttpsPort)
         location += ":" + std::to_string(port);
     location += PathOf(requestHead);
-    return "HTTP/1.0 301\r\nLocation: " + location + "\r\nConnection: close\r\n\r\n";
+    return "HTTP/1.0 301\r\nLocation: " + location + "\r\n" + std::string(kSecurityHeaderLines) +
+           "Connection: close\r\n\r\n";
 }
 
 std::unique_ptr<CTransport> OpenHttpsConnection(const CTlsContext& tls, int32_t socket,

@@ -53,7 +53,9 @@ int32_t StaticFiles::Size(const char* requestPath) const {
     if (!Identify(requestPath, identity))
         return -1;
     const std::string file = Resolve(requestPath);
-    const int64_t size = file.empty() ? -1 : FileSize(file, true);
+    // A file of the folder that cannot be read is as good as none: the answer is 404.
+    const FileCheck check = file.empty() ? FileCheck{} : CheckFile(file, true);
+    const int64_t size = check.status == FileStatus::Readable ? check.size : -1;
     return size > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(size);
 }
 

@@ -29,6 +29,14 @@ std::string OpenSslReason() {
     return text;
 }
 
+// Stands in for OpenSSL's own pass-phrase prompt, which would wait on the terminal for someone
+// who is not there: an encrypted key gets no pass phrase, and the attempt is noted.
+int RefusePassPhrase(char* /*buffer*/, int /*size*/, int /*writing*/, void* asked) {
+    if (asked != nullptr)
+        *static_cast<bool*>(asked) = true;
+    return -1;
+}
+
 bool MakeNonBlocking(int32_t socket) {
     const int flags = fcntl(socket, F_GETFL);
     return flags >= 0 && fcntl(socket, F_SETFL, flags | O_NONBLOCK) == 0;
@@ -61,11 +69,22 @@ std::unique_ptr<CTlsContext> CTlsContext::Load(const std::string& certificateFil
     SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION);
     // A send may go out record by record and be retried from a moved buffer, as SendAll does.
     SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    bool passPhraseAsked = false;
+    SSL_CTX_set_default_passwd_cb(context, RefusePassPhrase);
+    SSL_CTX_set_default_passwd_cb_userdata(context, &passPhraseAsked);
     if (SSL_CTX_use_certificate_chain_file(context, certificateFile.c_str()) != 1) {
         error = "certificate " + certificateFile + ": " + OpenSslReason();
         return nullptr;
     }
-    if (SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+    const bool keyLoaded =
+        SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM) == 1;
+    SSL_CTX_set_default_passwd_cb_userdata(context, nullptr);
+    if (passPhraseAsked) {
+        error = "key " + keyFile + " is encrypted: give the recorder a key without a pass phrase";
+        ERR_clear_error();
+        return nullptr;
+    }
+    if (!keyLoaded) {
         error = "key " + keyFile + ": " + OpenSslReason();
         return nullptr;
     }

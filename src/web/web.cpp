@@ -91,7 +91,7 @@ CWeb::CWeb(CRamfile& routes, CConfigBase& settings, WebOptions options)
       virtualFiles_(routes),
       config_(settings) {
     if (tls_ != nullptr && options.hstsMaxAge > 0) {
-        answerHeaderLines_ =
+        answerHeaderLines_ +=
             "Strict-Transport-Security: max-age=" + std::to_string(options.hstsMaxAge) + "\r\n";
     }
 }

@@ -210,12 +210,15 @@ void SetPath(FileName& name, std::string_view path, const char* fallback) {
     if (fallback != nullptr && (path.empty() || path == "/"))
         path = fallback;
     const size_t length = std::min(path.size(), static_cast<size_t>(kPathCapacity - 1));
-    for (size_t i = 0; i < length; ++i) {
+    // The query is the client's to choose: "/over_view.json?.html" must not make stored text
+    // a page of this origin.
+    const size_t pathLength = std::min(length, path.find('?'));
+    for (size_t i = 0; i < length; ++i)
         name.path[i] = path[i];
+    for (size_t i = 0; i < pathLength; ++i)
         name.lower[i] = AsciiLower(path[i]);
-    }
     name.path[length] = 0;
-    name.lower[length] = 0;
+    name.lower[pathLength] = 0;
 }
 
 CWebServer::CWebServer() : contexts_(std::make_unique<ConnectionContext[]>(kSlotCount)) {

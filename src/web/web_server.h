@@ -67,7 +67,8 @@ inline constexpr int32_t kBodyBytesPerSecond = 65536;
 
 struct FileName {
     char path[kPathCapacity];   // as received: finds files and virtual files
-    char lower[kPathCapacity];  // lower-case copy: decides type, caching and compression
+    char lower[kPathCapacity];  // lower-case, without the query: decides type, caching and
+                                // compression
 };
 
 // A buffer a connection keeps from one answer to the next: it grows to the largest answer the
@@ -224,9 +225,9 @@ class CWebServer {
     // short to go out compressed or compression fails.
     void Pack(std::string_view plain, std::string& packed);
 
-    // Header lines ("Name: value\r\n" each) every answer carries after its status line; set
-    // before the server starts.
-    std::string answerHeaderLines_;
+    // Header lines ("Name: value\r\n" each) every answer carries after its status line; added
+    // to before the server starts.
+    std::string answerHeaderLines_{kSecurityHeaderLines};
 
     // The slot pool lock: the server thread takes slots, connection threads return them.
     Mutex poolLock_;
@@ -304,7 +305,7 @@ class CWebServer {
 };
 
 // Stores path (or fallback when path is empty or "/" and fallback is given), cut to 127
-// characters, with its lower-case copy.
+// characters, with a lower-case copy of its part before any "?".
 void SetPath(FileName& name, std::string_view path, const char* fallback);
 
 }  // namespace vantrel

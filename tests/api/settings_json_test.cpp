@@ -8,7 +8,7 @@
 
 #include "api/settings_path.h"
 #include "config/settings_text.h"
-#include "web/json.h"
+#include "json/json.h"
 
 namespace vantrel {
 namespace {

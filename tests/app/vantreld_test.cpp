@@ -174,6 +174,28 @@ TEST_F(VantreldTest, BadCertificateStopsTheStartWithAClearError) {
     EXPECT_FALSE(AcceptsOnLoopback(port_));
 }
 
+// An https.conf the program cannot read must not leave the port speaking plain HTTP: a folder
+// stands in for a file the service's user may not open, as root opens any file.
+TEST_F(VantreldTest, UnreadableHttpsSettingsStopTheStart) {
+    WriteConfig();
+    std::filesystem::create_directory(folder_ + "https.conf");
+    const std::string message = "ERROR: https.conf (cannot be read: Is a directory)";
+    std::vector<std::string> programs = {VANTRELD_PATH};
+#ifdef VANTREL_TRAY_PATH
+    programs.push_back(VANTREL_TRAY_PATH);
+#endif
+    const test::EnvOverride offscreen("QT_QPA_PLATFORM", "offscreen");
+    for (const std::string& program : programs) {
+        SCOPED_TRACE(program);
+        test::CChildProcess run(program, Arguments(), ErrorFile("program.err"));
+        EXPECT_EQ(run.Wait(30s), 1);
+        EXPECT_NE(ReadText(ErrorFile("program.err")).find(message + "\n"), std::string::npos);
+        EXPECT_NE(LogText().find(" " + message + "\n"), std::string::npos) << LogText();
+        EXPECT_FALSE(AcceptsOnLoopback(port_));
+        std::filesystem::remove(folder_ + "Log.txt");
+    }
+}
+
 TEST_F(VantreldTest, OwnCertificateServesHttpsAndItsFingerprintIsLogged) {
     WriteConfig();
     std::ofstream(folder_ + "https.conf") << "enabled = on\n";

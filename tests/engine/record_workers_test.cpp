@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../storage/storage_fixture.h"
+#include "json/json.h"
+#include "publish/publish_held.h"
 #include "publish/publish_settings.h"
 #include "publish/record_publish.h"
 #include "report/record_report.h"
@@ -27,6 +29,17 @@ TEST_F(RecordWorkersTest, TrendThenReportEachWithItsRoutes) {
     }
 }
 
+// text as the JSON writer puts it in a string.
+std::string JsonText(std::string_view text) {
+    char buffer[1024];
+    CJson json(buffer, sizeof buffer);
+    json.Begin();
+    json.AddString("t", text);
+    json.End();
+    const std::string written(buffer);
+    return written.substr(6, written.size() - 8);
+}
+
 std::string StatusAnswer(CRamfile& routes) {
     char answer[4096] = {};
     const int32_t length = routes.Get("/publish_status.json", answer, sizeof answer);
@@ -34,33 +47,58 @@ std::string StatusAnswer(CRamfile& routes) {
 }
 
 // Publishing is off without publish.conf and --publish: nothing changes but a status route.
+// Settings that are there but cannot be used hold publishing off with the reason on that route,
+// also under --publish, which would otherwise run without the file's login and CA.
 TEST_F(RecordWorkersTest, ThePublisherComesLastAndOnlyWhenPublishingIsOn) {
+    enum class Outcome { Off, Publishing, Held };
+    const std::string folderFault = "publish.conf (cannot be read: Is a directory)";
     struct Case {
         const char* name;
-        const char* file;  // publish.conf, or null for none
+        const char* file;  // publish.conf, or null for none, or kFolder
         const char* urlOverride;
-        bool publishing;
+        Outcome outcome;
+        std::string fault;
     };
+    static constexpr char kFolder[] = "folder";
     const Case cases[] = {
-        {"no file", nullptr, "", false},
-        {"file off", "enabled = off\nurl = mqtt://b\n", "", false},
-        {"file on", "enabled = on\nurl = mqtt://127.0.0.1:1\npassword = s3cret\n", "", true},
-        {"override", nullptr, "mqtt://127.0.0.1:1", true},
-        {"override of a file that is off", "enabled = off\n", "mqtt://127.0.0.1:1", true},
-        {"unusable URL", "enabled = on\nurl = http://b\n", "", false},
+        {"no file", nullptr, "", Outcome::Off, ""},
+        {"file off", "enabled = off\nurl = mqtt://b\n", "", Outcome::Off, ""},
+        {"file on", "enabled = on\nurl = mqtt://127.0.0.1:1\npassword = s3cret\n", "",
+         Outcome::Publishing, ""},
+        {"override", nullptr, "mqtt://127.0.0.1:1", Outcome::Publishing, ""},
+        {"override of a file that is off", "enabled = off\n", "mqtt://127.0.0.1:1",
+         Outcome::Publishing, ""},
+        {"unusable URL", "enabled = on\nurl = http://b\n", "", Outcome::Held,
+         "publish.conf (broker URL \"http://b\" is not mqtt://host[:port] or "
+         "mqtts://host[:port])"},
+        {"malformed file", "enabled = on\nport = 1\n", "", Outcome::Held,
+         "publish.conf (line 2: unknown key \"port\")"},
+        {"unreadable file", kFolder, "", Outcome::Held, folderFault},
+        {"override of an unreadable file", kFolder, "mqtt://127.0.0.1:1", Outcome::Held,
+         folderFault},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(folder_ + "publish.conf");
-        if (c.file != nullptr) {
+        std::filesystem::remove_all(folder_ + "publish.conf");
+        std::filesystem::remove(folder_ + "Log.txt");
+        if (c.file == kFolder) {
+            std::filesystem::create_directory(folder_ + "publish.conf");
+        } else if (c.file != nullptr) {
             WriteText(folder_ + "publish.conf", c.file);
         }
         CRamfile routes;
         const RecordWorkerList workers = MakeRecordWorkers(routes, {c.urlOverride, 0});
-        ASSERT_EQ(workers.size(), c.publishing ? 3u : 2u);
+        ASSERT_EQ(workers.size(), c.outcome == Outcome::Off ? 2u : 3u);
         const std::string status = StatusAnswer(routes);
-        if (!c.publishing) {
+        if (c.outcome == Outcome::Off) {
             EXPECT_EQ(status, R"({"state":"off"})");
+            continue;
+        }
+        if (c.outcome == Outcome::Held) {
+            EXPECT_NE(dynamic_cast<CPublishHeld*>(workers[2].get()), nullptr);
+            EXPECT_EQ(status, R"({"state":"error","lastError":")" + JsonText(c.fault) + R"("})");
+            EXPECT_NE(ReadText(folder_ + "Log.txt").find(" ERROR: " + c.fault + "\n"),
+                      std::string::npos);
             continue;
         }
         EXPECT_NE(dynamic_cast<CRecordPublish*>(workers[2].get()), nullptr);
@@ -70,8 +108,6 @@ TEST_F(RecordWorkersTest, ThePublisherComesLastAndOnlyWhenPublishingIsOn) {
             << status;
         EXPECT_EQ(status.find("s3cret"), std::string::npos) << status;
     }
-    EXPECT_NE(ReadText(folder_ + "Log.txt").find("ERROR: publish.conf (broker URL \"http://b\""),
-              std::string::npos);
 }
 
 }  // namespace

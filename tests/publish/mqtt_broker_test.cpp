@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "broker_test.h"
 #include "config/recorder_settings.h"
@@ -85,6 +88,44 @@ TEST_F(MqttBrokerTest, EveryItemArrivesAcrossABrokerRestartAndARecorderRestart) 
     EXPECT_NE(log.find("Publish link down (" + publish_.url + ")"), std::string::npos) << log;
     EXPECT_NE(log.find("Publish link up (" + publish_.url + ")"), std::string::npos) << log;
     EXPECT_EQ(restarted.Status().state, PublishLinkState::Up);
+}
+
+// mqtts:// whose TLS cannot be set up must never fall back to a connection in clear: the broker
+// here listens without TLS, so a client that connected at all would have sent its login in
+// clear.
+TEST_F(MqttBrokerTest, TlsThatCannotBeSetUpNeverConnects) {
+    std::filesystem::create_directory(folder_ + "ca-folder");
+    struct Case {
+        std::string caFile;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {folder_ + "missing-ca.pem", "TLS CA file " + folder_ + "missing-ca.pem not found"},
+        {folder_ + "ca-folder", "TLS CA file " + folder_ + "ca-folder cannot be read: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caFile);
+        publish_.url = "mqtts://127.0.0.1:" + std::to_string(broker_->Port());
+        publish_.caFile = c.caFile;
+        publish_.user = "recorder";
+        publish_.password = "s3cret-password";
+        CRecordPublish worker(publish_, 0);
+        worker.OnStart();
+        const auto limit = std::chrono::steady_clock::now() + test::kDeliveryLimit;
+        while (worker.Status().state == PublishLinkState::Connecting &&
+               std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const PublishStatus status = worker.Status();
+        EXPECT_EQ(status.state, PublishLinkState::Down);
+        EXPECT_EQ(status.lastError.substr(0, c.reason.size()), c.reason) << status.lastError;
+        worker.OnStop();
+    }
+    // The attempts fail before any byte is sent, so the broker has seen no client at all.
+    EXPECT_EQ(test::ReadText(brokerFolder_ + "mosquitto.log").find("New client"),
+              std::string::npos);
+    EXPECT_NE(test::ReadText(folder_ + "Log.txt").find("Publish link down (mqtts://"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "../storage/storage_fixture.h"
 
 namespace vantrel {
@@ -92,9 +94,11 @@ using PublishSettingsFileTest = test::StorageTest;
 
 TEST_F(PublishSettingsFileTest, TheFileIsOwnerOnlyAndAMissingOneMeansOff) {
     PublishSettings settings;
-    ASSERT_TRUE(LoadPublishSettings(settings));
+    std::string fault;
+    ASSERT_TRUE(LoadPublishSettings(settings, fault));
     EXPECT_FALSE(settings.enabled);
     EXPECT_FALSE(settings.recorder.empty());  // the host name
+    EXPECT_EQ(fault, "");
 
     settings.enabled = true;
     settings.url = "mqtt://b";
@@ -104,17 +108,44 @@ TEST_F(PublishSettingsFileTest, TheFileIsOwnerOnlyAndAMissingOneMeansOff) {
     ASSERT_EQ(stat((folder_ + "publish.conf").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     PublishSettings read;
-    ASSERT_TRUE(LoadPublishSettings(read));
+    ASSERT_TRUE(LoadPublishSettings(read, fault));
     EXPECT_TRUE(read.enabled);
     EXPECT_EQ(read.password, "secret");
+}
 
-    test::WriteText(folder_ + "publish.conf", "enabled = on\nport = 1\n");
-    EXPECT_FALSE(LoadPublishSettings(read));
-    EXPECT_FALSE(read.enabled);
-    const std::string log = test::ReadText(folder_ + "Log.txt");
-    EXPECT_NE(log.find("ERROR: publish.conf (line 2: unknown key \"port\")"), std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("secret"), std::string::npos);
+// A file that is there but cannot be used gives no settings at all, and says why.
+TEST_F(PublishSettingsFileTest, AnUnusableFileIsAFault) {
+    struct Case {
+        const char* text;  // null: a folder in place of the file
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"port = 1\n", "publish.conf (line 4: unknown key \"port\")"},
+        {nullptr, "publish.conf (cannot be read: Is a directory)"},
+        {"# padding\n", "publish.conf (larger than 65536 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::filesystem::remove_all(folder_ + "publish.conf");
+        if (c.text == nullptr) {
+            std::filesystem::create_directory(folder_ + "publish.conf");
+        } else {
+            std::string text = "enabled = on\nurl = mqtt://b\npassword = secret\n";
+            text += c.text;
+            if (std::string_view(c.fault).find("larger") != std::string_view::npos)
+                text += std::string(65536, '#');
+            test::WriteText(folder_ + "publish.conf", text);
+        }
+        PublishSettings read;
+        std::string fault;
+        EXPECT_FALSE(LoadPublishSettings(read, fault));
+        EXPECT_FALSE(read.enabled);
+        EXPECT_EQ(read.password, "");
+        EXPECT_EQ(fault, c.fault);
+        const std::string log = test::ReadText(folder_ + "Log.txt");
+        EXPECT_NE(log.find(std::string(" ERROR: ") + c.fault + "\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("secret"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -122,7 +125,7 @@ TEST_F(StorageTest, WholeFileRoundTripAndReplacement) {
     EXPECT_EQ(ReadWholeFile(folder_ + "config.xml", buffer, sizeof buffer, true), 6);
     EXPECT_EQ(ReadWholeFile("missing.xml", buffer, sizeof buffer), -1);
     EXPECT_EQ(WriteWholeFile("empty.dat", nullptr, 0), 0);
-    EXPECT_EQ(FileSize("empty.dat"), 0);
+    EXPECT_EQ(CheckFile("empty.dat").size, 0);
     EXPECT_THAT(AllEntries(folder_), ElementsAre("config.xml", "empty.dat"));
     EXPECT_FALSE(fs::exists(folder_ + "Log.txt"));
 }
@@ -173,13 +176,73 @@ TEST_F(StorageTest, RemoveFileIgnoresMissingFiles) {
     EXPECT_FALSE(fs::exists(folder_ + "gone.dat"));
 }
 
-TEST_F(StorageTest, FileSizeAndTime) {
+// Only a name with nothing behind it is absent; whatever stands there and cannot be read as a
+// file is unreadable with the system's reason, so that no caller takes it for "no settings".
+TEST_F(StorageTest, CheckFileTellsAbsentFromUnreadable) {
     WriteText(folder_ + "sized.bin", std::string(1234, 'x'));
-    EXPECT_EQ(FileSize("sized.bin"), 1234);
-    EXPECT_EQ(FileSize(folder_ + "sized.bin", true), 1234);
-    EXPECT_EQ(FileSize("missing.bin"), -1);
     MakeFolders("TREND");
-    EXPECT_EQ(FileSize("TREND"), -1);
+    ASSERT_EQ(symlink((folder_ + "gone.bin").c_str(), (folder_ + "dangling.bin").c_str()), 0);
+    ASSERT_EQ(mkfifo((folder_ + "pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        FileStatus status;
+        int64_t size;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"sized.bin", FileStatus::Readable, 1234, ""},
+        {"missing.bin", FileStatus::Absent, -1, ""},
+        {"missing/folder.bin", FileStatus::Absent, -1, ""},
+        {"TREND", FileStatus::Unreadable, -1, "cannot be read: Is a directory"},
+        {"dangling.bin", FileStatus::Unreadable, -1, "cannot be read: No such file or directory"},
+        {"pipe", FileStatus::Unreadable, -1, "cannot be read: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const FileCheck& check : {CheckFile(c.name), CheckFile(folder_ + c.name, true)}) {
+            EXPECT_EQ(to_string(check.status), to_string(c.status));
+            EXPECT_EQ(check.size, c.size);
+            EXPECT_EQ(check.reason, c.reason);
+        }
+        std::string text = "old";
+        const FileCheck read = ReadFileText(c.name, 4096, text);
+        EXPECT_EQ(to_string(read.status), to_string(c.status));
+        EXPECT_EQ(read.reason, c.reason);
+        EXPECT_EQ(text.size(), static_cast<size_t>(std::max<int64_t>(c.size, 0)));
+    }
+    std::string text;
+    const FileCheck large = ReadFileText("sized.bin", 1233, text);
+    EXPECT_EQ(large.status, FileStatus::Unreadable);
+    EXPECT_EQ(large.reason, "larger than 1233 bytes");
+    EXPECT_EQ(text, "");
+}
+
+// A file the service's user may not open, as a root-owned 0600 settings file is for it. Root
+// opens anything, so the check runs in a child that has given up root.
+TEST_F(StorageTest, FileWithoutPermissionIsUnreadable) {
+    WriteText(folder_ + "private.conf", "secret = 1\n");
+    ASSERT_EQ(chmod((folder_ + "private.conf").c_str(), 0), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(2);
+        const FileCheck check = CheckFile(folder_ + "private.conf", true);
+        _exit(check.status == FileStatus::Unreadable &&
+                      check.reason == "cannot be read: Permission denied"
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(StorageTest, FileTimeInUtcFields) {
+    WriteText(folder_ + "sized.bin", std::string(1234, 'x'));
 
     // 2024-02-29 13:14:15 UTC, a Thursday, day 59 of the year counted from 0.
     const timespec stamp[2] = {{1709212455, 0}, {1709212455, 0}};

@@ -54,15 +54,43 @@ TEST(ResponseHeaderTest, ContentTypeTableInOrder) {
         {"/a.bin", "application/octet-stream\r\nContent-Disposition: attachment; filename=/a.bin"},
         // Earlier rows win, and the whole path counts.
         {"/a.png.jpg", "image/jpeg"},
-        {"/a.json?x=.png", "image/png"},
-        {"/page.html?f=.json",
-         "text/html\r\nContent-Disposition: inline; filename=/page.html?f=.json"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Header(c.path, 5, nullptr, false, true),
                   std::string("HTTP/1.1 200\r\nKeep-Alive: timeout=1\r\nContent-Type: ") +
                       c.typePart + "\r\nContent-Length: 5\r\nCache-Control: no-store\r\n\r\n")
             << c.path;
+    }
+}
+
+// The query is the client's: whatever it holds, the type comes from the path, so stored text in
+// a JSON answer is never served as a page.
+TEST(ResponseHeaderTest, ContentTypeFromThePathAlone) {
+    constexpr const char* kJson = "application/json; charset=utf-8";
+    struct Case {
+        const char* target;
+        const char* typePart;
+    };
+    const Case cases[] = {
+        {"/over_view.json?.html", kJson},
+        {"/trend.json?.html", kJson},
+        {"/alarm_ack.json?.htm", kJson},
+        {"/Trend.JSON?x=1.HTML&y=.htm", kJson},
+        {"/over_view.json?/../a.html", kJson},
+        {"/over_view.json??.html", kJson},
+        {"/a.txt?.svg.html", "text/plain"},
+        {"/data.bin?f=.json",
+         "application/octet-stream\r\nContent-Disposition: attachment; filename=/data.bin"},
+        {"/index.html?x=.png", "text/html\r\nContent-Disposition: inline; filename=/index.html"},
+        {"/?.html", "application/octet-stream\r\nContent-Disposition: attachment; filename=/"},
+    };
+    for (const Case& c : cases) {
+        FileName name{};
+        SetPath(name, c.target, nullptr);
+        EXPECT_EQ(Header(name.lower, 5, nullptr, false, true),
+                  std::string("HTTP/1.1 200\r\nKeep-Alive: timeout=1\r\nContent-Type: ") +
+                      c.typePart + "\r\nContent-Length: 5\r\nCache-Control: no-store\r\n\r\n")
+            << c.target;
     }
 }
 
@@ -174,7 +202,7 @@ TEST(SetPathTest, DefaultCutAndLowerCase) {
     EXPECT_STREQ(name.path, "/");
     SetPath(name, "/Data/Trend.JSON?Q=A", nullptr);
     EXPECT_STREQ(name.path, "/Data/Trend.JSON?Q=A");
-    EXPECT_STREQ(name.lower, "/data/trend.json?q=a");
+    EXPECT_STREQ(name.lower, "/data/trend.json");
     const std::string longPath = "/" + std::string(200, 'X');
     SetPath(name, longPath, nullptr);
     EXPECT_EQ(std::string(name.path), longPath.substr(0, 127));

@@ -269,8 +269,8 @@ TEST(HttpsRedirect, PointsAtTheSamePathOverHttps) {
     };
     for (const Case& c : cases) {
         const std::string answer = HttpsRedirectAnswer(c.head, c.port);
-        EXPECT_EQ(answer, "HTTP/1.0 301\r\nLocation: " + std::string(c.location) +
-                              "\r\nConnection: close\r\n\r\n")
+        EXPECT_EQ(answer, "HTTP/1.0 301\r\nLocation: " + std::string(c.location) + "\r\n" +
+                              std::string(kSecurityHeaderLines) + "Connection: close\r\n\r\n")
             << c.head;
     }
 }

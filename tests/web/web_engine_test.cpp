@@ -153,7 +153,7 @@ TEST(WebEngineTest, NoMemoryClosesGetSilentlyAndRefusesPost) {
     post.failAllocations = true;
     post.Serve();
     ASSERT_EQ(post.writes.size(), 1u);
-    EXPECT_EQ(post.writes[0], "HTTP/1.0 400\r\n\r\n");
+    EXPECT_EQ(post.writes[0], "HTTP/1.0 400\r\n" + std::string(kSecurityHeaderLines) + "\r\n");
 }
 
 TEST(WebEngineTest, EveryEndingGivesTheSlotBack) {

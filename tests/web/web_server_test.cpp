@@ -39,12 +39,16 @@ TEST_F(WebServerTest, RootAndEmptyPathServeIndexWithInlineDisposition) {
     }
 }
 
-TEST_F(WebServerTest, QueryIsCutForTheFileButCountsForTheType) {
+TEST_F(WebServerTest, QueryIsCutForTheFileAndForTheType) {
     HttpAnswer answer = Fetch(Get("/index.html?x=1", kCredentials));
     EXPECT_EQ(answer.body, "<html><body>index</body></html>\n");
+    answer = Fetch(Get("/count.json?.html", kCredentials));
+    EXPECT_EQ(answer.body, "{\"ok\":1}");
+    EXPECT_EQ(answer.headers.at("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_FALSE(answer.Has("Content-Disposition"));
     answer = Fetch(Get("/data.bin?f=.json", kCredentials));
     EXPECT_EQ(answer.body, "xyz");
-    EXPECT_EQ(answer.headers.at("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(answer.headers.at("Content-Type"), "application/octet-stream");
     answer = Fetch(Get("/data.bin", kCredentials));
     EXPECT_EQ(answer.headers.at("Content-Type"), "application/octet-stream");
     EXPECT_EQ(answer.headers.at("Content-Disposition"), "attachment; filename=/data.bin");
@@ -85,8 +89,8 @@ TEST_F(WebServerTest, EmptyStaticFileIsMissingUnlessVirtual) {
     const HttpAnswer answer = Fetch(Get("/none.txt", kCredentials));
     EXPECT_EQ(answer.statusLine, "HTTP/1.0 404");
     EXPECT_EQ(answer.headerText,
-              "HTTP/1.0 404\r\nConnection: keep-alive\r\nKeep-Alive: timeout=1\r\nContent-Length: "
-              "0\r\n\r\n");
+              "HTTP/1.0 404\r\n" + std::string(kSecurityHeaderLines) +
+                  "Connection: keep-alive\r\nKeep-Alive: timeout=1\r\nContent-Length: 0\r\n\r\n");
 }
 
 TEST_F(WebServerTest, CredentialsAreChecked) {
@@ -116,10 +120,10 @@ TEST_F(WebServerTest, CredentialsAreChecked) {
     }
     SetWebSettings(kUser, kPassword, 0);
     const HttpAnswer challenge = Fetch(Get("/notes.txt"));
-    EXPECT_EQ(challenge.headerText,
-              "HTTP/1.0 401\r\nWWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: "
-              "text/html\r\nConnection: keep-alive\r\nKeep-Alive: timeout=1\r\nContent-Length: "
-              "52\r\n\r\n");
+    EXPECT_EQ(challenge.headerText, "HTTP/1.0 401\r\n" + std::string(kSecurityHeaderLines) +
+                                        "WWW-Authenticate: Basic realm=\"VTR1\"\r\nContent-Type: "
+                                        "text/html\r\nConnection: keep-alive\r\nKeep-Alive: "
+                                        "timeout=1\r\nContent-Length: 52\r\n\r\n");
     EXPECT_EQ(challenge.body, "<HTML><BODY>Authorization Required\r\n</BODY></HTML>\r\n");
 }
 
@@ -145,7 +149,8 @@ TEST_F(WebServerTest, IfModifiedSinceOnlyExactAndOnlyForListedTypes) {
         client.Send(Get("/style.css", kCredentials, "If-Modified-Since: " + stamp + "\r\n")));
     const HttpAnswer notModified = client.Read();
     EXPECT_EQ(notModified.headerText,
-              "HTTP/1.0 304\r\nConnection: keep-alive\r\nKeep-Alive: timeout=1\r\n\r\n");
+              "HTTP/1.0 304\r\n" + std::string(kSecurityHeaderLines) +
+                  "Connection: keep-alive\r\nKeep-Alive: timeout=1\r\n\r\n");
 
     std::string other = stamp;
     other[other.size() - 5] = other[other.size() - 5] == '0' ? '1' : '0';
@@ -314,9 +319,43 @@ TEST_F(WebServerTest, ChangedStaticFileIsAnsweredWithItsNewContent) {
 TEST_F(WebServerTest, EmptyVirtualAnswerHasExactHeader) {
     sizedLength_ = 0;
     const HttpAnswer answer = Fetch(Get("/sized.json", kCredentials));
-    EXPECT_EQ(answer.headerText,
-              "HTTP/1.1 200\r\nKeep-Alive: timeout=1\r\nContent-Type: application/json; "
-              "charset=utf-8\r\nContent-Length: 0\r\nCache-Control: no-store\r\n\r\n");
+    EXPECT_EQ(answer.headerText, "HTTP/1.1 200\r\n" + std::string(kSecurityHeaderLines) +
+                                     "Keep-Alive: timeout=1\r\nContent-Type: application/json; "
+                                     "charset=utf-8\r\nContent-Length: "
+                                     "0\r\nCache-Control: no-store\r\n\r\n");
+}
+
+// Every kind of answer tells the browser not to guess types, to take scripts only from the
+// recorder and not to let other sites frame it.
+TEST_F(WebServerTest, SecurityHeadersOnEveryAnswer) {
+    const std::string modified = Fetch(Get("/index.html", kCredentials)).headers["Last-Modified"];
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"static file", Get("/index.html", kCredentials), "HTTP/1.1 200"},
+        {"virtual file", Get("/count.json?.html", kCredentials), "HTTP/1.1 200"},
+        {"missing file", Get("/missing.html", kCredentials), "HTTP/1.0 404"},
+        {"login asked", Get("/index.html"), "HTTP/1.0 401"},
+        {"wrong login", Get("/index.html", "user:wrong"), "HTTP/1.0 401"},
+        {"not modified",
+         Get("/index.html", kCredentials, "If-Modified-Since: " + modified + "\r\n"),
+         "HTTP/1.0 304"},
+        {"post answer", Post("/comment.txt", "Content-Length: 1\r\n") + "x", "HTTP/1.0 200"},
+        {"post too large", Post("/comment.txt", "Content-Length: 33554433\r\n"), "HTTP/1.0 413"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HttpAnswer answer = Fetch(c.request);
+        ASSERT_TRUE(answer.received);
+        EXPECT_EQ(answer.statusLine, c.status);
+        const std::string& head = answer.headerText;
+        const size_t lines = head.find(kSecurityHeaderLines);
+        EXPECT_EQ(lines, head.find("\r\n") + 2) << head;
+        EXPECT_EQ(head.find(kSecurityHeaderLines, lines + 1), std::string::npos) << head;
+    }
 }
 
 TEST_F(WebServerTest, KeepAliveServesSeveralRequestsAndIdleConnectionIsDropped) {
@@ -336,9 +375,10 @@ TEST_F(WebServerTest, PostLimitsAndAnswers) {
         HttpClient client(Port());
         ASSERT_TRUE(client.Send(Post("/comment.txt?t=1", "Content-Length: 5\r\n") + "hello"));
         const HttpAnswer answer = client.Read();
-        EXPECT_EQ(answer.headerText,
-                  "HTTP/1.0 200\r\nConnection: keep-alive\r\nKeep-Alive: "
-                  "timeout=1\r\nContent-Length: 0\r\n\r\n");
+        EXPECT_EQ(
+            answer.headerText,
+            "HTTP/1.0 200\r\n" + std::string(kSecurityHeaderLines) +
+                "Connection: keep-alive\r\nKeep-Alive: timeout=1\r\nContent-Length: 0\r\n\r\n");
         EXPECT_EQ(postLength_.load(), 5);
         EXPECT_EQ(LastRequest(), "/comment.txt?t=1");
     }

@@ -1,4 +1,4 @@
-#include "web/json.h"
+#include "json/json.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +85,34 @@ TEST(CJsonTest, StringsAreEscaped) {
     EXPECT_STREQ(buffer,
                  "{\"s\":\"a\\\"b\\/c\\nd\\\\e\\b\\f\\r\\t\",\"x\":[\"\\u0001\\u001f\x7f\","
                  "\"\xe6\xb8\xa9\"]}");
+}
+
+// A channel name or comment that holds markup stays inert text in any answer, whatever type a
+// browser would be led to read it as.
+TEST(CJsonTest, MarkupCharactersAreEscaped) {
+    struct Case {
+        const char* text;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"<img src=x onerror=alert(1)>", "\\u003cimg src=x onerror=alert(1)\\u003e"},
+        {"</script><script>", "\\u003c\\/script\\u003e\\u003cscript\\u003e"},
+        {"a&amp;b", "a\\u0026amp;b"},
+        {"<!--", "\\u003c!--"},
+    };
+    for (const Case& c : cases) {
+        char buffer[256];
+        CJson json(buffer, sizeof buffer);
+        json.Begin();
+        json.AddString("s", c.text);
+        json.OpenArray("e");
+        json.AddElement(c.text);
+        json.CloseArray();
+        json.End();
+        const std::string written(buffer);
+        EXPECT_EQ(written, std::string("{\"s\":\"") + c.json + "\",\"e\":[\"" + c.json + "\"]}");
+        EXPECT_TRUE(IsWellFormedJson(written)) << written;
+    }
 }
 
 TEST(CJsonTest, OverflowDropsWholeTokensAndEndReportsIt) {

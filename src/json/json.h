@@ -12,8 +12,9 @@ inline constexpr std::string_view kMinusInfinityText = "-Inf";
 
 // JSON text writer over a caller-owned buffer. Every value is followed by a comma; closing a
 // container overwrites a comma just before it, so "[1,2,]" comes out as "[1,2]".
-// Names are program constants and are written unescaped; texts are escaped, and bytes that
-// are not well-formed UTF-8 come out as U+FFFD, so the answer is valid UTF-8 JSON whatever the
+// Names are program constants and are written unescaped; texts are escaped ("<", ">" and "&"
+// as \u003c, \u003e and \u0026, so no stored text forms markup), and bytes that are not
+// well-formed UTF-8 come out as U+FFFD, so the answer is valid UTF-8 JSON whatever the
 // texts hold. A number that is NaN or infinite is written as null.
 // A write that does not fit is dropped whole and marks the writer as overflowed, so the
 // buffer never holds a cut-off token; End() then reports -1.

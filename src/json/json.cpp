@@ -1,4 +1,4 @@
-#include "web/json.h"
+#include "json/json.h"
 
 #include <array>
 #include <charconv>
@@ -121,7 +121,10 @@ void CJson::PutEscaped(std::string_view text) {
         const auto c = static_cast<unsigned char>(text[i]);
         const char letter = EscapeLetter(c);
         const size_t sequence = c >= 0x80 ? Utf8SequenceLength(text, i) : 1;
-        if (letter == 0 && c >= 0x20 && sequence > 0) {
+        // Stored text (channel names, comments) must never form markup, even in an answer that
+        // a browser is somehow led to read as a page.
+        const bool markup = c == '<' || c == '>' || c == '&';
+        if (letter == 0 && c >= 0x20 && !markup && sequence > 0) {
             i += sequence;
             continue;
         }
