@@ -18,13 +18,14 @@ packages=(
     libpq-dev rapidjson-dev mosquitto mosquitto-clients postgresql
     qt6-base-dev
 )
-# CPack's Debian generator finds the programs' library dependencies with these.
-package_tools=(dpkg-dev file)
+# CPack's Debian generator finds the programs' library dependencies with these; help2man makes
+# the man pages from the programs' --help.
+package_tools=(dpkg-dev file help2man)
 case "${1:-}" in
-    # The package test also checks the package with lintian, the unit with systemd-analyze and
-    # the extracted recorder with curl.
+    # The package test also checks the packages with lintian, the units with systemd-analyze,
+    # the logrotate file with logrotate and the extracted recorder with curl.
     --tests) packages+=(chromium xvfb x11-utils trayer fonts-ipafont-gothic clang
-                        libclang-rt-14-dev "${package_tools[@]}" lintian systemd curl
+                        libclang-rt-14-dev "${package_tools[@]}" lintian systemd logrotate curl
                         openssl) ;;
     --package) packages+=("${package_tools[@]}") ;;
     # Peers and load tools the benchmarks compare against.
