@@ -36,10 +36,18 @@ mkdir -p /run/systemd/system
 
 calls="$scratch/calls"
 mkdir -p "$scratch/stubs"
-for stub in systemctl deb-systemd-invoke; do
-    printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$stub" "$calls" >"$scratch/stubs/$stub"
-    chmod +x "$scratch/stubs/$stub"
-done
+# deb-systemd-helper itself runs systemctl --root=/ on the unit files, which needs no running
+# systemd: those calls go to the real one.
+cat >"$scratch/stubs/systemctl" <<STUB
+#!/bin/sh
+case " \$* " in *" --root=/ "*) exec /usr/bin/systemctl "\$@" ;; esac
+echo "systemctl \$*" >>"$calls"
+STUB
+cat >"$scratch/stubs/deb-systemd-invoke" <<STUB
+#!/bin/sh
+echo "deb-systemd-invoke \$*" >>"$calls"
+STUB
+chmod +x "$scratch/stubs/systemctl" "$scratch/stubs/deb-systemd-invoke"
 export PATH="$scratch/stubs:$PATH"
 
 for package in vantrel vantrel-collect; do
@@ -48,16 +56,21 @@ done
 dpkg-deb -e "$1" "$scratch/vantrel/control"
 dpkg-deb -e "$2" "$scratch/vantrel-collect/control"
 
-# Runs one maintainer script as dpkg would; anything it prints is a failure, since dpkg shows it
-# to the administrator (adduser's warning about a home folder it cannot access was such a line).
+# Runs one maintainer script as dpkg would. What it prints, dpkg shows the administrator: apart
+# from systemctl's lines on the links it makes and removes, that is a failure (adduser's warning
+# about a home folder it cannot access was such a line).
 run() {
     local package="$1" script="$2"
     shift 2
     : >"$calls"
     local output
-    output="$("$scratch/$package/control/$script" "$@" 2>&1)" ||
+    # deb-systemd-helper works only when dpkg's variables say that dpkg called it.
+    output="$(DPKG_MAINTSCRIPT_PACKAGE="$package" DPKG_MAINTSCRIPT_NAME="$script" \
+        "$scratch/$package/control/$script" "$@" 2>&1)" ||
         fail "$package $script $* failed: $output"
-    [[ -z "$output" ]] || fail "$package $script $* printed: $output"
+    if [[ -n "$output" ]] && output="$(grep -Ev '^(Created symlink|Removed) ' <<<"$output")"; then
+        fail "$package $script $* printed: $output"
+    fi
 }
 
 expect_calls() {
