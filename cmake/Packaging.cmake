@@ -51,7 +51,8 @@ install(FILES ${packaging}/collect.conf DESTINATION /etc/vantrel COMPONENT colle
         PERMISSIONS OWNER_READ OWNER_WRITE)
 
 # Man pages, made by help2man from each program's own --help, so that page and program cannot
-# differ; packaging/man/<program>.h2m adds what --help does not say (files, see also). They are
+# differ (packaging/man/gnu-usage.sh only puts the usage lines in the form help2man reads);
+# packaging/man/<program>.h2m adds what --help does not say (files, see also). They are
 # built by the target man-pages (scripts/package.sh), not by every build of the tree.
 find_program(HELP2MAN help2man)
 set(man ${PROJECT_BINARY_DIR}/man)
@@ -69,9 +70,9 @@ function(vantrel_man_page program section component summary)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${man}
     COMMAND ${HELP2MAN} --no-info --section=${section} --name=${summary} --source=Vantrel
             "--manual=Vantrel manual" --version-string=${PROJECT_VERSION} ${include_extra}
-            --output=${page} $<TARGET_FILE:${program}>
+            --output=${page} "${packaging}/man/gnu-usage.sh $<TARGET_FILE:${program}>"
     COMMAND gzip -9nf ${page}
-    DEPENDS ${program} ${extra_depends}
+    DEPENDS ${program} ${packaging}/man/gnu-usage.sh ${extra_depends}
     COMMENT "Man page ${program}(${section})" VERBATIM)
   install(CODE "
     if(NOT EXISTS \"${page}.gz\")
