@@ -49,6 +49,9 @@ install(FILES ${packaging}/vantrel.logrotate DESTINATION /etc/logrotate.d RENAME
 # The commented example holds the database password once the administrator fills it in.
 install(FILES ${packaging}/collect.conf DESTINATION /etc/vantrel COMPONENT collect
         PERMISSIONS OWNER_READ OWNER_WRITE)
+install(FILES ${packaging}/vantrel-collect.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vantrel-collect
+        COMPONENT collect)
 
 # Man pages, made by help2man from each program's own --help, so that page and program cannot
 # differ (packaging/man/gnu-usage.sh only puts the usage lines in the form help2man reads);

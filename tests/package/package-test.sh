@@ -84,7 +84,7 @@ declare -A promised=(
 declare -A owned=(
     [vantrel]='usr/share/vantrel/|lib/systemd/system/vantreld\.service|etc/logrotate\.d/'
     [vantrel-desktop]='usr/share/applications/|usr/share/icons/|etc/xdg/autostart/'
-    [vantrel-collect]='lib/systemd/system/vantrel-collect\.service|etc/vantrel/'
+    [vantrel-collect]='lib/systemd/system/vantrel-collect\.service|etc/vantrel/|usr/share/lintian/overrides/vantrel-collect$'
     [vantrel-tools]='$^'
 )
 declare -A conffiles=(
