@@ -224,8 +224,10 @@ grep -q 'Start Vantrel' "$data/Log.txt" || fail "no Start Vantrel in Log.txt"
 # systemd-analyze verify resolves the units' ExecStart and default dependencies inside --root:
 # the extracted tree holds the programs, and a copy of this machine's units supplies the
 # targets (no running systemd is needed). The collector's settings file is the packaged example.
+# It looks the units' Documentation= man pages up with man, here among the extracted ones.
 cp -rn /lib/systemd/system/. "$root/lib/systemd/system/"
-verify="$(systemd-analyze verify --root="$root" /lib/systemd/system/vantreld.service \
+verify="$(MANPATH="$root/usr/share/man" systemd-analyze verify --root="$root" \
+    /lib/systemd/system/vantreld.service \
     /lib/systemd/system/vantrel-collect.service 2>&1)" ||
     fail "systemd-analyze verify failed: $verify"
 # It only warns about unknown keys and values, so any word from it is a failure.
