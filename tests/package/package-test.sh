@@ -116,7 +116,8 @@ done
 if shared="$(cat "$scratch"/*.contents | sort | uniq -d | grep .)"; then
     fail "files in two packages: $shared"
 fi
-dpkg-deb -c "${deb[vantrel-collect]}" | grep -q '^-rw------- root/root .* \./etc/vantrel/collect\.conf$' ||
+listing="$(dpkg-deb -c "${deb[vantrel-collect]}")"
+grep -q '^-rw------- root/root .* \./etc/vantrel/collect\.conf$' <<<"$listing" ||
     fail "/etc/vantrel/collect.conf is not root's, mode 0600"
 for package in vantrel vantrel-collect; do
     for part in postinst prerm postrm; do
