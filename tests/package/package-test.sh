@@ -152,8 +152,9 @@ done
 
 # lintian runs as root here, as everything in this container does. Its exit status counts
 # warnings too; its errors fail the test, and so does any hardening tag (fortify, bindnow,
-# relro, PIE) on the programs, which parse HTTP, MQTT and Modbus from the network.
-lintian --allow-root --tag-display-limit 0 "${deb[@]}" | tee "$scratch/lintian.txt" || true
+# relro, PIE) on the programs, which parse HTTP, MQTT and Modbus from the network. lintian
+# tells those as information, shown only with --display-info.
+lintian --allow-root --display-info --tag-display-limit 0 "${deb[@]}" | tee "$scratch/lintian.txt" || true
 if grep -q '^E:' "$scratch/lintian.txt"; then
     fail "lintian reports errors"
 fi
