@@ -22,8 +22,8 @@ packages=(
 # the man pages from the programs' --help.
 package_tools=(dpkg-dev file help2man)
 case "${1:-}" in
-    # The package test also checks the packages with lintian, the units with systemd-analyze
-    # and the extracted recorder with curl.
+    # The package test also checks the package with lintian, the unit with systemd-analyze and
+    # the extracted recorder with curl.
     --tests) packages+=(chromium xvfb x11-utils trayer fonts-ipafont-gothic clang
                         libclang-rt-14-dev "${package_tools[@]}" lintian systemd curl
                         openssl) ;;
