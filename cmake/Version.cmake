@@ -6,19 +6,16 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/vantrel_version.h.in
 add_library(vantrel_version INTERFACE)
 target_include_directories(vantrel_version INTERFACE ${PROJECT_BINARY_DIR}/generated)
 
-# The package version: the project version, plus the revision `git describe` names when the
-# sources are a repository, so that two builds of one version differ.
-set(VANTREL_PACKAGE_VERSION ${PROJECT_VERSION})
-find_package(Git QUIET)
-if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
-  execute_process(COMMAND ${GIT_EXECUTABLE} describe --tags --always --dirty
-                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                  OUTPUT_VARIABLE revision OUTPUT_STRIP_TRAILING_WHITESPACE
-                  RESULT_VARIABLE described ERROR_QUIET)
-  if(described EQUAL 0 AND NOT revision STREQUAL "")
-    # A Debian version allows letters, digits and ".+~" after its first digit; a "-" would
-    # start a Debian revision.
-    string(REGEX REPLACE "[^A-Za-z0-9.+~]" "." revision "${revision}")
-    string(APPEND VANTREL_PACKAGE_VERSION "+git.${revision}")
-  endif()
+# The package version comes from packaging/package-version.sh, which the package test also asks
+# for the version of an earlier commit; see there for its form. CPack wants the epoch apart, and
+# Debian leaves it out of file names.
+execute_process(COMMAND ${PROJECT_SOURCE_DIR}/packaging/package-version.sh
+                OUTPUT_VARIABLE VANTREL_PACKAGE_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE versioned)
+string(FIND "${VANTREL_PACKAGE_VERSION}" ":${PROJECT_VERSION}" at)
+if(NOT versioned EQUAL 0 OR at LESS 1)
+  message(FATAL_ERROR "packaging/package-version.sh gave '${VANTREL_PACKAGE_VERSION}' for project version ${PROJECT_VERSION}")
 endif()
+string(REGEX MATCH "^([0-9]+):(.*)$" matched "${VANTREL_PACKAGE_VERSION}")
+set(VANTREL_PACKAGE_EPOCH ${CMAKE_MATCH_1})
+set(VANTREL_PACKAGE_UPSTREAM_VERSION ${CMAKE_MATCH_2})

@@ -18,8 +18,9 @@ packages=(
     libpq-dev rapidjson-dev mosquitto mosquitto-clients postgresql
     qt6-base-dev
 )
-# CPack's Debian generator finds the programs' library dependencies with these.
-package_tools=(dpkg-dev file)
+# CPack's Debian generator finds the programs' library dependencies with these; help2man makes
+# the man pages from the programs' --help.
+package_tools=(dpkg-dev file help2man)
 case "${1:-}" in
     # The package test also checks the package with lintian, the unit with systemd-analyze and
     # the extracted recorder with curl; the web tests make network namespaces with ip.

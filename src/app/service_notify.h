@@ -34,6 +34,10 @@ std::unique_ptr<CServiceNotify> MakeServiceNotify();
 // standard error there. False, and nothing changed, when it does not.
 bool EchoLogToSystemLog();
 
+// Whether standard error is the system log's stream, as the service manager that started the
+// program says (and not redirected since).
+bool StandardErrorIsJournal();
+
 // The line that passes message on to the system log, its priority told as that log reads it:
 // error for a message that reports an error, information for the others.
 std::string SystemLogLine(std::string_view message);

@@ -57,6 +57,8 @@ void EchoToJournal(std::string_view message) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+}  // namespace
+
 // $JOURNAL_STREAM is "device:inode" of the stream systemd connected; standard error may have been
 // redirected since.
 bool StandardErrorIsJournal() {
@@ -69,8 +71,6 @@ bool StandardErrorIsJournal() {
     return std::sscanf(stream, "%" SCNuMAX ":%" SCNuMAX, &device, &inode) == 2 &&
            device == info.st_dev && inode == info.st_ino;
 }
-
-}  // namespace
 
 // The journal reads a "<priority>" prefix at the start of each line of a stream.
 std::string SystemLogLine(std::string_view message) {

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/service_notify.h"
 #include "app/vantrel_collect_options.h"
 #include "collect/collect_log.h"
 #include "collect/collector.h"
+#include "vantrel_version.h"
 
 namespace {
 
@@ -40,6 +42,11 @@ int main(int argc, char** argv) {
                      std::string(vantrel::kCollectUsage).c_str());
         return kExitUsage;
     }
+    if (options.version) {
+        std::printf("%.*s\n", static_cast<int>(vantrel::kVersionText.size()),
+                    vantrel::kVersionText.data());
+        return 0;
+    }
     if (options.help) {
         std::fputs(std::string(vantrel::kCollectUsage).c_str(), stdout);
         return 0;
@@ -52,9 +59,12 @@ int main(int argc, char** argv) {
     const vantrel::CollectorSettings settings{
         options.mqtt, options.db, options.prefix, options.group,
         options.clientId.empty() ? "vantrel-collect-" + HostName() : options.clientId};
-    vantrel::CollectLog("Start, client id " + settings.clientId);
+    if (vantrel::StandardErrorIsJournal()) {
+        vantrel::SetCollectLogToJournal();
+    }
+    vantrel::CollectLog(vantrel::LogPriority::Info, "Start, client id " + settings.clientId);
     vantrel::CCollector collector(settings, vantrel::CollectLog);
     collector.Run(keepRunning);
-    vantrel::CollectLog("Stop");
+    vantrel::CollectLog(vantrel::LogPriority::Info, "Stop");
     return 0;
 }

@@ -22,6 +22,10 @@ bool ParseCollectOptions(const std::vector<std::string_view>& arguments, Collect
             options.help = true;
             continue;
         }
+        if (argument == "--version") {
+            options.version = true;
+            continue;
+        }
         std::string* value = nullptr;
         if (argument == "--mqtt") {
             value = &options.mqtt;

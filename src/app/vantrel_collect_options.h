@@ -9,6 +9,7 @@ namespace vantrel {
 inline constexpr std::string_view kCollectUsage =
     "Usage: vantrel-collect --mqtt URL --db CONNINFO [--prefix TOPIC] [--group NAME]\n"
     "                       [--client-id ID]\n"
+    "       vantrel-collect --version\n"
     "Stores the recorders' MQTT feed in PostgreSQL until SIGINT or SIGTERM.\n"
     "  --mqtt URL        broker, tcp://HOST[:PORT] or mqtt://HOST[:PORT]\n"
     "                    (default: tcp://127.0.0.1:1883)\n"
@@ -23,6 +24,7 @@ inline constexpr std::string_view kCollectUsage =
     "  --client-id ID    MQTT client id, naming the broker session that keeps messages\n"
     "                    while the collector is away; unique per collector and stable\n"
     "                    across restarts (default: vantrel-collect-HOSTNAME)\n"
+    "  --version         show the version\n"
     "  --help            show this text\n";
 
 struct CollectOptions {
@@ -32,6 +34,7 @@ struct CollectOptions {
     std::string group;     // empty: a plain subscription
     std::string clientId;  // empty: vantrel-collect-HOSTNAME
     bool help = false;
+    bool version = false;
 };
 
 // Reads the command line (without the program name). False with a message in error when an

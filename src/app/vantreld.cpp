@@ -44,6 +44,12 @@ int CheckConfig(const DaemonOptions& options) {
     const ConfigCheckResult result = CheckConfigFile(options.checkConfigFile);
     const std::string name =
         options.checkConfigFile.empty() ? DataFolder() + "config.xml" : options.checkConfigFile;
+    // A data folder without config.xml is how a recorder starts out; a file named on the
+    // command line is one the user means to check.
+    if (options.checkConfigFile.empty() && result.file == ConfigFileStatus::Absent) {
+        std::printf("%s: not found; the recorder starts with the default settings\n", name.c_str());
+        return 0;
+    }
     if (!result.valid) {
         std::printf("%s: refused\n%s\n", name.c_str(), result.detail.Lines().c_str());
         return kExitConfigRefused;

@@ -65,7 +65,8 @@ bool CCollector::StoreBatch() {
             error = CheckTopic(pending_[i].topic, prefix_, payload);
         }
         if (error != PayloadError::None) {
-            log_("Message on " + pending_[i].topic + " refused: " + std::string(to_string(error)));
+            log_(LogPriority::Warning,
+                 "Message on " + pending_[i].topic + " refused: " + std::string(to_string(error)));
             continue;
         }
         payloads.push_back(std::move(payload));
@@ -77,8 +78,8 @@ bool CCollector::StoreBatch() {
         for (size_t i = 0; i < payloads.size() && result != WriteResult::Unavailable; ++i) {
             result = writer_.Write(std::span(&payloads[i], 1));
             if (result == WriteResult::Rejected) {
-                log_("Message on " + sources[i]->topic +
-                     " refused by the database: " + writer_.LastError());
+                log_(LogPriority::Warning, "Message on " + sources[i]->topic +
+                                               " refused by the database: " + writer_.LastError());
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "collect/collect_log.h"
 #include "collect/database_writer.h"
 #include "collect/link_state.h"
 #include "collect/mqtt_subscriber.h"
@@ -28,8 +29,6 @@ struct CollectorSettings {
 // messages to the broker's session.
 class CCollector {
   public:
-    using LogWriter = std::function<void(const std::string& line)>;
-
     CCollector(const CollectorSettings& settings, LogWriter log);
 
     // Runs until keepRunning turns false.

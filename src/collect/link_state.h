@@ -1,8 +1,9 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string>
+
+#include "collect/collect_log.h"
 
 namespace vantrel {
 
@@ -11,9 +12,8 @@ namespace vantrel {
 class CLinkState {
   public:
     using Clock = std::chrono::steady_clock;
-    using Writer = std::function<void(const std::string& line)>;
-
-    CLinkState(std::string peer, Writer writer);
+    // An unavailable peer is an error: nothing is stored meanwhile.
+    CLinkState(std::string peer, LogWriter writer);
 
     void Up(Clock::time_point now = Clock::now());
     void Down(const std::string& reason, Clock::time_point now = Clock::now());
@@ -23,7 +23,7 @@ class CLinkState {
     enum class State { Unknown, Up, Down };
 
     std::string peer_;
-    Writer writer_;
+    LogWriter writer_;
     State state_ = State::Unknown;
     Clock::time_point downSince_{};
 };

@@ -21,10 +21,10 @@ ConfigCheckResult CheckConfigFile(std::string_view path) {
     const std::string_view name = absolute ? path : kConfigFileName;
     ConfigCheckResult result;
     std::vector<char> text;
-    const ConfigFileStatus file = ReadConfigFile(name, absolute, text);
-    if (file != ConfigFileStatus::Read) {
+    result.file = ReadConfigFile(name, absolute, text);
+    if (result.file != ConfigFileStatus::Read) {
         result.flags = kConfigUnreadable;
-        result.detail.Add(std::string(to_string(file)));
+        result.detail.Add(std::string(to_string(result.file)));
         return result;
     }
     if (!text.empty())

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/config_fault.h"
+#include "config/config_file.h"
 
 namespace vantrel {
 
@@ -12,6 +13,7 @@ struct ConfigCheckResult {
     bool valid = false;   // the recorder would accept the file
     uint32_t flags = 0;   // kConfigUnknownElement | kConfigValueRefused | kConfigUnreadable
     ConfigDetail detail;  // why it is refused, and the first ignored element
+    ConfigFileStatus file = ConfigFileStatus::Absent;  // whether the file could be read
 };
 
 // Reads config.xml text as the next start would, over a scratch record; returns the flags.

@@ -265,6 +265,26 @@ TEST_F(VantreldTest, CheckConfigJudgesAFileWithoutTouchingIt) {
     EXPECT_FALSE(std::ifstream(folder_ + "hand.xml.bad").good());
 }
 
+// A data folder without config.xml is a fresh recorder's: defaults, not a fault. A file named on
+// the command line must be there.
+TEST_F(VantreldTest, CheckConfigWithoutConfigXmlSaysDefaultsAreUsed) {
+    const struct {
+        std::string arguments;
+        int exitCode;
+        std::string output;
+    } cases[] = {
+        {"--data " + folder_ + " --check-config", 0,
+         folder_ + "config.xml: not found; the recorder starts with the default settings\n"},
+        {"--check-config " + folder_ + "hand.xml", 1,
+         folder_ + "hand.xml: refused\nFile not found.\n"},
+    };
+    for (const auto& c : cases) {
+        int status = 0;
+        EXPECT_EQ(CommandOutput(std::string(VANTRELD_PATH) + " " + c.arguments, status), c.output);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitCode) << c.arguments;
+    }
+}
+
 TEST_F(VantreldTest, HelpAndBadOptions) {
     Daemon help({"--help"}, ErrorFile("help.err"));
     EXPECT_EQ(help.Wait(30s), 0);
@@ -378,7 +398,7 @@ TEST_F(VantreldTest, WebConfChoosesTheAddressAndABadOneStopsTheStart) {
 }
 
 TEST_F(VantreldTest, VersionIsTheSameForEveryProgram) {
-    std::vector<std::string> programs{VANTRELD_PATH};
+    std::vector<std::string> programs{VANTRELD_PATH, VANTREL_COLLECT_PATH};
 #ifdef VANTREL_TRAY_PATH
     // The tray application answers before it needs a display.
     programs.push_back("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +

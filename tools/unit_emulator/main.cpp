@@ -20,13 +20,22 @@ void OnSignal(int) {
     stopRequested = 1;
 }
 
+constexpr std::string_view kUsage =
+    "Usage: vantrel-unit-emulator [--model torvik-n16|selden-n16|selden-n4|CODE]\n"
+    "                             (--tcp PORT | --rtu TTY) [--sine]\n"
+    "                             [--fault NAME [--fault-delay MS]]\n"
+    "Serves the registers of one I/O unit model until SIGINT or SIGTERM.\n"
+    "  --model NAME      unit model, by name or model code (default: selden-n16)\n"
+    "  --tcp PORT        Modbus TCP on 127.0.0.1:PORT (0: a free port, printed)\n"
+    "  --rtu TTY         Modbus RTU on this terminal, e.g. one end of a socat pty pair\n"
+    "  --sine            analog inputs follow sine waves instead of fixed values\n"
+    "  --fault NAME      answer wrongly: none silent late bad-crc wrong-transaction\n"
+    "                    exception close-connection bad-length duplicate\n"
+    "  --fault-delay MS  how late a late answer comes\n"
+    "  --help            show this text\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: vantrel-unit-emulator [--model torvik-n16|selden-n16|selden-n4|CODE]\n"
-                 "                             (--tcp PORT | --rtu TTY) [--sine]\n"
-                 "                             [--fault NAME [--fault-delay MS]]\n"
-                 "faults: none silent late bad-crc wrong-transaction exception\n"
-                 "        close-connection bad-length duplicate\n");
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
     return 2;
 }
 
@@ -55,6 +64,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--help") {
+            std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+            return 0;
+        }
         if (arg == "--sine") {
             sine = true;
             continue;
