@@ -120,7 +120,7 @@ TEST_F(ReportApiTest, ReturnsAReportFileUnchanged) {
     EXPECT_EQ(Body("/report_file.json?s1=2024&s2=05&file=RPT202405.json"), R"({"Type":"Month"})");
 }
 
-TEST_F(ReportApiTest, RefusedFileRequestsDropTheConnection) {
+TEST_F(ReportApiTest, RefusedFileRequestsAreAnswered400) {
     const char* refused[] = {
         "/report_file.json?s1=2024&file=RPT2024.csv",
         "/report_file.json?s1=2024",
@@ -134,7 +134,9 @@ TEST_F(ReportApiTest, RefusedFileRequestsDropTheConnection) {
         "/report_file.json?s1=.old&file=RPT2022.json",
     };
     for (const char* path : refused) {
-        EXPECT_FALSE(Fetch(path).received) << path;
+        const HttpAnswer answer = Fetch(path);
+        ASSERT_TRUE(answer.received) << path;
+        EXPECT_EQ(answer.statusLine.substr(9, 3), "400") << path;
     }
 }
 

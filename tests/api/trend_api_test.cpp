@@ -66,10 +66,11 @@ class TrendApiTest : public ::testing::Test {
         EXPECT_TRUE(client.Send(Get(path, kCredentials)));
         return client.Read();
     }
-    bool Dropped(const std::string& path) {
-        HttpClient client(web_->BoundPort());
-        EXPECT_TRUE(client.Send(Get(path, kCredentials)));
-        return client.ClosedWithoutAnswer();
+    // A request refused for its parameters is answered 400, with nothing of any file.
+    bool Refused(const std::string& path) {
+        const HttpAnswer answer = Fetch(path);
+        return answer.received && answer.statusLine.size() >= 12 &&
+               answer.statusLine.substr(9, 3) == "400";
     }
     std::string Body(const std::string& path) {
         const HttpAnswer answer = Fetch(path);
@@ -278,14 +279,14 @@ TEST_F(TrendApiTest, StoredFilesAreListedReadAndCommented) {
 
     const std::string file = "/trend_file.json?s1=2024&s2=05&s3=01&file=20240501000000000.TRD";
     EXPECT_NE(Body(file).find("\"sample_num\":2"), std::string::npos);
-    EXPECT_TRUE(Dropped("/trend_file.json?s1=2024&s2=05&s3=01&file=x.trd"));
+    EXPECT_TRUE(Refused("/trend_file.json?s1=2024&s2=05&s3=01&file=x.trd"));
     // Nothing outside TREND is reached, whatever the parameters hold.
     for (const char* attempt :
          {"/trend_file.json?s1=..&file=secret.TRD", "/trend_file.json?file=../secret.TRD",
           "/trend_file.json?s1=2024/05/02&file=x.TRD", "/trend_file.json?s1=.&file=..%2F.TRD",
           "/trend_file.json?s1=&file=x.TRD", "/trend_file.json?s1=2024&s2=05&s3=02&file=..TRD/",
           "/trend_file.json?s1=2024\\..\\..&file=secret.TRD"}) {
-        EXPECT_TRUE(Dropped(attempt)) << attempt;
+        EXPECT_TRUE(Refused(attempt)) << attempt;
     }
     EXPECT_NE(Body("/trend_file.json?s1=2024&s2=05&s3=02&file=x.TRD").find("\"sample_num\":2"),
               std::string::npos);
@@ -362,7 +363,7 @@ TEST_F(TrendApiTest, HiddenNamesAreNeitherListedNorServed) {
     for (const char* hidden :
          {"/trend_file.json?s1=2024&s2=05&s3=01&file=.20240501000000000.TRD.tmp-77-1",
           "/trend_file.json?s1=.hidden&file=x.TRD", "/trend_file.json?s1=2024&s2=.05&file=x.TRD"}) {
-        EXPECT_TRUE(Dropped(hidden)) << hidden;
+        EXPECT_TRUE(Refused(hidden)) << hidden;
     }
     const auto before = ReadBytes(folder_, leftover);
     EXPECT_EQ(PostComment("s1=2024&s2=05&s3=01&file=.20240501000000000.TRD.tmp-77-1&id=0", "x"),
@@ -547,7 +548,7 @@ TEST_F(TrendApiTest, StoredFileCsvFollowsTheFolderRulesOfTrendFileJson) {
           "/trend_file.csv?s1=2024/05/01&file=20240501000000000.TRD",
           "/trend_file.csv?s1=&file=secret.TRD",
           "/trend_file.csv?s1=2024&s2=05&s3=01&file=.20240501000000000.TRD.tmp-7-1"}) {
-        EXPECT_TRUE(Dropped(refused)) << refused;
+        EXPECT_TRUE(Refused(refused)) << refused;
     }
 }
 
