@@ -20,7 +20,9 @@ struct HttpAnswer {
     bool Has(const std::string& name) const { return headers.count(name) != 0; }
 };
 
-// A raw HTTP/1.1 client on 127.0.0.1 for driving the server byte by byte.
+// A raw HTTP/1.1 client on 127.0.0.1 for driving the server byte by byte. Its requests share
+// one kept connection, which the server closes after a second without a request: a test sends
+// the next request on it straight after reading an answer, or takes a new client.
 class HttpClient {
   public:
     explicit HttpClient(int32_t port);
