@@ -35,47 +35,30 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::ranges::find(lines, line) != lines.end();
 }
 
-// Time for a client's deadlines that stands still until the test moves it, and counts how
-// often the client looks at it.
-class ManualTime {
+// Time for a client's deadlines that moves on by one wait step each time the client looks at
+// it, however long the machine takes: a wait's length in this time counts its steps.
+class SteppingTime {
   public:
-    Clock::time_point Now() {
-        ++looks_;
-        return Clock::time_point(Clock::duration(now_.load()));
-    }
-    void MoveTo(Clock::duration since) { now_ = since.count(); }
+    Clock::time_point Now() { return Clock::time_point(Clock::duration(now_.fetch_add(kStep))); }
     Clock::duration Since() const { return Clock::duration(now_.load()); }
-    int32_t Looks() const { return looks_.load(); }
 
   private:
+    static constexpr Clock::rep kStep = Clock::duration(CModbusTCPClient::kWaitStep).count();
     std::atomic<Clock::rep> now_{0};
-    std::atomic<int32_t> looks_{0};
 };
 
 class TcpLink : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(unit_.StartTcp(0)); }
 
-    // Runs attempt, which must fail by a time-out of the given length on time_, in a thread of
-    // its own: the wait goes on just short of the time-out and ends once the time comes.
+    // Runs attempt, which must fail by a time-out of the given length on time_: it lasts at
+    // least that long, and not a step beyond the few looks of the waits around it.
     void ExpectTimeOutAfter(std::chrono::seconds timeout, const std::function<bool()>& attempt) {
         const Clock::duration start = time_.Since();
-        const int32_t looksBefore = time_.Looks();
-        std::atomic<bool> ended{false};
-        std::thread waiting([&] {
-            EXPECT_FALSE(attempt());
-            ended = true;
-        });
-        // The first look fixes the deadline.
-        EXPECT_TRUE(test::WaitFor([&] { return time_.Looks() > looksBefore; }));
-        time_.MoveTo(start + timeout - 1ms);
-        // Two more looks: the client saw the moved time and waited on.
-        const int32_t looksShort = time_.Looks();
-        EXPECT_TRUE(test::WaitFor([&] { return time_.Looks() > looksShort + 1; }));
-        EXPECT_FALSE(ended.load());
-        time_.MoveTo(start + timeout);
-        EXPECT_TRUE(test::WaitFor([&] { return ended.load(); }));
-        waiting.join();
+        EXPECT_FALSE(attempt());
+        const Clock::duration spent = time_.Since() - start;
+        EXPECT_GE(spent, timeout);
+        EXPECT_LE(spent, timeout + 4 * CModbusTCPClient::kWaitStep);
     }
 
     bool Connect() { return client_.Connect("127.0.0.1", unit_.Port(), 0, run_); }
@@ -90,7 +73,7 @@ class TcpLink : public ::testing::Test {
     std::atomic<int32_t> run_{1};
     std::atomic<int32_t> timeout_{1};
     std::atomic<int32_t> timeoutReads_{0};  // one at the start of every wait
-    ManualTime time_;
+    SteppingTime time_;
     CModbusTCPClient client_{[this](int32_t) {
                                  ++timeoutReads_;
                                  return timeout_.load();
@@ -178,15 +161,17 @@ TEST_F(TcpLink, ConnectToAnUnreachableUnitTakesTimeoutReadAtEachWait) {
         EXPECT_FALSE(client_.IsOpen());
     }
 
-    // A stop request ends the wait: the time stands still, so its 30 s never pass.
+    // A stop request ends the wait long before its 30 s.
     timeout_ = 30;
     const int32_t readsBefore = timeoutReads_;
     std::thread stop([&] {
         EXPECT_TRUE(test::WaitFor([&] { return timeoutReads_ > readsBefore; }));
         run_ = 0;
     });
+    const Clock::duration start = time_.Since();
     EXPECT_FALSE(client_.Connect("127.0.0.1", blackhole.Port(), 0, run_));
     stop.join();
+    EXPECT_LT(time_.Since() - start, 30s);
 }
 
 TEST_F(TcpLink, RefusedAddressesFailAtOnce) {
