@@ -3,7 +3,7 @@
 # chart library into html/lib, and runs the end-to-end tests in headless Chromium
 # against a real vantreld on the demo unit (temporary data folder, free port).
 #   scripts/browser-test.sh [path/to/vantreld]     (default: build/release/src/app/vantreld)
-# Screenshots go to build/browser-artefacts/.
+# Screenshots go to build/browser-artefacts/; the last line counts them ("Pictures: N taken").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,3 +24,5 @@ export VANTREL_BROWSER_ARTEFACTS="$PWD/build/browser-artefacts"
 rm -rf "$VANTREL_BROWSER_ARTEFACTS"
 mkdir -p "$VANTREL_BROWSER_ARTEFACTS"
 node --test --test-concurrency=1 tests/browser/*.test.mjs
+# Pictures for review, apart from the tests: they assert nothing.
+node tests/browser/pictures.mjs "$vantreld"

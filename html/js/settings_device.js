@@ -19,6 +19,7 @@ addTexts({
     'dev.dhcpStart': 'DHCP Start IP Address',
     'dev.ssid': 'SSID',
     'dev.key': 'KEY',
+    'dev.keyHelp': 'Leave empty to keep the key the unit holds.',
     'dev.security': 'Security',
     'dev.enableDisable': 'Enable|Disable',
   },
@@ -36,6 +37,7 @@ addTexts({
     'dev.dhcpStart': 'DHCP開始IPアドレス',
     'dev.ssid': 'SSID',
     'dev.key': 'KEY',
+    'dev.keyHelp': '空欄のままにすると機器の現在のキーを使い続けます。',
     'dev.security': 'セキュリティ',
     'dev.enableDisable': '有効|無効',
   },
@@ -46,7 +48,8 @@ const channelText = (n) => `${String(n).padStart(2, ' ')} (${n < 36 ? '2.4GHz' :
 const listOf = (texts) => texts.map((text, value) => ({ value, text }));
 
 // The wireless LAN fields in the dialog's order: the block's key, its label, and the list of a
-// choice field. The security is fixed: shown, never sent.
+// choice field. The security is fixed: shown, never sent. The recorder never sends the KEY (as
+// it never sends the web password): the field starts empty, and sent empty keeps the unit's key.
 const WLAN_FIELDS = [
   { key: 'ADDRESS', label: 'dev.address' },
   { key: 'MASK', label: 'dev.mask' },
@@ -61,8 +64,8 @@ const WLAN_FIELDS = [
 ];
 const SECURITY = 'WPA2-PSK(AES)';
 
-function input(value, { number = false, secret = false } = {}) {
-  return el('input', { type: number ? 'number' : secret ? 'password' : 'text', value: String(value ?? ''), autocomplete: 'off', class: number ? 'se-number' : null });
+function input(value, { number = false, secret = false, placeholder = null } = {}) {
+  return el('input', { type: number ? 'number' : secret ? 'password' : 'text', value: String(value ?? ''), autocomplete: 'off', class: number ? 'se-number' : null, placeholder });
 }
 
 function select(value, choices, onchange) {
@@ -150,12 +153,14 @@ export class DeviceSection {
   }
 
   wlanGroup(wlan) {
-    const controls = new Map(WLAN_FIELDS.map((f) => [f.key, f.choices ? select(wlan[f.key], f.choices()) : input(wlan[f.key], f)]));
+    const kept = (f) => f.secret && wlan.key_set === true;
+    const control = (f) => (f.choices ? select(wlan[f.key], f.choices()) : input(wlan[f.key], { ...f, placeholder: kept(f) ? t('se.passwordKept') : null }));
+    const controls = new Map(WLAN_FIELDS.map((f) => [f.key, control(f)]));
     const form = el(
       'form',
       { class: 'se-wlan' },
       this.host.form.row(
-        WLAN_FIELDS.map((f) => labelled(`WIRELESS_LAN.${f.key}`, t(f.label), controls.get(f.key))),
+        WLAN_FIELDS.map((f) => labelled(`WIRELESS_LAN.${f.key}`, t(f.label), controls.get(f.key), kept(f) ? t('dev.keyHelp') : null)),
         labelled('', t('dev.security'), select(0, [{ value: 0, text: SECURITY }])),
       ),
       this.host.form.row(el('button', { type: 'submit', class: 'btn primary' }, t('se.write')), el('span', { class: `se-device-result message${wlan.read ? '' : ' error'}`, role: 'status' }, wlan.read ? '' : 'ERROR')),

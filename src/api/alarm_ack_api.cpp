@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "storage/time_prefix.h"
 #include "storage/utf8.h"
 #include "trend/record_trend.h"
+#include "trend/trend_channels.h"
 #include "web/post_context.h"
 #include "web/ramfile.h"
 
@@ -19,9 +21,6 @@ namespace vantrel {
 
 namespace {
 
-// A channel that has zones: "AI1".."AI16", "OI1".."OI16".
-constexpr std::array<std::string_view, 2> kZoneKinds = {"AI", "OI"};
-constexpr size_t kMaxChannelDigits = 2;
 // A zone name of the settings is at most 24 bytes; since is empty or 17 digits.
 constexpr size_t kMaxZoneBytes = 24;
 constexpr size_t kSinceDigits = 17;
@@ -38,12 +37,36 @@ bool IsDigits(std::string_view text) {
     return std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool IsChannel(std::string_view text) {
-    return std::ranges::any_of(kZoneKinds, [&](std::string_view kind) {
-        const std::string_view number = text.substr(std::min(kind.size(), text.size()));
-        return text.starts_with(kind) && !number.empty() && number.size() <= kMaxChannelDigits &&
-               IsDigits(number);
-    });
+// The alarm settings of a channel that has zones ("AI1".."AI16", "OI1".."OI16"); null for any
+// other text.
+const AlarmSettings* ChannelAlarm(const RecorderSettings& settings, std::string_view channel) {
+    const struct {
+        std::string_view kind;
+        std::span<const AlarmSettings> alarms;
+    } kinds[] = {{"AI", settings.ALARM.AI}, {"OI", settings.ALARM.OI}};
+    for (const auto& [kind, alarms] : kinds) {
+        for (size_t n = 1; n <= alarms.size() && channel.starts_with(kind); ++n) {
+            if (channel.substr(kind.size()) == std::to_string(n)) {
+                return &alarms[n - 1];
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Whether the alarm panel can show the zone on the channel: one of the zones in use, by its
+// name (a zone without a name is never shown).
+bool IsShownZone(const RecorderSettings& settings, const Ack& ack) {
+    const AlarmSettings* alarm = ChannelAlarm(settings, ack.channel);
+    if (alarm == nullptr) {
+        return false;
+    }
+    for (int z = 0; z < std::min<int>(alarm->NUM, kZoneCount); ++z) {
+        if (SettingsText(alarm->ZONE[z].NAME) == ack.zone) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ParseAck(std::string_view body, Ack& ack) {
@@ -54,8 +77,8 @@ bool ParseAck(std::string_view body, Ack& ack) {
     ack.channel = body.substr(0, first);
     ack.zone = body.substr(first + 1, second - first - 1);
     ack.since = body.substr(second + 1);
-    return IsChannel(ack.channel) && !ack.zone.empty() && ack.zone.size() <= kMaxZoneBytes &&
-           IsValidUtf8(ack.zone) && ack.zone.find_first_of("\t\r\n") == std::string::npos &&
+    return !ack.zone.empty() && ack.zone.size() <= kMaxZoneBytes && IsValidUtf8(ack.zone) &&
+           ack.zone.find_first_of("\t\r\n") == std::string::npos &&
            (ack.since.empty() || (ack.since.size() == kSinceDigits && IsDigits(ack.since)));
 }
 
@@ -128,6 +151,13 @@ int32_t AlarmAckTxt(const PostContext& context, const char*, char* body, int32_t
     if (!IsSameOriginRequest(context) || length < 0 ||
         !ParseAck(std::string_view(body, static_cast<size_t>(length)), ack)) {
         return 0;
+    }
+    {
+        // Judged by the settings of the latest record, which the alarm panel shows.
+        CRecordTrend::View trend(*static_cast<CRecordTrend*>(owner));
+        if (trend.Settings() == nullptr || !IsShownZone(*trend.Settings(), ack)) {
+            return 0;
+        }
     }
     {
         MutexLock lock(ackFileMutex);

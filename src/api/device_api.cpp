@@ -105,7 +105,10 @@ void AddWirelessLan(CJson& json, CDeviceAccess& device, CIo* io) {
         json.AddInt("DHCP_SERVER", config.dhcpServer);
         json.AddString("DHCP_START", OctetsText(config.dhcpStart));
         json.AddString("SSID", config.ssid);
-        json.AddString("KEY", config.key);
+        // The key never leaves the recorder, as the web password does not: its field goes out
+        // empty, beside whether the unit has one.
+        json.AddString("KEY", "");
+        json.AddBool("key_set", !config.key.empty());
     }
     json.CloseObject();
 }
@@ -268,10 +271,19 @@ void DeviceWlanJson(const PostContext& context, const char* /*request*/, std::st
     config.dhcpStart = OctetsOf(typed.dhcpStart);
     config.ssid = typed.ssid;
     config.key = typed.key;
-    std::array<uint8_t, kLanConfigBytes> block{};
-    LanBlockToBuffer(EncodeLanBlock(config), block);
     const std::shared_ptr<CIo> io = device.Io();
-    if (!WirelessLanOffered(device, io.get()) || !device.WriteLanConfig(block)) {
+    std::array<uint8_t, kLanConfigBytes> block{};
+    // The page never had the key: an empty one keeps what the unit holds.
+    if (!WirelessLanOffered(device, io.get()) ||
+        (config.key.empty() && !device.ReadLanConfig(block))) {
+        AnswerDeviceError(answer);
+        return;
+    }
+    if (config.key.empty()) {
+        config.key = DecodeLanBlock(LanBlockFromBuffer(block)).key;
+    }
+    LanBlockToBuffer(EncodeLanBlock(config), block);
+    if (!device.WriteLanConfig(block)) {
         AnswerDeviceError(answer);
         return;
     }

@@ -30,8 +30,9 @@ class CDeviceAccess {
 // The device setup over HTTP (docs/settings-api.md), with the flow, checks and messages of the
 // adjustment and wireless LAN dialogs: GET /device.json?channel=<n> tells what the unit offers
 // and reads AI n's adjustment and the wireless LAN block; POST /device_adjust.json and
-// /device_wlan.json write them. Each write is logged with the client's address (never the
-// wireless LAN key).
+// /device_wlan.json write them. Each write is logged with the client's address. The wireless
+// LAN key is write-only, as the web password is: read back empty with "key_set", and an empty
+// key written keeps the unit's own.
 void RegisterDeviceApi(CRamfile& routes, CDeviceAccess& device);
 
 int32_t DeviceJson(const char* request, char* buffer, int32_t capacity, void* owner);

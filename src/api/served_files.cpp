@@ -42,7 +42,8 @@ bool ServedFilePath(std::string_view top, std::string_view request, std::string_
     }
     path += kPathSeparator;
     path += file;
-    return true;
+    // A link planted in the data folder could lead anywhere.
+    return IsReachedWithoutLinks(path);
 }
 
 int32_t FolderListingJson(std::string_view top, std::string_view request, char* buffer,

@@ -21,7 +21,8 @@ std::vector<std::string> FolderParameters(std::string_view request);
 // separator or zero byte.
 bool IsServableName(std::string_view name);
 
-// top/<levels>/<file>, relative to the data folder; false when any part may not be served.
+// top/<levels>/<file>, relative to the data folder; false when any part may not be served, or
+// the file is missing or reached through a link.
 bool ServedFilePath(std::string_view top, std::string_view request, std::string_view file,
                     std::string& path);
 

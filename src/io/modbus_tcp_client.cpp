@@ -31,8 +31,10 @@ bool SetBlocking(int fd, bool blocking) {
 
 }  // namespace
 
-CModbusTCPClient::CModbusTCPClient(TimeoutSource timeout)
-    : timeoutSource_(std::move(timeout)), transactions_(std::random_device{}()) {}
+CModbusTCPClient::CModbusTCPClient(TimeoutSource timeout, TimeSource now)
+    : timeoutSource_(std::move(timeout)),
+      now_(std::move(now)),
+      transactions_(std::random_device{}()) {}
 
 CModbusTCPClient::~CModbusTCPClient() {
     Close();
@@ -48,14 +50,16 @@ void CModbusTCPClient::Close() {
 }
 
 bool CModbusTCPClient::WaitReady(Readiness what) {
-    const int32_t steps = std::clamp(timeoutSource_(unitIndex_), kMinTimeout, kMaxTimeout) *
-                          static_cast<int32_t>(std::chrono::seconds(1) / kWaitStep);
+    const std::chrono::seconds timeout(
+        std::clamp(timeoutSource_(unitIndex_), kMinTimeout, kMaxTimeout));
+    const auto deadline = now_() + timeout;
     pollfd watch{socket_, static_cast<short>(what == Readiness::Read ? POLLIN : POLLOUT), 0};
-    for (int32_t step = 0; step < steps; ++step) {
-        if (!Running()) {
+    while (Running()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now_());
+        if (left.count() <= 0) {
             return false;
         }
-        const int ready = poll(&watch, 1, static_cast<int>(kWaitStep.count()));
+        const int ready = poll(&watch, 1, static_cast<int>(std::min(left, kWaitStep).count()));
         if (ready > 0) {
             return true;
         }

@@ -21,8 +21,12 @@ class CModbusTCPClient : public CModbusClient {
 
     // TIMEOUT in seconds of the unit whose index is given, from the published settings.
     using TimeoutSource = std::function<int32_t(int32_t unitIndex)>;
+    // The time the waits measure their deadlines on: the steady clock, or in tests a time that
+    // moves only when the test moves it, so that a time-out needs no wall-clock ceiling.
+    using TimeSource = std::function<std::chrono::steady_clock::time_point()>;
 
-    explicit CModbusTCPClient(TimeoutSource timeout);
+    explicit CModbusTCPClient(TimeoutSource timeout,
+                              TimeSource now = std::chrono::steady_clock::now);
     ~CModbusTCPClient() override;
 
     bool Connect(const std::string& address, uint16_t port, int32_t unitIndex,
@@ -55,6 +59,7 @@ class CModbusTCPClient : public CModbusClient {
     void DiscardStale();
 
     TimeoutSource timeoutSource_;
+    TimeSource now_;
     bool connected_ = false;
     int32_t unitIndex_ = 0;
     const std::atomic<int32_t>* runFlag_ = nullptr;

@@ -27,7 +27,11 @@ std::vector<CsvLine> ReportCsvLines(const ReportFrame& frame) {
     for (int32_t row = 0; row < frame.Rows(); ++row) {
         CsvLine line{frame.RowTitle(row)};
         for (const ReportChannel& channel : channels) {
-            line.push_back(QuoteCsvField(CellText(channel.rows[row])));
+            // Numbers and the missing mark are the recorder's own; only a text may need quotes
+            // or look like a formula.
+            const ReportCell& cell = channel.rows[row];
+            line.push_back(cell.state == CellState::Text ? QuoteCsvField(cell.text)
+                                                         : CellText(cell));
         }
         lines.push_back(std::move(line));
     }

@@ -32,10 +32,15 @@ std::string MakeFolders(std::string_view p1, std::string_view p2 = {}, std::stri
                         std::string_view p4 = {});
 
 // Lists data/parts[0]/parts[1]/...: sub-folders into dirs, other entries into files, as bare
-// UTF-8 names in the platform's order. Hidden entries (names starting with ".") are skipped.
-// Both lists stay empty when the folder is missing or any part is empty, ".", ".." or holds a
-// separator.
+// UTF-8 names in the platform's order. Hidden entries (names starting with ".") and links are
+// skipped. Both lists stay empty when the folder is missing or any part is empty, ".", "..",
+// holds a separator or is a link: a listing never leaves the data folder.
 void ListFolder(const std::vector<std::string>& parts, std::vector<std::string>& dirs,
                 std::vector<std::string>& files);
+
+// Whether the path relative to the data folder names an entry that exists and is reached
+// without a link at any level, the entry itself included: only then does it lie in the data
+// folder.
+bool IsReachedWithoutLinks(std::string_view relative);
 
 }  // namespace vantrel

@@ -1,6 +1,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "storage/data_folder.h"
 #include "storage/file_access.h"
@@ -16,15 +19,43 @@ bool IsUnsafePart(std::string_view part) {
            part.find('\0') != std::string_view::npos;
 }
 
-bool IsFolder(int folderFd, const dirent& entry) {
+enum class EntryKind { Folder, Link, Other };
+
+EntryKind KindOf(int folderFd, const dirent& entry) {
     if (entry.d_type == DT_DIR) {
-        return true;
+        return EntryKind::Folder;
     }
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
-        return false;
+    if (entry.d_type == DT_LNK) {
+        return EntryKind::Link;
     }
     struct stat info {};
-    return fstatat(folderFd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+    if (entry.d_type != DT_UNKNOWN ||
+        fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return EntryKind::Other;
+    }
+    return S_ISDIR(info.st_mode)   ? EntryKind::Folder
+           : S_ISLNK(info.st_mode) ? EntryKind::Link
+                                   : EntryKind::Other;
+}
+
+// Opens data/parts[0]/parts[1]/... one level at a time, never through a link: a link planted
+// in the data folder could lead anywhere. -1 when a part is unsafe, missing, not a folder or a
+// link.
+int OpenFolderBelowData(const std::vector<std::string>& parts) {
+    if (std::ranges::any_of(parts, IsUnsafePart)) {
+        return -1;
+    }
+    int folder = open(DataFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string& part : parts) {
+        if (folder < 0) {
+            break;
+        }
+        const int next =
+            openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(folder);
+        folder = next;
+    }
+    return folder;
 }
 
 }  // namespace
@@ -53,19 +84,14 @@ void ListFolder(const std::vector<std::string>& parts, std::vector<std::string>&
                 std::vector<std::string>& files) {
     dirs.clear();
     files.clear();
-    std::string path = DataFolder();
-    for (const std::string& part : parts) {
-        if (IsUnsafePart(part)) {
-            return;
-        }
-        path += part;
-        path += kPathSeparator;
-    }
-    DIR* folder = opendir(path.c_str());
+    const int folderFd = OpenFolderBelowData(parts);
+    DIR* folder = folderFd >= 0 ? fdopendir(folderFd) : nullptr;
     if (folder == nullptr) {
+        if (folderFd >= 0) {
+            close(folderFd);
+        }
         return;
     }
-    const int folderFd = dirfd(folder);
     while (const dirent* entry = readdir(folder)) {
         std::string_view name(entry->d_name);
         // Hidden entries include "." and "..".
@@ -75,9 +101,26 @@ void ListFolder(const std::vector<std::string>& parts, std::vector<std::string>&
         if (name.size() + 1 > kMaxListedNameBytes || !IsValidUtf8(name)) {
             continue;
         }
-        (IsFolder(folderFd, *entry) ? dirs : files).emplace_back(name);
+        // A link is neither: what it names may lie outside the data folder.
+        const EntryKind kind = KindOf(folderFd, *entry);
+        if (kind != EntryKind::Link) {
+            (kind == EntryKind::Folder ? dirs : files).emplace_back(name);
+        }
     }
     closedir(folder);
+}
+
+bool IsReachedWithoutLinks(std::string_view relative) {
+    const std::string base = DataFolder();
+    for (size_t end = 0; end != std::string_view::npos;) {
+        end = relative.find(kPathSeparator, end + 1);
+        struct stat info {};
+        const std::string path = base + std::string(relative.substr(0, end));
+        if (lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace vantrel

@@ -129,6 +129,13 @@ TEST_F(DeviceApiTest, ReadingShowsWhatTheDialogsShow) {
     EXPECT_EQ(wlan["PORT"].GetInt(), 8000);
     EXPECT_EQ(wlan["CHANNEL"].GetInt(), 13);
     EXPECT_STREQ(wlan["SSID"].GetString(), "unit_A");
+    // The key is write-only, as the web password is.
+    EXPECT_STREQ(wlan["KEY"].GetString(), "");
+    EXPECT_TRUE(wlan["key_set"].GetBool());
+    LanConfig open = config;
+    open.key.clear();
+    LanBlockToBuffer(EncodeLanBlock(open), device_.stored);
+    EXPECT_FALSE(Read("/device.json?channel=3")["WIRELESS_LAN"]["key_set"].GetBool());
 }
 
 TEST_F(DeviceApiTest, NothingIsOfferedWithoutARealUnit) {
@@ -224,6 +231,25 @@ TEST_F(DeviceApiTest, WirelessLanBlockIsRebuiltWholeAndTheKeyStaysOutOfTheLog) {
     const std::string log = LogText();
     EXPECT_NE(log.find("wireless LAN block written"), std::string::npos);
     EXPECT_EQ(log.find("s3cret"), std::string::npos);
+}
+
+// The page never had the key: sent empty, the unit keeps its own.
+TEST_F(DeviceApiTest, AnEmptyKeyKeepsTheKeyTheUnitHolds) {
+    Connect(16, true);
+    LanConfig held{{10, 0, 0, 5},  {255, 0, 0, 0}, {10, 0, 0, 1}, 8000, 0, 13, 0,
+                   {10, 0, 0, 50}, "unit_A",       "held key",    0};
+    LanBlockToBuffer(EncodeLanBlock(held), device_.stored);
+    std::string body = kWlanBody;
+    body.replace(body.find("s3cret key!"), std::string("s3cret key!").size(), "");
+    ASSERT_TRUE(Json(Wlan(body))["ok"].GetBool());
+    const LanConfig written = DecodeLanBlock(LanBlockFromBuffer(device_.stored));
+    EXPECT_EQ(written.key, "held key");
+    EXPECT_EQ(written.ssid, "plant_floor-2");
+    // A unit that does not answer the read is not written with a key of its own lost.
+    device_.answers = false;
+    const int writes = device_.lanWrites;
+    EXPECT_STREQ(Json(Wlan(body))["message"].GetString(), "ERROR");
+    EXPECT_EQ(device_.lanWrites, writes);
 }
 
 TEST_F(DeviceApiTest, WirelessLanFormFollowsTheDialog) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "config/config_base.h"
@@ -138,6 +140,23 @@ TEST_F(ReportApiTest, RefusedFileRequestsAreAnswered400) {
         ASSERT_TRUE(answer.received) << path;
         EXPECT_EQ(answer.statusLine.substr(9, 3), "400") << path;
     }
+}
+
+// A link planted in the data folder leads nowhere: "report_dir.json?s1=link" once listed /etc.
+TEST_F(ReportApiTest, LinksOutOfTheDataFolderAreNeitherListedNorServed) {
+    const std::string outside = MakeTempFolder();
+    std::ofstream(outside + "leak.json") << "{}";
+    std::filesystem::create_directory_symlink(outside, folder_.Path() + "RPT_JSON/link");
+    std::filesystem::create_symlink(outside + "leak.json",
+                                    folder_.Path() + "RPT_JSON/2024/leak.json");
+    EXPECT_EQ(Body("/report_dir.json?s1=link"),
+              R"({"basedir_count":1,"dir_count":0,"file_count":0,"basedir":["link"]})");
+    EXPECT_EQ(Body("/report_dir.json?s1=2024").find("leak"), std::string::npos);
+    for (const char* path :
+         {"/report_file.json?s1=link&file=leak.json", "/report_file.json?s1=2024&file=leak.json"}) {
+        EXPECT_FALSE(Fetch(path).received) << path;
+    }
+    std::filesystem::remove_all(outside);
 }
 
 }  // namespace

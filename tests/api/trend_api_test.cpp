@@ -96,6 +96,23 @@ class TrendApiTest : public ::testing::Test {
             .statusLine.substr(9, 3);
     }
 
+    // Zones the alarm panel can show: AI1 has three in use (LOW, an unnamed one, HIGH) and a
+    // named fourth that is not; OI2 has LOW; AI2 none in use, with a named zone.
+    void UseZones() {
+        RecorderSettings settings = driver_.settings;
+        settings.ALARM.AI[0].NUM = 3;
+        for (const auto& [z, name] : {std::pair{0, "LOW"}, {1, ""}, {2, "HIGH"}, {3, "SPARE"}}) {
+            std::snprintf(settings.ALARM.AI[0].ZONE[z].NAME,
+                          sizeof settings.ALARM.AI[0].ZONE[z].NAME, "%s", name);
+        }
+        settings.ALARM.OI[1].NUM = 1;
+        std::snprintf(settings.ALARM.OI[1].ZONE[0].NAME, sizeof settings.ALARM.OI[1].ZONE[0].NAME,
+                      "LOW");
+        std::snprintf(settings.ALARM.AI[1].ZONE[2].NAME, sizeof settings.ALARM.AI[1].ZONE[2].NAME,
+                      "HIGH");
+        driver_.Publish(settings);
+    }
+
     // POSTs an acknowledgement with the given extra header lines; the answer's status.
     std::string PostAck(const std::string& headers, const std::string& body) {
         return Send("POST", "/alarm_ack.txt", headers, body).statusLine.substr(9, 3);
@@ -434,6 +451,7 @@ TEST(TrendJsonSpace, AnswerTooLargeIsEmptyAndLogged) {
 }
 
 TEST_F(TrendApiTest, AcknowledgementsComeOnlyFromThisServersPagesAndAreKept) {
+    UseZones();
     Record(2);
     const std::string same = "Origin: http://recorder\r\nX-Requested-With: XMLHttpRequest\r\n";
     const std::string body = "AI1\tHIGH\t20240501000001000";
@@ -447,6 +465,13 @@ TEST_F(TrendApiTest, AcknowledgementsComeOnlyFromThisServersPagesAndAreKept) {
         {"another origin", "Origin: http://evil.example\r\nX-Requested-With: x\r\n", body},
         {"neither origin nor referer", "X-Requested-With: x\r\n", body},
         {"a channel without zones", same, "DI1\tON\t"},
+        {"a channel past the last", same, "AI17\tHIGH\t"},
+        {"channel 0", same, "AI0\tHIGH\t"},
+        {"a channel number with a leading zero", same, "AI01\tHIGH\t"},
+        {"a zone the channel does not have", same, "AI1\tNOPE\t"},
+        {"a zone of a channel whose alarms are off", same, "AI2\tHIGH\t"},
+        {"a named zone beyond those in use", same, "AI1\tSPARE\t"},
+        {"a zone of another channel", same, "OI2\tHIGH\t"},
         {"no zone", same, "AI1\t\t"},
         {"a since that is not a time", same, "AI1\tHIGH\tyesterday"},
     };
@@ -483,6 +508,8 @@ TEST_F(TrendApiTest, AcknowledgementsSurviveADamagedFile) {
     const std::string damaged = "{\"Time\":\"cut\n\xff\xfe\tx\n\t\t\t\t\t\t\textra\n";
     const std::string file = kept + damaged;
     WriteBytes(folder_, std::string(kAckFile), std::vector<uint8_t>(file.begin(), file.end()));
+    UseZones();
+    Record(1);
     EXPECT_EQ(Body("/alarm_ack.json"),
               "{\"Ack\":[{\"Time\":\"20240501 000002.000\",\"User\":\"an \\\"odd\\\" user\","
               "\"Address\":\"10.0.0.1\",\"Channel\":\"AI2\",\"Zone\":\"LOW\",\"Since\":\"\"}]}");

@@ -69,6 +69,23 @@ class Daemon : public test::CChildProcess {
         : CChildProcess(VANTRELD_PATH, arguments, errorFile) {}
 };
 
+// A run of vantreld in a network namespace of its own, for a data folder that cannot name a
+// port (one that is missing, or whose config.xml is refused and so gives way to every default):
+// the default port there collides with no other test and no recorder of the machine, and no
+// other host reaches it.
+class IsolatedDaemon : public test::CChildProcess {
+  public:
+    IsolatedDaemon(const std::vector<std::string>& arguments, const std::string& errorFile)
+        : CChildProcess("unshare", InOwnNetwork(arguments), errorFile) {}
+
+  private:
+    static std::vector<std::string> InOwnNetwork(const std::vector<std::string>& arguments) {
+        std::vector<std::string> words{"--net", "--map-root-user", VANTRELD_PATH};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return words;
+    }
+};
+
 class VantreldTest : public test::StorageTest {
   protected:
     void SetUp() override {
@@ -147,7 +164,7 @@ TEST_F(VantreldTest, KilledInstanceDoesNotBlockTheNextStart) {
 
 TEST_F(VantreldTest, RefusedConfigIsReportedAndLoggedOnce) {
     std::ofstream(folder_ + "config.xml") << "<VTR1><CFG_WEB><PORT>not a port";
-    Daemon daemon(Arguments(), ErrorFile("daemon.err"));
+    IsolatedDaemon daemon(Arguments(), ErrorFile("daemon.err"));
     ASSERT_TRUE(WaitFor([&] { return LogText().find("Start Vantrel") != std::string::npos; }));
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(30s), 0);
@@ -237,7 +254,7 @@ TEST_F(VantreldTest, CheckConfigListsEveryFault) {
 
 TEST_F(VantreldTest, MissingDataFolderIsCreated) {
     const std::string data = folder_ + "made/deeper";
-    Daemon daemon({"--data", data, "--html", folder_}, ErrorFile("daemon.err"));
+    IsolatedDaemon daemon({"--data", data, "--html", folder_}, ErrorFile("daemon.err"));
     ASSERT_TRUE(WaitFor(
         [&] { return ReadText(data + "/Log.txt").find("Start Vantrel") != std::string::npos; }));
     daemon.Signal(SIGTERM);

@@ -80,9 +80,10 @@ export async function openStoredFile(page, file) {
   return { parts, name };
 }
 
-// A recorder on the demo unit, a browser and a page that shows the recorder's overview.
-export async function openOverview(vantreld) {
-  const recorder = await startRecorder(vantreld);
+// A recorder on the demo unit, a browser and a page that shows the recorder's overview; options
+// as startRecorder's.
+export async function openOverview(vantreld, options = {}) {
+  const recorder = await startRecorder(vantreld, options);
   const browser = await launch();
   const session = await openPage(browser, recorder);
   await session.page.goto(`${recorder.url}/`);

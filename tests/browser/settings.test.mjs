@@ -345,14 +345,15 @@ test("device setup sends the unit's forms and shows the unit's answer beside the
   // recorder, still on its demo unit, answers the writes with the dialogs' "ERROR".
   const { context, page, problems } = await openPage(browser, recorder);
   const block = { ADDRESS: '192.168.0.10', MASK: '255.255.255.0', GATEWAY: '192.168.0.1', PORT: 502, MODE: 0, CHANNEL: 36 };
-  Object.assign(block, { DHCP_SERVER: 0, DHCP_START: '192.168.0.100', SSID: 'unit', KEY: 'secret12' });
+  // The key is write-only: the recorder sends it empty, with whether the unit has one.
+  Object.assign(block, { DHCP_SERVER: 0, DHCP_START: '192.168.0.100', SSID: 'unit', KEY: '' });
   const present = Array.from({ length: 16 }, (_, n) => (n < 2 ? 1 : 0));
   const read = [];
   await context.route('**/device.json?*', (route) => {
     const channel = Number(new URL(route.request().url()).searchParams.get('channel'));
     read.push(channel);
     const ADJUSTMENT = { offered: true, present, CHANNEL: channel, read: true, OFFSET: channel + 5, GAIN: -channel };
-    route.fulfill({ json: { swapping: false, ADJUSTMENT, WIRELESS_LAN: { offered: true, read: true, ...block } } });
+    route.fulfill({ json: { swapping: false, ADJUSTMENT, WIRELESS_LAN: { offered: true, read: true, key_set: true, ...block } } });
   });
   const sent = [];
   page.on('request', (r) => r.method() === 'POST' && sent.push([new URL(r.url()).pathname, r.postDataJSON()]));
@@ -366,6 +367,10 @@ test("device setup sends the unit's forms and shows the unit's answer beside the
     await waitFor(async () => (await page.inputValue(`${adjust('OFFSET')} input`)) === '6', 'AI2 read from the unit');
     assert.deepEqual(read, [0, 1]);
     assert.equal(await page.inputValue('.se-wlan [data-field="WIRELESS_LAN.CHANNEL"] select'), '36');
+    const key = '.se-wlan [data-field="WIRELESS_LAN.KEY"]';
+    assert.equal(await page.inputValue(`${key} input`), '');
+    assert.ok(await page.getAttribute(`${key} input`, 'placeholder'), 'an empty key field says the unit keeps its key');
+    assert.ok((await page.textContent(`${key} .se-range`)).length > 0);
     await page.fill(`${adjust('OFFSET')} input`, '12');
     await page.click('.se-adjust button');
     await page.waitForSelector('.se-adjust .se-device-result.error');

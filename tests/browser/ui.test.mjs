@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { fetchOnce, filesBelow, REPO, SEEDED_REPORT } from './recorder.mjs';
-import { openOverview, openPage, screenshot, waitFor, go as goTo, closeAll, openStoredFile, inEveryLook } from './browser.mjs';
+import { openOverview, openPage, screenshot, waitFor, go as goTo, closeAll, openStoredFile } from './browser.mjs';
 
 const VANTRELD = process.env.VANTRELD || join(REPO, 'build', 'release', 'src', 'app', 'vantreld');
 
@@ -219,16 +219,21 @@ test('live chart draws every active pen and keeps up with the recorder', async (
     return gaps;
   });
   assert.equal(order, 0, 'blocks out of order or missing');
-  // The newest block in the page lags the recorder by no more than two polls.
-  await new Promise((r) => setTimeout(r, 1500));
-  const lag = await page.evaluate(async () => {
-    const live = window.__vantrelApp.views.live;
+  // The page keeps up: it has the recorder's newest block within two of its polls, counted
+  // from when the recorder named that block. The poll then under way may have been asked before
+  // the block existed; the next one cannot have been.
+  const newest = await page.evaluate(async () => {
     const r = await fetch('/trend.json');
     const all = await r.json();
-    const newest = all.Trend[all.Trend.length - 1].Id;
-    return newest - live.store.lastId();
+    window.__lagMark = window.__vantrelPerf.polls.at(-1);
+    return all.Trend[all.Trend.length - 1].Id;
   });
-  assert.ok(lag >= 0 && lag <= 15, `blocks behind: ${lag}`);
+  await waitFor(() => page.evaluate((id) => window.__vantrelApp.views.live.store.lastId() >= id, newest), `block ${newest} in the live chart`);
+  const polls = await page.evaluate(() => {
+    const { polls: made } = window.__vantrelPerf;
+    return made.length - 1 - made.indexOf(window.__lagMark);
+  });
+  assert.ok(polls <= 2, `polls until the recorder's newest block was in the page: ${polls}`);
   // DI and DO pens are drawn as steps within their own ranges.
   const steps = await page.evaluate(() => window.__vantrelApp.views.live.pens.slice(14).map((p) => [p.type, p.step]));
   assert.deepEqual(steps, [['DI', true], ['DO', true]]);
@@ -424,9 +429,13 @@ test('every view fits a tablet screen without sideways scrolling', async () => {
     await page.setViewportSize({ width: size.width, height: size.height });
     for (const view of ['overview', 'live', 'record', 'events', 'stored', 'reports']) {
       await go(view);
-      await new Promise((r) => setTimeout(r, 300));
-      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
-      assert.ok(overflow <= 0, `${view} at ${size.name} is ${overflow}px too wide`);
+      // The view lays itself out once shown; it must come to fit within the usual patience.
+      const overflow = () => page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+      const fits = await waitFor(async () => (await overflow()) <= 0, `${view} to fit`).then(
+        () => true,
+        () => false,
+      );
+      assert.ok(fits, `${view} at ${size.name} is ${await overflow()}px too wide`);
       if (size.name === 'tablet' && (view === 'overview' || view === 'live')) await screenshot(page, `${view}-tablet`);
     }
   }
@@ -469,16 +478,6 @@ test('the dark theme and the kiosk mode are remembered, and the kiosk mode can b
   await page.click('#theme-toggle');
   assert.ok(await page.isVisible('#tabs'));
   assert.equal(await page.getAttribute('html', 'data-theme'), 'light');
-});
-
-test('pictures of every view in both languages, light and dark, desktop and tablet', async () => {
-  const page = session.page;
-  await inEveryLook(page, async (look) => {
-    for (const view of ['overview', 'live', 'record', 'events', 'stored', 'reports']) {
-      await go(view);
-      await screenshot(page, `all/${view}-${look}`);
-    }
-  });
 });
 
 // Trend answers in which the recorder could not compute the OI pen for some blocks:

@@ -137,15 +137,46 @@ TEST_F(CollectorTest, MessagesSentWhileTheCollectorIsAwayAreStoredWhenItReturns)
         << log;
 }
 
+// The key of samples would hide a message stored twice: a trigger notes every row a collector
+// offers, with the server process of its connection, one per collector.
 TEST_F(CollectorTest, CollectorsOfAGroupShareTheFleetAndStoreEachMessageOnce) {
     const auto first = Collector("group-a", "fleet");
     const auto second = Collector("group-b", "fleet");
+    ASSERT_EQ(database_.Query("create table offered (seq bigint, pid int);"
+                              "create function note_offer() returns trigger language plpgsql as"
+                              " $$ begin insert into offered values (new.seq, pg_backend_pid());"
+                              " return new; end $$;"
+                              "create trigger note_offer before insert on samples"
+                              " for each row execute function note_offer(); select 1"),
+              "1");
     constexpr int kMessages = 40;
     for (int seq = 1; seq <= kMessages; ++seq) {
         Publish("vantrel/line-1/samples", Message(seq));
     }
     ASSERT_TRUE(WaitForSamples(std::to_string(kMessages)));
-    EXPECT_EQ(database_.Query("select max(seq) from samples"), std::to_string(kMessages));
+    // A collector handles its messages in order and a batch at a time: once it has refused two
+    // markers, each sent after the one before was refused, the batches before the second are
+    // stored. Then neither holds a copy of the messages that it has yet to offer.
+    const std::string refused = "Message on vantrel/line-1/samples refused: not JSON";
+    const auto markers = [&](const char* clientId) {
+        const std::string log = ReadFile(LogPath(clientId));
+        size_t count = 0;
+        for (size_t at = log.find(refused); at != std::string::npos;
+             at = log.find(refused, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    for (int sent = 0; markers("group-a") < 2 || markers("group-b") < 2; ++sent) {
+        ASSERT_LT(sent, 20) << "the group leaves a collector without messages";
+        const size_t before = markers("group-a") + markers("group-b");
+        Publish("vantrel/line-1/samples", "not json");
+        ASSERT_TRUE(WaitFor([&] { return markers("group-a") + markers("group-b") > before; }));
+    }
+    EXPECT_EQ(database_.Query("select count(*) from offered"), std::to_string(kMessages));
+    EXPECT_EQ(database_.Query("select count(distinct seq) from offered"),
+              std::to_string(kMessages));
+    EXPECT_EQ(database_.Query("select count(distinct pid) from offered"), "2");
 }
 
 // A batch the database refuses for one message's data is stored message by message, so the

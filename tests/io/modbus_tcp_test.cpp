@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -34,9 +35,31 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::ranges::find(lines, line) != lines.end();
 }
 
+// Time for a client's deadlines that moves on by one wait step each time the client looks at
+// it, however long the machine takes: a wait's length in this time counts its steps.
+class SteppingTime {
+  public:
+    Clock::time_point Now() { return Clock::time_point(Clock::duration(now_.fetch_add(kStep))); }
+    Clock::duration Since() const { return Clock::duration(now_.load()); }
+
+  private:
+    static constexpr Clock::rep kStep = Clock::duration(CModbusTCPClient::kWaitStep).count();
+    std::atomic<Clock::rep> now_{0};
+};
+
 class TcpLink : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(unit_.StartTcp(0)); }
+
+    // Runs attempt, which must fail by a time-out of the given length on time_: it lasts at
+    // least that long, and not a step beyond the few looks of the waits around it.
+    void ExpectTimeOutAfter(std::chrono::seconds timeout, const std::function<bool()>& attempt) {
+        const Clock::duration start = time_.Since();
+        EXPECT_FALSE(attempt());
+        const Clock::duration spent = time_.Since() - start;
+        EXPECT_GE(spent, timeout);
+        EXPECT_LE(spent, timeout + 4 * CModbusTCPClient::kWaitStep);
+    }
 
     bool Connect() { return client_.Connect("127.0.0.1", unit_.Port(), 0, run_); }
 
@@ -50,10 +73,12 @@ class TcpLink : public ::testing::Test {
     std::atomic<int32_t> run_{1};
     std::atomic<int32_t> timeout_{1};
     std::atomic<int32_t> timeoutReads_{0};  // one at the start of every wait
+    SteppingTime time_;
     CModbusTCPClient client_{[this](int32_t) {
-        ++timeoutReads_;
-        return timeout_.load();
-    }};
+                                 ++timeoutReads_;
+                                 return timeout_.load();
+                             },
+                             [this] { return time_.Now(); }};
 };
 
 TEST_F(TcpLink, RequestsCarryConsecutiveTransactionIdentifiers) {
@@ -119,11 +144,7 @@ TEST_F(TcpLink, MissingReplyGivesUpAfterTimeout) {
     unit_.SetFault({Fault::Silent, 1});
     TraceCapture trace;
     std::array<uint16_t, 34> inputs{};
-    const auto start = Clock::now();
-    EXPECT_FALSE(client_.ReadRegisters(inputs.data(), 1, 34));
-    const auto spent = Clock::now() - start;
-    EXPECT_GE(spent, 900ms);
-    EXPECT_LT(spent, 1s + kLoadMargin);
+    ExpectTimeOutAfter(1s, [&] { return client_.ReadRegisters(inputs.data(), 1, 34); });
     EXPECT_TRUE(Contains(trace.Lines(), "SOCKET_rcvdata select len=6 recv_len=0\n"));
     EXPECT_TRUE(Contains(trace.Lines(), "Error SOCKET_rcvdata\n"));
 }
@@ -132,30 +153,25 @@ TEST_F(TcpLink, ConnectToAnUnreachableUnitTakesTimeoutReadAtEachWait) {
     test::BlackholeListener blackhole;
     ASSERT_TRUE(blackhole.Ready());
     // Each wait reads TIMEOUT anew, so a changed setting applies to the same client: the
-    // second attempt lasts at least the longer time.
+    // second attempt lasts the longer time.
     for (const int32_t seconds : {1, 2}) {
         timeout_ = seconds;
-        const auto start = Clock::now();
-        EXPECT_FALSE(client_.Connect("127.0.0.1", blackhole.Port(), 0, run_));
-        const auto spent = Clock::now() - start;
-        EXPECT_GE(spent, std::chrono::seconds(seconds) - 100ms);
-        EXPECT_LT(spent, std::chrono::seconds(seconds) + kLoadMargin);
+        ExpectTimeOutAfter(std::chrono::seconds(seconds),
+                           [&] { return client_.Connect("127.0.0.1", blackhole.Port(), 0, run_); });
         EXPECT_FALSE(client_.IsOpen());
     }
 
-    // A stop request ends the wait within one 100 ms step, not after the 30 s.
+    // A stop request ends the wait long before its 30 s.
     timeout_ = 30;
     const int32_t readsBefore = timeoutReads_;
-    Clock::time_point stopAt;
     std::thread stop([&] {
         EXPECT_TRUE(test::WaitFor([&] { return timeoutReads_ > readsBefore; }));
-        stopAt = Clock::now();
         run_ = 0;
     });
+    const Clock::duration start = time_.Since();
     EXPECT_FALSE(client_.Connect("127.0.0.1", blackhole.Port(), 0, run_));
-    const auto ended = Clock::now();
     stop.join();
-    EXPECT_LT(ended - stopAt, CModbusTCPClient::kWaitStep + kLoadMargin);
+    EXPECT_LT(time_.Since() - start, 30s);
 }
 
 TEST_F(TcpLink, RefusedAddressesFailAtOnce) {

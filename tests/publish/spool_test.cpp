@@ -209,7 +209,12 @@ TEST_F(SpoolTest, SpentSegmentsGoOnlyAfterTheMarkIsOnDiskAndTheRetainedStay) {
     SpoolMessage message;
     ASSERT_TRUE(spool.Read(retained, message));
     EXPECT_EQ(message.payload, std::to_string(retained) + ":" + body);
-    EXPECT_FALSE(spool.Read(1, message) && message.firstSeq < retained);
+    // Every spent segment went: only the oldest left holds a message before the retained ones.
+    // A segment's name is the first number written to it.
+    const std::vector<std::filesystem::path> left = Segments(folder_);
+    ASSERT_GE(left.size(), 2u);
+    EXPECT_LE(std::stoull(left[0].stem().string()), retained);
+    EXPECT_GT(std::stoull(left[1].stem().string()), retained);
 }
 
 }  // namespace

@@ -134,13 +134,34 @@ TEST(ReportFiles, FullDiskLogsEveryFileByNameAndTheNextHourWritesThem) {
     EXPECT_EQ(folder.Read("Log.txt"), log);
 }
 
-TEST(ReportCsv, QuotesOnlyFieldsThatNeedIt) {
-    EXPECT_EQ(QuoteCsvField("plain text"), "plain text");
-    EXPECT_EQ(QuoteCsvField(""), "");
-    EXPECT_EQ(QuoteCsvField("a,b"), "\"a,b\"");
-    EXPECT_EQ(QuoteCsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
-    EXPECT_EQ(QuoteCsvField("two\r\nlines"), "\"two\r\nlines\"");
-    EXPECT_EQ(QuoteCsvField("line\n"), "\"line\n\"");
+TEST(ReportCsv, QuotesOnlyFieldsThatNeedItAndDefusesFormulas) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"plain text", "plain text"},
+        {"", ""},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+        {"line\n", "\"line\n\""},
+        // What a spreadsheet would take for a formula gets an apostrophe in front.
+        {"=1+2", "'=1+2"},
+        {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\r=x", "\"'\r=x\""},
+        {"=HYPERLINK(\"a\",\"b\")", "\"'=HYPERLINK(\"\"a\"\",\"\"b\"\")\""},
+        {"-", "'-"},
+        {"-.5", "'-.5"},
+        {"-1.", "'-1."},
+        {"--------", "'--------"},
+        // A number stays a number.
+        {"-12.50", "-12.50"},
+        {"-3", "-3"},
+        {"a=b", "a=b"},
+    };
+    for (const auto& [text, field] : cases) {
+        EXPECT_EQ(QuoteCsvField(text), field) << text;
+    }
 }
 
 }  // namespace

@@ -226,7 +226,9 @@ TEST_F(ReportWorkerTest, StaleInputForAWholeHourShowsTheFixedText) {
     UseChannel(0, 0, DailyMode::Average);
     ReportChannelSettings& fixChar = run_.Edit().CFG_REP.CH[0];
     fixChar.ERROR_MODE = ErrorMode::FixChar;
-    std::strcpy(fixChar.FIXCHAR, "ERR");
+    // A text the user typed, which a spreadsheet would run as a formula but for the apostrophe
+    // the CSV puts in front of it.
+    std::strcpy(fixChar.FIXCHAR, "=ERR");
     UseChannel(1, 0, DailyMode::Latest);
     run_.Edit().CFG_REP.CH[1].ERROR_MODE = ErrorMode::PrevValue;
     run_.Publish();
@@ -240,17 +242,17 @@ TEST_F(ReportWorkerTest, StaleInputForAWholeHourShowsTheFixedText) {
         });
     }
     const ReportFrame& day = run_.Hour().Day();
-    EXPECT_EQ(Shown(day, 0, 1), "text:ERR");
+    EXPECT_EQ(Shown(day, 0, 1), "text:=ERR");
     EXPECT_EQ(Shown(day, 1, 1), "5.00") << "PrevValue repeats the last accepted hour";
     const ReportChannel& channel = day.Channels()[0];
     EXPECT_EQ(channel.count, 2) << "the text stays out of the summary";
     EXPECT_EQ(channel.sum.value, 800);
     EXPECT_EQ(channel.average.value, 400);
     const std::string csv = folder_.Read("RPT/2024/05/RPT20240510.csv");
-    EXPECT_NE(csv.find("\r\n2,ERR,5.00,"), std::string::npos) << csv;
-    EXPECT_NE(
-        folder_.Read("RPT_JSON/2024/05/RPT20240510.json").find(R"("Data":["5.00","ERR","3.00","")"),
-        std::string::npos);
+    EXPECT_NE(csv.find("\r\n2,'=ERR,5.00,"), std::string::npos) << csv;
+    EXPECT_NE(folder_.Read("RPT_JSON/2024/05/RPT20240510.json")
+                  .find(R"("Data":["5.00","=ERR","3.00","")"),
+              std::string::npos);
 }
 
 TEST_F(ReportWorkerTest, DataRangeCheckAndErrorModes) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the tray menu, the version box and the dialogs under a virtual X server with a
-# notification area: tests/shell/screenshots.sh <build tree> (pictures go to <tree>/artefacts).
+# notification area: tests/shell/screenshots.sh <build tree> (pictures go to <tree>/artefacts/shell;
+# the last line counts them). Not a test: the pictures are for review and assert nothing.
 # Needs the Debian packages xvfb and trayer.
 set -euo pipefail
 tree="$1"
@@ -19,4 +20,4 @@ DISPLAY="$display" trayer --edge top --align right --widthtype pixel --width 120
 tray=$!
 sleep 1
 DISPLAY="$display" QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 "$tree/tests/shell/shell_screenshots" "$out"
-ls "$out"
+echo "Pictures: $(find "$out" -name '*.png' | wc -l) taken"

@@ -86,7 +86,7 @@ TEST_F(StorageTest, ListFolderSeparatesFoldersFromFilesAndSkipsHidden) {
     std::vector<std::string> files{"stale"};
     ListFolder({"TREND"}, dirs, files);
 
-    EXPECT_THAT(dirs, UnorderedElementsAre("2024", "2023", "linked"));
+    EXPECT_THAT(dirs, UnorderedElementsAre("2024", "2023"));
     EXPECT_THAT(files, UnorderedElementsAre("a.trd", "b.trd"));
 
     ListFolder({"TREND", "2024"}, dirs, files);
@@ -113,6 +113,37 @@ TEST_F(StorageTest, ListFolderRefusesPartsThatLeaveTheFolder) {
         EXPECT_THAT(dirs, IsEmpty()) << ::testing::PrintToString(parts);
         EXPECT_THAT(files, IsEmpty()) << ::testing::PrintToString(parts);
     }
+}
+
+// A link planted in the data folder ("trend_dir.json?s1=link") once listed what it named.
+TEST_F(StorageTest, ListFolderNeverLeavesTheDataFolderThroughALink) {
+    const std::string outside = MakeTempFolder();
+    fs::create_directories(outside + "etc");
+    WriteText(outside + "etc/passwd", "root");
+    MakeFolders("TREND", "2024");
+    fs::create_directory_symlink(outside, folder_ + "TREND/link");
+    fs::create_directory_symlink(outside, folder_ + "TREND/2024/deeper");
+    fs::create_symlink(outside + "etc/passwd", folder_ + "TREND/file.trd");
+    const std::vector<std::vector<std::string>> refused = {
+        {"TREND", "link"},
+        {"TREND", "link", "etc"},
+        {"TREND", "2024", "deeper", "etc"},
+        {"TREND", "file.trd"},
+    };
+    for (const auto& parts : refused) {
+        std::vector<std::string> dirs{"stale"};
+        std::vector<std::string> files{"stale"};
+        ListFolder(parts, dirs, files);
+        EXPECT_THAT(dirs, IsEmpty()) << ::testing::PrintToString(parts);
+        EXPECT_THAT(files, IsEmpty()) << ::testing::PrintToString(parts);
+    }
+    // The links themselves are not offered either.
+    std::vector<std::string> dirs;
+    std::vector<std::string> files;
+    ListFolder({"TREND"}, dirs, files);
+    EXPECT_THAT(dirs, ElementsAre("2024"));
+    EXPECT_THAT(files, IsEmpty());
+    fs::remove_all(outside);
 }
 
 TEST_F(StorageTest, ListFolderOfMissingFolderIsEmpty) {

@@ -187,13 +187,19 @@ std::string Gunzip(std::string_view packed) {
     z_stream stream{};
     if (inflateInit2(&stream, 15 + 16) != Z_OK)
         return {};
-    std::string out(64 * 1024 * 1024, '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
     stream.avail_in = static_cast<uInt>(packed.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = inflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
+    // The output grows with the stream: a buffer sized for the largest answer would cost a
+    // second per call under ThreadSanitizer, longer than a kept connection waits.
+    std::string out;
+    char chunk[65536];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof chunk;
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.append(chunk, sizeof chunk - stream.avail_out);
+    }
     inflateEnd(&stream);
     return result == Z_STREAM_END ? out : std::string();
 }

@@ -22,6 +22,9 @@ struct HttpAnswer {
 
 // A raw HTTP/1.1 client on 127.0.0.1 for driving the server byte by byte. source, when given,
 // is the loopback address it connects from (127.0.0.2 ...), to stand for another client host.
+// Its requests share one kept connection, which the server closes after a second without a
+// request: a test sends the next request on it straight after reading an answer, or takes a new
+// client.
 class HttpClient {
   public:
     explicit HttpClient(int32_t port, const char* source = nullptr);

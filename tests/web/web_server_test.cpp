@@ -270,15 +270,14 @@ TEST_F(WebServerTest, JsonIsCompressedFrom1024Bytes) {
 
 TEST_F(WebServerTest, RepeatedVirtualAnswerIsSentAsItIsNow) {
     sizedLength_ = 3000;
-    HttpClient client(Port());
     // Same length each time, other bytes: only the bytes tell the answers apart. The query does
-    // not name another file.
+    // not name another file. The held answers are the server's, not a connection's: each
+    // request takes a connection of its own, so no idle close can come between them.
     for (const int32_t seed : {0, 1, 1, 0, 2}) {
         sizedSeed_ = seed;
         std::string expected(3000, 0);
         SizedHandler("", expected.data(), 3000, this);
-        ASSERT_TRUE(client.Send(Get("/sized.json?n=" + std::to_string(seed), kCredentials)));
-        const HttpAnswer answer = client.Read();
+        const HttpAnswer answer = Fetch(Get("/sized.json?n=" + std::to_string(seed), kCredentials));
         EXPECT_EQ(answer.headers.at("Content-Encoding"), "gzip") << seed;
         EXPECT_EQ(Gunzip(answer.body), expected) << seed;
     }
