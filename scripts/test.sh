@@ -104,7 +104,11 @@ if ((browser_status != 0)); then
 fi
 browser_passed="$(sed -n 's/^# pass \([0-9]*\)$/\1/p' build/browser-test.log | tail -n 1)"
 passed=$((passed + ${browser_passed:-0}))
+# Pictures assert nothing, so they are counted apart from the tests.
+pictures="$(sed -n 's/^Pictures: \([0-9]*\) taken$/\1/p' build/browser-test.log |
+    awk '{ sum += $1 } END { print sum + 0 }')"
 
 trap - EXIT
 print_stage_times
+echo "Pictures for review: $pictures (not counted as tests)"
 echo "Tests: $passed passed, 0 failed"
