@@ -154,7 +154,9 @@ TEST_F(ReportApiTest, LinksOutOfTheDataFolderAreNeitherListedNorServed) {
     EXPECT_EQ(Body("/report_dir.json?s1=2024").find("leak"), std::string::npos);
     for (const char* path :
          {"/report_file.json?s1=link&file=leak.json", "/report_file.json?s1=2024&file=leak.json"}) {
-        EXPECT_FALSE(Fetch(path).received) << path;
+        const HttpAnswer answer = Fetch(path);
+        ASSERT_TRUE(answer.received) << path;
+        EXPECT_EQ(answer.statusLine.substr(9, 3), "400") << path;
     }
     std::filesystem::remove_all(outside);
 }
