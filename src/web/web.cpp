@@ -406,11 +406,17 @@ std::string CWeb::PeerAddress(int32_t socket) {
     if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
         return {};
     char text[INET6_ADDRSTRLEN] = {};
-    const void* address =
-        peer.ss_family == AF_INET6
-            ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr)
-            : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(&peer)->sin_addr);
-    return inet_ntop(peer.ss_family, address, text, sizeof text) != nullptr ? text : "";
+    if (peer.ss_family == AF_INET6) {
+        const in6_addr& address = reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr;
+        // An IPv4 client of the dual-stack listener is named as IPv4, as in the log and the
+        // acknowledgement file before the listener took IPv6.
+        if (IN6_IS_ADDR_V4MAPPED(&address))
+            return inet_ntop(AF_INET, &address.s6_addr[12], text, sizeof text) != nullptr ? text
+                                                                                          : "";
+        return inet_ntop(AF_INET6, &address, text, sizeof text) != nullptr ? text : "";
+    }
+    const in_addr& address = reinterpret_cast<const sockaddr_in*>(&peer)->sin_addr;
+    return inet_ntop(AF_INET, &address, text, sizeof text) != nullptr ? text : "";
 }
 
 int32_t CWeb::GetVirtualFile(const char* path, char* buffer, int32_t capacity) {
