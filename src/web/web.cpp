@@ -234,7 +234,10 @@ bool CWeb::CloseIfSilent(int32_t socket) {
     // ends by the head deadline.
     if (tls_ != nullptr && transports_.Find(socket) == nullptr)
         return false;
-    if (WaitForSocket(socket, POLLIN, std::chrono::milliseconds(0)) != 0)
+    // A request arriving keeps its connection; one whose client has already gone is over and
+    // gives way at once, before its thread has noticed.
+    pollfd entry{socket, POLLIN | POLLRDHUP, 0};
+    if (poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0)
         return false;
     // Wakes the connection's wait: its receive sees the end of the stream.
     shutdown(socket, SHUT_RDWR);
